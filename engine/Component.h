@@ -1,0 +1,78 @@
+#pragma once
+// Base of every game component. Lifecycle: Awake when added (or when its object first becomes active),
+// OnEnable right after while the object is active, Start once before its first Update (never inside the
+// call that created it), Update every frame, OnDisable when it or its object becomes inactive, OnDestroy
+// when destroyed (deferred to the end of the frame).
+#include <string>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+class Transform;
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  Scene* scene() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  T* GetComponentInParent() const;
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+  // Runs the routine's first step now; null id when the object is inactive (logged).
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+  bool IsRoutineRunning(RoutineId id) const;
+
+  static void Destroy(GameObject* object);
+  static void Destroy(Component* component);
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableDelivered_ = false;  // OnEnable sent and OnDisable not yet
+  bool destroyPending_ = false;
+  bool tornDown_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.h"

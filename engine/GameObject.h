@@ -1,0 +1,167 @@
+#pragma once
+// A named scene object with a transform, children and components.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject : public Object {
+ public:
+  GameObject(Scene* scene, std::string name);
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  Scene* scene() const { return scene_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool value);
+  bool isDestroyed() const { return destroyPending_; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  GameObject* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  GameObject* GetChild(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  size_t siblingIndex() const;
+  // Re-parents; with worldPositionStays the world pose is kept. Null moves it to the scene root.
+  void SetParent(GameObject* newParent, bool worldPositionStays = true);
+  bool IsDescendantOf(const GameObject* ancestor) const;
+
+  // A direct child by name, or a path of names separated by '/'. Inactive children are found too.
+  GameObject* FindChild(const std::string& nameOrPath) const;
+  GameObject* CreateChild(std::string name);
+
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args);
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  std::vector<T*> GetComponents() const;
+  template <typename T>
+  T* GetComponentInParent() const;  // this object, then its ancestors
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;  // this object, then its descendants
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  friend class Component;
+
+  void Attach(std::unique_ptr<Component> component);
+  void PropagateActivation(bool nowActive);
+  template <typename T, typename F>
+  void VisitComponents(bool includeInactive, F&& fn) const;
+
+  Scene* scene_;
+  std::string name_;
+  bool activeSelf_ = true;
+  bool destroyPending_ = false;
+  Transform transform_{this};
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T, typename... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = owned.get();
+  Attach(std::move(owned));
+  return raw;
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_) {
+    if (c->destroyPending_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_) {
+    if (c->destroyPending_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+  for (const GameObject* o = this; o; o = o->parent_) {
+    if (T* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <typename T, typename F>
+void GameObject::VisitComponents(bool includeInactive, F&& fn) const {
+  if (destroyPending_) return;
+  if (!includeInactive && !activeInHierarchy()) return;
+  for (const auto& c : components_) {
+    if (c->destroyPending_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      if (!fn(t)) return;
+    }
+  }
+  for (const auto& child : children_) child->VisitComponents<T>(includeInactive, fn);
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  VisitComponents<T>(includeInactive, [&](T* t) {
+    if (!found) found = t;
+    return false;
+  });
+  return found;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  VisitComponents<T>(includeInactive, [&](T* t) {
+    out.push_back(t);
+    return true;
+  });
+  return out;
+}
+
+// Component's finders, defined here where GameObject is complete.
+template <typename T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+template <typename T>
+T* Component::GetComponentInParent() const {
+  return owner_->GetComponentInParent<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return owner_->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+  return owner_->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace engine
+
+#include "engine/Scene.h"

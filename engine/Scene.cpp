@@ -1,0 +1,375 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+// Waits in whole steps of 1/60 s must end on the frame they name, not one later because of rounding.
+constexpr double kTimeTolerance = 1e-5;
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  // Orderly shutdown: every live component gets OnDisable and OnDestroy.
+  while (!roots_.empty()) {
+    GameObject* root = roots_.back().get();
+    TearDown(root);
+  }
+  for (auto& r : routines_) {
+    if (r->handle) r->handle.destroy();
+  }
+  routines_.clear();
+}
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+  auto object = std::make_unique<GameObject>(this, std::move(name));
+  GameObject* raw = object.get();
+  raw->parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(std::move(object));
+  } else {
+    roots_.push_back(std::move(object));
+  }
+  return raw;
+}
+
+GameObject* Scene::Instantiate(const Template& factory, GameObject* parent) {
+  if (!factory) {
+    Debug::LogError("Instantiate: the template is empty");
+    return nullptr;
+  }
+  BeginConstruction();
+  GameObject* root = factory(parent);
+  EndConstruction();
+  return root;
+}
+
+void Scene::EndConstruction() {
+  if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
+  // Wake in creation order; waking may build more (which then wakes at once).
+  std::vector<Ref<Component>> pending;
+  pending.swap(pendingWake_);
+  for (const Ref<Component>& ref : pending) {
+    if (Component* c = ref.Get()) {
+      if (!c->destroyPending_ && c->owner_->activeInHierarchy()) Wake(c);
+    }
+  }
+}
+
+void Scene::Register(Component* c) { components_.push_back(c); }
+
+void Scene::Unregister(Component* c) {
+  // Destruction tears down in bulk; finding the slot is linear but only happens at frame end.
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) {
+    *it = nullptr;
+    ++nullComponents_;
+  }
+  auto ps = std::find(pendingStart_.begin(), pendingStart_.end(), c);
+  if (ps != pendingStart_.end()) *ps = nullptr;
+  StopAllRoutines(c);
+}
+
+void Scene::Wake(Component* c) {
+  if (c->destroyPending_ || !c->owner_->activeInHierarchy()) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+    if (c->destroyPending_ || !c->owner_->activeInHierarchy()) return;
+  }
+  if (c->enabled_ && !c->enableDelivered_) {
+    c->enableDelivered_ = true;
+    if (!c->started_) pendingStart_.push_back(c);
+    c->OnEnable();
+  }
+}
+
+bool Scene::Findable(const Component* c, bool includeInactive) {
+  if (!c || c->destroyPending_ || c->owner_->destroyPending_) return false;
+  return includeInactive || c->owner_->activeInHierarchy();
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+  GameObject* found = nullptr;
+  std::function<bool(GameObject*)> visit = [&](GameObject* o) {
+    if (o->destroyPending_ || !o->activeSelf_) return false;
+    if (o->name_ == name) {
+      found = o;
+      return true;
+    }
+    for (const auto& c : o->children_) {
+      if (visit(c.get())) return true;
+    }
+    return false;
+  };
+  for (const auto& r : roots_) {
+    if (visit(r.get())) break;
+  }
+  return found;
+}
+
+std::vector<GameObject*> Scene::FindAllIncludingInactive(const std::string& name) const {
+  std::vector<GameObject*> out;
+  std::function<void(GameObject*)> visit = [&](GameObject* o) {
+    if (o->destroyPending_) return;
+    if (o->name_ == name) out.push_back(o);
+    for (const auto& c : o->children_) visit(c.get());
+  };
+  for (const auto& r : roots_) visit(r.get());
+  return out;
+}
+
+GameObject* Scene::FindIncludingInactive(const std::string& name) const {
+  auto all = FindAllIncludingInactive(name);
+  return all.empty() ? nullptr : all.front();
+}
+
+// ---- destruction ----
+
+void Scene::MarkPending(GameObject* object) {
+  object->destroyPending_ = true;
+  for (auto& c : object->components_) c->destroyPending_ = true;
+  for (auto& child : object->children_) MarkPending(child.get());
+}
+
+void Scene::Destroy(GameObject* object) {
+  if (!object || object->destroyPending_) return;
+  // Callbacks are delivered before the flags hide the objects, so OnDisable still sees its partners.
+  destroyObjects_.push_back(Ref<GameObject>(object));
+  MarkPending(object);
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || component->destroyPending_) return;
+  component->destroyPending_ = true;
+  destroyComponents_.push_back(Ref<Component>(component));
+}
+
+std::unique_ptr<GameObject> Scene::Detach(GameObject* object) {
+  auto& list = object->parent_ ? object->parent_->children_ : roots_;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == object) {
+      std::unique_ptr<GameObject> owned = std::move(*it);
+      list.erase(it);
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+void Scene::DeliverDisable(GameObject* object) {
+  if (!object->activeInHierarchy()) return;
+  for (auto& c : object->components_) {
+    StopAllRoutines(c.get());
+    if (c->enableDelivered_) {
+      c->enableDelivered_ = false;
+      c->OnDisable();
+    }
+  }
+  for (size_t i = 0; i < object->children_.size(); ++i) DeliverDisable(object->children_[i].get());
+}
+
+void Scene::DeliverDestroy(GameObject* object) {
+  for (auto& c : object->components_) {
+    StopAllRoutines(c.get());
+    if (c->awoken_ && !c->tornDown_) {
+      c->tornDown_ = true;
+      c->OnDestroy();
+    }
+  }
+  for (size_t i = 0; i < object->children_.size(); ++i) DeliverDestroy(object->children_[i].get());
+}
+
+void Scene::TearDown(GameObject* object) {
+  MarkPending(object);
+  DeliverDisable(object);
+  DeliverDestroy(object);
+  std::unique_ptr<GameObject> owned = Detach(object);
+  owned.reset();
+}
+
+void Scene::TearDown(Component* c) {
+  StopAllRoutines(c);
+  if (c->enableDelivered_) {
+    c->enableDelivered_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_ && !c->tornDown_) {
+    c->tornDown_ = true;
+    c->OnDestroy();
+  }
+  auto& list = c->owner_->components_;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == c) {
+      std::unique_ptr<Component> owned = std::move(*it);
+      list.erase(it);
+      owned.reset();
+      return;
+    }
+  }
+}
+
+void Scene::RunDestruction() {
+  // OnDestroy may destroy more; keep going until the queues are empty.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(destroyComponents_);
+    for (auto& ref : comps) {
+      if (Component* c = ref.Get()) TearDown(c);
+    }
+    std::vector<Ref<GameObject>> objects;
+    objects.swap(destroyObjects_);
+    for (auto& ref : objects) {
+      if (GameObject* o = ref.Get()) TearDown(o);
+    }
+  }
+  if (nullComponents_ > 64 && nullComponents_ * 2 > components_.size()) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    nullComponents_ = 0;
+  }
+}
+
+// ---- routines ----
+
+RoutineId Scene::StartRoutine(Component* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  if (!owner || owner->destroyPending_ || !owner->owner_->activeInHierarchy()) {
+    Debug::LogError("Routine couldn't be started because the object '" + (owner ? owner->name() : std::string("?")) +
+                    "' is inactive");
+    h.destroy();
+    return {};
+  }
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->id = nextRoutineId_++;
+  entry->owner = owner;
+  entry->handle = h;
+  RoutineEntry& e = *entry;
+  routines_.push_back(std::move(entry));
+  RoutineId id{e.id};
+  Resume(e);  // the first step runs now
+  return id;
+}
+
+void Scene::Resume(RoutineEntry& e) {
+  e.running = true;
+  e.handle.promise().wait = WaitKind::None;
+  e.handle.resume();
+  e.running = false;
+  if (e.stopped || e.handle.done()) Finish(e);
+}
+
+void Scene::Finish(RoutineEntry& e) {
+  if (e.handle) {
+    e.handle.destroy();
+    e.handle = {};
+  }
+  e.stopped = true;
+}
+
+void Scene::StopRoutine(Component* owner, RoutineId id) {
+  for (auto& r : routines_) {
+    if (r->id == id.value && r->owner == owner && r->handle) {
+      r->stopped = true;
+      if (!r->running) Finish(*r);
+      return;
+    }
+  }
+}
+
+void Scene::StopAllRoutines(Component* owner) {
+  for (auto& r : routines_) {
+    if (r->owner == owner && r->handle) {
+      r->stopped = true;
+      if (!r->running) Finish(*r);
+    }
+  }
+}
+
+bool Scene::IsRoutineRunning(RoutineId id) const {
+  for (const auto& r : routines_) {
+    if (r->id == id.value) return r->handle && !r->stopped;
+  }
+  return false;
+}
+
+size_t Scene::RunningRoutineCount() const {
+  size_t n = 0;
+  for (const auto& r : routines_) n += (r->handle && !r->stopped) ? 1 : 0;
+  return n;
+}
+
+bool Scene::WaitIsOver(const Routine::promise_type& p) const {
+  if (Time::frameCount() <= p.yieldFrame) return false;  // never in the frame it went to sleep
+  switch (p.wait) {
+    case WaitKind::None:
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::GameSeconds:
+      return Time::timeAsDouble() + kTimeTolerance >= p.target;
+    case WaitKind::RealSeconds:
+      return Time::realtimeAsDouble() + kTimeTolerance >= p.target;
+    case WaitKind::Until:
+      return !p.condition || p.condition();
+  }
+  return true;
+}
+
+void Scene::RunRoutines() {
+  size_t count = routines_.size();  // those started during this phase wait for the next frame
+  for (size_t i = 0; i < count; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (!e.handle || e.stopped || e.running) continue;
+    if (!WaitIsOver(e.handle.promise())) continue;
+    Resume(e);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const std::unique_ptr<RoutineEntry>& r) { return !r->handle; }),
+                  routines_.end());
+}
+
+// ---- frame ----
+
+void Scene::RunStarts() {
+  std::vector<Component*> pending;
+  pending.swap(pendingStart_);
+  for (size_t i = 0; i < pending.size(); ++i) {
+    Component* c = pending[i];
+    if (!c || c->started_ || c->destroyPending_) continue;
+    if (!c->isActiveAndEnabled()) {
+      continue;  // queued again when it is next enabled
+    }
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Scene::RunUpdates(bool late) {
+  size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || c->destroyPending_ || !c->enabled_ || !c->enableDelivered_) continue;
+    if (late) {
+      c->LateUpdate();
+    } else {
+      c->Update();
+    }
+  }
+}
+
+void Scene::Frame(double unscaledDelta) {
+  Time::Advance(unscaledDelta);
+  RunStarts();
+  RunUpdates(false);
+  RunRoutines();
+  RunUpdates(true);
+  RunDestruction();
+}
+
+}  // namespace engine

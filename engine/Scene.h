@@ -1,0 +1,146 @@
+#pragma once
+// A scene: the tree of objects, the components in creation order, the running routines and the
+// destruction queue.
+//
+// One frame, in this fixed order:
+//   1. time advances by the step (scaled by Time::timeScale);
+//   2. Start for every component that is awake, enabled, active and not started yet (creation order);
+//   3. Update for every started, enabled, active component (creation order);
+//   4. routines whose wait is over resume, in start order (ones started during this phase wait a frame);
+//   5. LateUpdate, like Update;
+//   6. destruction: objects and components destroyed during the frame get OnDisable and OnDestroy and are
+//      freed. They are invisible to finds from the moment Destroy is called.
+// Input for the frame is set by the backend before the frame; drawing reads the scene after it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+// A factory that builds a fresh subtree under parent and returns its root.
+using Template = std::function<GameObject*(GameObject* parent)>;
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Scene");
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  void SetBuildIndex(int index) { buildIndex_ = index; }
+
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds a template's subtree; every component in it is awoken only once the whole subtree exists.
+  GameObject* Instantiate(const Template& factory, GameObject* parent = nullptr);
+  // Runs fn with Awake/OnEnable held back until it returns, as a scene load does: whatever fn builds and
+  // sets up is complete before any of it wakes.
+  template <typename F>
+  void Build(F&& fn) {
+    BeginConstruction();
+    fn();
+    EndConstruction();
+  }
+  void BeginConstruction() { ++constructionDepth_; }
+  void EndConstruction();
+  bool constructing() const { return constructionDepth_ > 0; }
+
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+
+  // Active objects by name anywhere in the scene (first in tree order).
+  GameObject* Find(const std::string& name) const;
+  GameObject* FindIncludingInactive(const std::string& name) const;
+  std::vector<GameObject*> FindAllIncludingInactive(const std::string& name) const;
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_) {
+      if (!Findable(c, includeInactive)) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!Findable(c, includeInactive)) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+
+  // One frame of unscaledDelta seconds (see the phase order above).
+  void Frame(double unscaledDelta);
+
+  // Routines (used through Component).
+  RoutineId StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(Component* owner, RoutineId id);
+  void StopAllRoutines(Component* owner);
+  bool IsRoutineRunning(RoutineId id) const;
+  size_t RunningRoutineCount() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct RoutineEntry {
+    uint64_t id = 0;
+    Component* owner = nullptr;
+    Routine::Handle handle{};
+    bool running = false;
+    bool stopped = false;
+  };
+
+  static bool Findable(const Component* c, bool includeInactive);
+  void Register(Component* c);
+  void Unregister(Component* c);
+  void Wake(Component* c);  // Awake (once) and OnEnable, when its object is active
+  void Resume(RoutineEntry& entry);
+  void Finish(RoutineEntry& entry);
+  bool WaitIsOver(const Routine::promise_type& p) const;
+  void RunStarts();
+  void RunUpdates(bool late);
+  void RunRoutines();
+  void RunDestruction();
+  void TearDown(GameObject* object);
+  void TearDown(Component* component);
+  void DeliverDisable(GameObject* object);
+  void DeliverDestroy(GameObject* object);
+  std::unique_ptr<GameObject> Detach(GameObject* object);
+  void MarkPending(GameObject* object);
+
+  std::string name_;
+  int buildIndex_ = -1;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> components_;  // creation order; null where destroyed
+  size_t nullComponents_ = 0;
+  std::vector<Component*> pendingStart_;
+  std::vector<Ref<Component>> pendingWake_;
+  int constructionDepth_ = 0;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  uint64_t nextRoutineId_ = 1;
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  bool tearingDown_ = false;
+};
+
+}  // namespace engine
+
+namespace engine {
+template <typename T>
+T* Component::FindObjectOfType(bool includeInactive) const {
+  return scene()->template FindObjectOfType<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::FindObjectsOfType(bool includeInactive) const {
+  return scene()->template FindObjectsOfType<T>(includeInactive);
+}
+}  // namespace engine

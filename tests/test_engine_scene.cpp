@@ -1,0 +1,274 @@
+// Lifecycle, routines, destruction, handles and events of the engine core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+void Trace(const std::string& s) {
+  if (gTrace) gTrace->push_back(s);
+}
+
+class Probe : public Component {
+ public:
+  std::string tag = "p";
+  int updates = 0;
+
+ protected:
+  void Awake() override { Trace(tag + ".Awake"); }
+  void OnEnable() override { Trace(tag + ".OnEnable"); }
+  void Start() override { Trace(tag + ".Start"); }
+  void Update() override { ++updates; }
+  void OnDisable() override { Trace(tag + ".OnDisable"); }
+  void OnDestroy() override { Trace(tag + ".OnDestroy"); }
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    gTrace = &trace;
+    Debug::AddSink(&log);
+  }
+  void TearDown() override {
+    gTrace = nullptr;
+    Debug::RemoveSink(&log);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene.Frame(Time::kFixedStep);
+  }
+  std::vector<std::string> trace;
+  MemoryLogSink log;
+  Scene scene;
+};
+
+TEST_F(SceneTest, StartIsDeferredPastTheCreatingCallAndRunsBeforeTheFirstUpdate) {
+  GameObject* go = scene.CreateObject("a");
+  Probe* p = go->AddComponent<Probe>();
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+  EXPECT_FALSE(p->started());
+  Frames(1);
+  EXPECT_EQ(trace.back(), "p.Start");
+  EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(SceneTest, BuildHoldsBackAwakeUntilTheWholeSubtreeIsSetUp) {
+  std::string seenTag;
+  struct Reader : Component {
+    std::string* out = nullptr;
+    std::string value;
+    void Awake() override { *out = value; }
+  };
+  scene.Build([&] {
+    auto* r = scene.CreateObject("r")->AddComponent<Reader>();
+    r->out = &seenTag;
+    r->value = "set before Awake";
+  });
+  EXPECT_EQ(seenTag, "set before Awake");
+}
+
+TEST_F(SceneTest, InactiveObjectWakesOnFirstActivationAndDeactivatingAnAncestorDisables) {
+  GameObject* parent = scene.CreateObject("parent");
+  GameObject* child = parent->CreateChild("child");
+  parent->SetActive(false);
+  child->AddComponent<Probe>();
+  EXPECT_TRUE(trace.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+  parent->SetActive(false);
+  EXPECT_EQ(trace.back(), "p.OnDisable");
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(SceneTest, DestructionIsDeferredButFindsMissTheObjectAtOnce) {
+  GameObject* go = scene.CreateObject("doomed");
+  go->AddComponent<Probe>();
+  Frames(1);
+  Ref<GameObject> ref(go);
+  scene.Destroy(go);
+  EXPECT_EQ(scene.Find("doomed"), nullptr);
+  EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr);
+  EXPECT_TRUE(ref);  // still there until the frame ends
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(trace.back(), "p.OnDestroy");
+  EXPECT_EQ(trace[trace.size() - 2], "p.OnDisable");
+}
+
+TEST_F(SceneTest, HandleToADestroyedObjectNeverMatchesItsSuccessor) {
+  GameObject* first = scene.CreateObject("x");
+  Ref<GameObject> old(first);
+  scene.Destroy(first);
+  Frames(1);
+  // The freed slot (and maybe the address) is reused by the next object.
+  GameObject* second = scene.CreateObject("y");
+  Ref<GameObject> fresh(second);
+  EXPECT_EQ(old.Get(), nullptr);
+  EXPECT_FALSE(old == fresh);
+  EXPECT_EQ(fresh.Get(), second);
+}
+
+TEST_F(SceneTest, ReparentingKeepsTheWorldPose) {
+  GameObject* a = scene.CreateObject("a");
+  a->transform().SetPosition({2, 3, 0});
+  a->transform().SetRotation(Quaternion::AngleZ(90));
+  GameObject* b = scene.CreateObject("b");
+  b->transform().SetPosition({5, 5, 0});
+  b->SetParent(a);
+  EXPECT_TRUE(Vector3::Approximately(b->transform().position(), {5, 5, 0}, 1e-4f));
+  EXPECT_NEAR(b->transform().localPosition().x, 2, 1e-4f);  // (3,2) in a's frame rotated back by 90
+  EXPECT_NEAR(b->transform().localPosition().y, -3, 1e-4f);
+  EXPECT_EQ(a->FindChild("b"), b);
+  b->SetParent(nullptr);
+  EXPECT_TRUE(Vector3::Approximately(b->transform().position(), {5, 5, 0}, 1e-4f));
+}
+
+// ---- routines ----
+
+class Runner : public Component {
+ public:
+  std::vector<std::string> steps;
+  Routine Steps() {
+    steps.push_back("first");
+    co_await NextFrame{};
+    steps.push_back("second");
+    co_await WaitSeconds(0.1f);
+    steps.push_back("third@" + std::to_string(Time::frameCount()));
+  }
+  Routine StopsItself(GameObject* self) {
+    steps.push_back("before");
+    self->SetActive(false);      // stops every routine here...
+    steps.push_back("still runs");  // ...but only at the next wait
+    co_await NextFrame{};
+    steps.push_back("never");
+  }
+  Routine Forever() {
+    for (;;) {
+      steps.push_back("tick");
+      co_await NextFrame{};
+    }
+  }
+  Routine Until(bool* flag) {
+    co_await WaitUntil([flag] { return *flag; });
+    steps.push_back("released@" + std::to_string(Time::frameCount()));
+  }
+  Routine Real() {
+    co_await WaitRealSeconds(0.5f);
+    steps.push_back("real@" + std::to_string(Time::frameCount()));
+  }
+};
+
+TEST_F(SceneTest, FirstStepRunsInsideTheStartCallAndWaitsCountFrames) {
+  auto* r = scene.CreateObject("r")->AddComponent<Runner>();
+  r->StartRoutine(r->Steps());
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"first"}));
+  Frames(1);
+  EXPECT_EQ(r->steps.back(), "second");
+  Frames(6);  // 0.1 s at 60 frames a second, started in frame 1
+  EXPECT_EQ(r->steps.back(), "third@7");
+}
+
+TEST_F(SceneTest, StopFromInsideAStepTakesEffectAtTheNextWait) {
+  GameObject* go = scene.CreateObject("r");
+  auto* r = go->AddComponent<Runner>();
+  r->StartRoutine(r->StopsItself(go));
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"before", "still runs"}));
+  go->SetActive(true);
+  Frames(3);
+  EXPECT_EQ(r->steps.size(), 2u);  // not resumed after reactivation either
+}
+
+TEST_F(SceneTest, DeactivatingAnAncestorStopsRoutinesAndStoppingOneLeavesTheOthers) {
+  GameObject* root = scene.CreateObject("root");
+  auto* r = root->CreateChild("r")->AddComponent<Runner>();
+  RoutineId a = r->StartRoutine(r->Forever());
+  r->StartRoutine(r->Forever());
+  r->StopRoutine(a);
+  Frames(2);
+  EXPECT_EQ(r->steps.size(), 4u);  // two first steps, then one routine for two frames
+  root->SetActive(false);
+  root->SetActive(true);
+  Frames(2);
+  EXPECT_EQ(r->steps.size(), 4u);
+  EXPECT_EQ(scene.RunningRoutineCount(), 0u);
+}
+
+TEST_F(SceneTest, StartingOnAnInactiveObjectIsRefusedAndLogged) {
+  GameObject* go = scene.CreateObject("sleepy");
+  auto* r = go->AddComponent<Runner>();
+  go->SetActive(false);
+  EXPECT_FALSE(r->StartRoutine(r->Forever()));
+  EXPECT_TRUE(r->steps.empty());
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_EQ(log.Lines().back().first, LogLevel::Error);
+}
+
+TEST_F(SceneTest, ConditionIsTestedOncePerFrameAndRealTimeIgnoresTimeScale) {
+  auto* r = scene.CreateObject("r")->AddComponent<Runner>();
+  bool flag = true;  // already true: still waits for the next frame
+  r->StartRoutine(r->Until(&flag));
+  EXPECT_TRUE(r->steps.empty());
+  Frames(1);
+  EXPECT_EQ(r->steps.back(), "released@1");
+  Time::SetTimeScale(0.0f);
+  r->StartRoutine(r->Real());
+  Frames(30);
+  EXPECT_EQ(r->steps.back(), "real@31");
+  Time::SetTimeScale(1.0f);
+}
+
+TEST_F(SceneTest, DisablingTheComponentAloneKeepsItsRoutinesRunning) {
+  auto* r = scene.CreateObject("r")->AddComponent<Runner>();
+  r->StartRoutine(r->Forever());
+  r->SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(r->steps.size(), 3u);
+}
+
+// ---- events ----
+
+struct Listener {
+  std::vector<std::string>* out;
+  std::string tag;
+  void On(int v) { out->push_back(tag + std::to_string(v)); }
+};
+
+TEST(EventTest, ListenersRunInOrderAndOneRemovedDuringARaiseDoesNotRun) {
+  std::vector<std::string> out;
+  Event<int> ev;
+  Listener a{&out, "a"}, b{&out, "b"};
+  auto bound = Action<int>::Bind<&Listener::On>(&b);
+  ev.AddListener(Action<int>::Bind<&Listener::On>(&a));
+  ev.AddListener([&](int) { ev.RemoveListener(bound); });
+  ev.AddListener(bound);
+  ev.Invoke(1);
+  EXPECT_EQ(out, (std::vector<std::string>{"a1"}));
+  // The same object+method compares equal, so an unsubscribe removes exactly that listener.
+  ev.AddListener(bound);
+  ev.RemoveListener(Action<int>::Bind<&Listener::On>(&b));
+  EXPECT_FALSE(ev.Contains(bound));
+  EXPECT_TRUE(ev.Contains(Action<int>::Bind<&Listener::On>(&a)));
+}
+
+TEST(EventTest, RemoveAllOnAControlKeepsTheSceneListeners) {
+  std::vector<std::string> out;
+  ControlEvent<> click;
+  click.AddSceneListener([&] { out.push_back("scene"); });
+  click.AddListener([&] { out.push_back("code1"); });
+  click.RemoveAllListeners();
+  click.AddListener([&] { out.push_back("code2"); });
+  click.Invoke();
+  EXPECT_EQ(out, (std::vector<std::string>{"scene", "code2"}));
+}
+
+}  // namespace
