@@ -31,9 +31,15 @@ const char* LogLevelName(LogLevel level) {
   return "info";
 }
 
-void Debug::Log(const std::string& text) { Write(LogLevel::Info, text); }
-void Debug::LogWarning(const std::string& text) { Write(LogLevel::Warning, text); }
-void Debug::LogError(const std::string& text) { Write(LogLevel::Error, text); }
+void Debug::Log(const std::string& text) {
+  Write(LogLevel::Info, text);
+}
+void Debug::LogWarning(const std::string& text) {
+  Write(LogLevel::Warning, text);
+}
+void Debug::LogError(const std::string& text) {
+  Write(LogLevel::Error, text);
+}
 
 void Debug::Write(LogLevel level, const std::string& text) {
   SinkList& list = Sinks();
@@ -67,7 +73,9 @@ void Debug::RemoveSink(ILogSink* sink) {
   }
 }
 
-void MemoryLogSink::Write(LogLevel level, const std::string& text) { lines.emplace_back(level, text); }
+void MemoryLogSink::Write(LogLevel level, const std::string& text) {
+  lines.emplace_back(level, text);
+}
 
 std::vector<MemoryLogSink::Line> MemoryLogSink::Take() {
   std::vector<Line> taken;

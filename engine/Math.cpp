@@ -13,11 +13,17 @@ float Clamp(float value, float min, float max) {
   return value;
 }
 
-float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
+float Clamp01(float value) {
+  return Clamp(value, 0.0f, 1.0f);
+}
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
 
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float LerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 float InverseLerp(float a, float b, float value) {
   if (a == b) return 0.0f;
@@ -30,8 +36,12 @@ bool Approximately(float a, float b) {
   return std::fabs(b - a) < std::fmax(1e-6f * scale, tiny);
 }
 
-int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
-int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
+int CeilToInt(float f) {
+  return static_cast<int>(std::ceil(f));
+}
+int FloorToInt(float f) {
+  return static_cast<int>(std::floor(f));
+}
 int RoundToInt(float f) {
   // Explicit half-to-even so the result does not depend on the FPU rounding mode.
   const double fl = std::floor(static_cast<double>(f));
@@ -52,13 +62,19 @@ float Repeat(float t, float length) {
   return Clamp(r, 0.0f, length);
 }
 
-float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+float Sign(float f) {
+  return f >= 0.0f ? 1.0f : -1.0f;
+}
 
 }  // namespace Mathf
 
-float Vector2::Magnitude() const { return std::sqrt(x * x + y * y); }
+float Vector2::Magnitude() const {
+  return std::sqrt(x * x + y * y);
+}
 
-float Vector3::Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+float Vector3::Magnitude() const {
+  return std::sqrt(x * x + y * y + z * z);
+}
 
 Vector3 Vector3::Normalized() const {
   const float m = Magnitude();
@@ -66,7 +82,9 @@ Vector3 Vector3::Normalized() const {
   return *this / m;
 }
 
-Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) {
+  return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -104,7 +122,9 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   return AxisRotation(1, yDeg) * AxisRotation(0, xDeg) * AxisRotation(2, zDeg);
 }
 
-Quaternion Quaternion::AngleZ(float deg) { return AxisRotation(2, deg); }
+Quaternion Quaternion::AngleZ(float deg) {
+  return AxisRotation(2, deg);
+}
 
 Quaternion Quaternion::operator*(Quaternion o) const {
   return {w * o.x + x * o.w + y * o.z - z * o.y,  //
@@ -120,7 +140,9 @@ Vector3 Quaternion::operator*(Vector3 v) const {
   return v + t * w + Vector3::Cross(u, t);
 }
 
-bool Quaternion::operator==(Quaternion o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
+bool Quaternion::operator==(Quaternion o) const {
+  return Dot(*this, o) > 1.0f - 1e-6f;
+}
 
 Quaternion Quaternion::Inverse() const {
   const float n = x * x + y * y + z * z + w * w;
@@ -145,9 +167,13 @@ float Quaternion::EulerZ() const {
   return static_cast<float>(deg);
 }
 
-float Quaternion::Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float Quaternion::Dot(Quaternion a, Quaternion b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
-Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
+  return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
   if (Dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};  // q and -q are the same rotation; take the near one

@@ -50,7 +50,9 @@ struct Vector2 {
   static float Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
 };
 
-inline Vector2 operator*(float f, Vector2 v) { return v * f; }
+inline Vector2 operator*(float f, Vector2 v) {
+  return v * f;
+}
 
 struct Vector3 {
   float x = 0, y = 0, z = 0;
@@ -87,7 +89,9 @@ struct Vector3 {
   static bool Approximately(Vector3 a, Vector3 b, float eps = 1e-5f);
 };
 
-inline Vector3 operator*(float f, Vector3 v) { return v * f; }
+inline Vector3 operator*(float f, Vector3 v) {
+  return v * f;
+}
 
 struct Quaternion {
   float x = 0, y = 0, z = 0, w = 1;
@@ -103,7 +107,7 @@ struct Quaternion {
   // Composition: (a * b) rotates by b first, then by a.
   Quaternion operator*(Quaternion o) const;
   Vector3 operator*(Vector3 v) const;
-  // Equal when they describe the same rotation to within a hair (q and -q are the same).
+  // Equal when their dot product exceeds 1 - 1e-6 (so q and -q, the same rotation, compare unequal).
   bool operator==(Quaternion o) const;
   bool operator!=(Quaternion o) const { return !(*this == o); }
 

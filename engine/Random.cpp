@@ -33,12 +33,22 @@ float RandomGenerator::Range(float minInclusive, float maxInclusive) {
   return minInclusive + Value() * (maxInclusive - minInclusive);
 }
 
-float RandomGenerator::Value() { return static_cast<float>(NextUInt() >> 8) / 16777215.0f; }
+float RandomGenerator::Value() {
+  return static_cast<float>(NextUInt() >> 8) / 16777215.0f;
+}
 
-void Random::InitState(int seed) { Shared().Seed(static_cast<uint32_t>(seed)); }
-int Random::Range(int minInclusive, int maxExclusive) { return Shared().Range(minInclusive, maxExclusive); }
-float Random::Range(float minInclusive, float maxInclusive) { return Shared().Range(minInclusive, maxInclusive); }
-float Random::Value() { return Shared().Value(); }
+void Random::InitState(int seed) {
+  Shared().Seed(static_cast<uint32_t>(seed));
+}
+int Random::Range(int minInclusive, int maxExclusive) {
+  return Shared().Range(minInclusive, maxExclusive);
+}
+float Random::Range(float minInclusive, float maxInclusive) {
+  return Shared().Range(minInclusive, maxInclusive);
+}
+float Random::Value() {
+  return Shared().Value();
+}
 
 RandomGenerator& Random::Shared() {
   static RandomGenerator generator;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Ordered so stored records keep their member order.
+using Json = nlohmann::ordered_json;
+
+// No whitespace: {"purchasedRacesIndexes":[0,3]}. Invalid UTF-8 in strings is replaced, not thrown.
+std::string ToCompactJson(const Json& value);
+
+// Never throws. On failure `out` is left as it was and `error` says what went wrong and at which byte.
+bool ParseJson(const std::string& text, Json& out, std::string& error);
+
+// As ParseJson, with `error` naming the file ("<path>: cannot open file", "<path>: parse error at
+// byte N ...").
+bool LoadJsonFile(const std::string& path, Json& out, std::string& error);
+
+// Field readers for data loading. On failure `out` is untouched and `error` is
+// "<where>: field '<field>' is missing" or "<where>: field '<field>' must be <kind>".
+// Floats accept any number; ints accept only integral numbers that fit an int.
+bool ReadField(const Json& obj, const std::string& field, float& out, std::string& error,
+               const std::string& where);
+bool ReadField(const Json& obj, const std::string& field, int& out, std::string& error,
+               const std::string& where);
+bool ReadField(const Json& obj, const std::string& field, bool& out, std::string& error,
+               const std::string& where);
+bool ReadField(const Json& obj, const std::string& field, std::string& out, std::string& error,
+               const std::string& where);
+// Any value, copied as it is.
+bool ReadField(const Json& obj, const std::string& field, Json& out, std::string& error,
+               const std::string& where);
+// An array of numbers.
+bool ReadField(const Json& obj, const std::string& field, std::vector<float>& out, std::string& error,
+               const std::string& where);
+
+// Conversions shared by the field readers, for values that are not object members (array entries).
+bool JsonToFloat(const Json& value, float& out);
+bool JsonToInt(const Json& value, int& out);
+
+}  // namespace engine
