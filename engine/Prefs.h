@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Persistent key-value preferences in SQLite, one row per key and type, so one key can hold an int, a
+// float and a string side by side and each getter sees only its own type. Every set is its own
+// committed transaction: a crash right after a set loses nothing.
+class PreferencesStore {
+ public:
+  // A store backed by the SQLite file at path ("" or ":memory:" = in memory). A file that exists but is
+  // not a valid store is moved aside to "<path>.corrupt-<N>" (first free N) with a logged error, and the
+  // store starts empty. When the file cannot be used at all (unreadable, no such folder) the error is
+  // logged and the store lives in memory; Path() then reports ":memory:". Never returns null.
+  static std::unique_ptr<PreferencesStore> Open(const std::string& path);
+  static std::unique_ptr<PreferencesStore> InMemory();
+  ~PreferencesStore();
+
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  void SetString(const std::string& key, const std::string& value);
+  bool HasKey(const std::string& key) const;  // any type
+  void DeleteKey(const std::string& key);     // every type of the key
+  void DeleteAll();
+  void Save();  // force to disk
+  const std::string& Path() const { return path_; }
+  bool IsInMemory() const { return inMemory_; }
+
+  // Every key with the types it holds, keys sorted:
+  // {"KEY": {"int": 1, "float": 0.0, "string": "..."}}, only the types present.
+  nlohmann::ordered_json Dump() const;
+
+ private:
+  PreferencesStore(sqlite3* db, std::string path, bool inMemory);
+  bool Prepare(std::string* error);
+  // Positions get_ on the row of (key, type); true when that slot is present. The caller resets get_.
+  bool Find(const std::string& key, int type) const;
+  // Steps a write statement whose parameters are bound; logs the SQLite message when it fails.
+  void Run(sqlite3_stmt* statement, const std::string& what);
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  bool inMemory_ = true;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* set_ = nullptr;
+  sqlite3_stmt* has_ = nullptr;
+  sqlite3_stmt* deleteKey_ = nullptr;
+  sqlite3_stmt* deleteAll_ = nullptr;
+  sqlite3_stmt* dump_ = nullptr;
+};
+
+// The game's static facade: every call goes to the current store.
+class PlayerPrefs {
+ public:
+  static void Use(std::unique_ptr<PreferencesStore> store);  // replaces the current store
+  static PreferencesStore& Store();  // an in-memory store is created on first use when none is set
+  static int GetInt(const std::string& key, int defaultValue = 0);
+  static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  static void SetInt(const std::string& key, int value);
+  static void SetFloat(const std::string& key, float value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  static void Save();
+};
+
+}  // namespace engine
