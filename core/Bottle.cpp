@@ -1,0 +1,157 @@
+#include "core/Bottle.h"
+
+#include "core/BottleController.h"
+#include "core/ColorGeneratorOLD.h"
+#include "core/Element.h"
+#include "core/ElementSwitcher.h"
+#include "engine/AudioSource.h"
+#include "engine/GameObject.h"
+#include "engine/Handheld.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "presentation/BottleMovement.h"
+
+namespace velmora {
+
+void Bottle::Start() {
+  if (BottleController* controller = FindObjectOfType<BottleController>()) {
+    _emptyListener = engine::Action<Bottle*>::Bind<&BottleController::setEmpty>(controller);
+    onEmptyUpdate.AddListener(_emptyListener);
+  }
+  if (BottleMovement* movement = GetComponent<BottleMovement>()) bottleMovement = movement;
+}
+
+void Bottle::OnDestroy() {
+  if (_emptyListener) onEmptyUpdate.RemoveListener(_emptyListener);
+}
+
+void Bottle::createElement(bool isEmty, bool isHide, int elementAmount, bool isRight) {
+  _isRight = isRight;
+  if (elementAmount == 5) {
+    _gap -= 0.85f;
+  } else if (elementAmount == 6) {
+    _gap -= 1.4f;
+  }
+  if (!isRight) _gap = -_gap;
+
+  if (!_spawnElement) {
+    engine::Debug::LogError("Bottle: _spawnElement (slot template) is not set");
+    return;
+  }
+  engine::GameObject* start = _startSpawnPosition.Get();
+  if (!start) {
+    engine::Debug::LogError("Bottle: _startSpawnPosition is not set");
+    return;
+  }
+  // Slots run along world x whatever the bottle's rotation: from the outer end toward the doors.
+  const engine::Vector3 origin = start->transform().position();
+  for (int i = 0; i < elementAmount; ++i) {
+    engine::GameObject* slotObject = scene()->Instantiate(_spawnElement, gameObject());
+    Element* slot = slotObject ? slotObject->GetComponent<Element>() : nullptr;
+    if (!slot) {
+      engine::Debug::LogError("Bottle: the slot template has no Element");
+      if (slotObject) Destroy(slotObject);
+      return;
+    }
+    slotObject->transform().SetPosition({origin.x - _gap * static_cast<float>(i), origin.y, origin.z});
+    slotObject->transform().SetRotation(engine::Quaternion::Identity());
+    _elements.push_back(slot);
+  }
+  if (!isEmty) {
+    SpawnDrawElements(isHide);
+  } else {
+    for (size_t i = 0; i < _elements.size(); ++i) _elements[i]->SetOrderLayer(static_cast<int>(i));
+  }
+}
+
+void Bottle::SpawnDrawElements(bool isHide) {
+  const size_t last = _elements.empty() ? 0 : _elements.size() - 1;
+  for (size_t i = 0; i < _elements.size(); ++i) {
+    _elements[i]->spawnDraw(isHide && i != last, static_cast<int>(i));
+  }
+}
+
+void Bottle::UnHideLastElement() {
+  for (size_t i = _elements.size(); i-- > 0;) {
+    Element* e = _elements[i];
+    if (e->ElementColor() != ColorGeneratorOLD::NullColor() && e->IsHide()) {
+      e->UnHide();
+      return;
+    }
+  }
+}
+
+bool Bottle::Select() {
+  if (isFull) return false;
+  if (BottleMovement* movement = bottleMovement.Get()) movement->Select(_isRight);
+  ElementSwitcher* switcher = ElementSwitcher::Instance();
+  const bool nothingSelected = !switcher || switcher->SelctedBottle() == nullptr;
+  if (nothingSelected) {
+    if (engine::AudioSource* source = audioSource.Get()) source->Play();
+  }
+  return true;
+}
+
+void Bottle::Disselect() {
+  if (BottleMovement* movement = bottleMovement.Get()) movement->Unselect();
+}
+
+void Bottle::WrongSelect() {
+  if (BottleMovement* movement = bottleMovement.Get()) movement->WrongSelect();
+}
+
+bool Bottle::checkFull() {
+  bool full = !_elements.empty();
+  if (full) {
+    const engine::Color c = _elements[0]->ElementColor();
+    for (size_t i = 1; i < _elements.size(); ++i) {
+      const engine::Color other = _elements[i]->ElementColor();
+      if (other != c || other == ColorGeneratorOLD::NullColor()) {
+        full = false;
+        break;
+      }
+    }
+  }
+  if (full) {
+    isFull = true;
+    showAllElements();
+    onFullUpdate.Invoke(this);
+    return true;
+  }
+  if (isFull) HideVFX();
+  isFull = false;
+  onEmptyUpdate.Invoke(this);
+  return false;
+}
+
+void Bottle::showAllElements() {
+  for (Element* e : _elements) e->UnHide();
+}
+
+void Bottle::ToShowVFX() {
+  if (!isFull) return;
+  if (engine::GameObject* vfx = VFX.Get()) vfx->SetActive(true);
+  PlayGatesVFX();
+  if (engine::PlayerPrefs::GetInt("vibrate", 0) == 1) engine::Handheld::Vibrate();
+  // The left-hand placement of the effect belongs to its VFXSpiner, which the effect object carries.
+}
+
+void Bottle::PlayGatesVFX() {
+  // The selected race is stored the moment the wallet changes it.
+  const int race = engine::PlayerPrefs::GetInt("RaceIndex", 0);
+  if (race < 0 || race >= static_cast<int>(_vfxGates.size())) return;
+  if (engine::GameObject* gate = _vfxGates[static_cast<size_t>(race)].Get()) gate->SetActive(true);
+}
+
+void Bottle::HideVFX() {
+  if (engine::GameObject* vfx = VFX.Get()) vfx->SetActive(false);
+  HideGatesVFX();
+}
+
+void Bottle::HideGatesVFX() {
+  for (auto& gate : _vfxGates) {
+    if (engine::GameObject* g = gate.Get()) g->SetActive(false);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+// One prison cell: a column of slots, bottom (index 0) to the door (top index).
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Handle.h"
+#include "engine/Scene.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace velmora {
+
+class BottleMovement;
+class Element;
+
+class Bottle : public engine::Component {
+ public:
+  // Editor data (set by the bottle template).
+  engine::Ref<BottleMovement> bottleMovement;
+  engine::Template _spawnElement;
+  engine::Ref<engine::GameObject> _startSpawnPosition;
+  engine::Ref<engine::AudioSource> audioSource;
+  engine::Ref<engine::GameObject> VFX;
+  std::vector<engine::Ref<engine::GameObject>> _vfxGates;
+  float _gap = 0.4f;
+
+  // Written only by checkFull.
+  bool isFull = false;
+
+  engine::Event<Bottle*> onFullUpdate;
+  engine::Event<Bottle*> onEmptyUpdate;
+
+  void createElement(bool isEmty, bool isHide, int elementAmount, bool isRight);
+  void SpawnDrawElements(bool isHide);
+  void UnHideLastElement();
+  bool Select();
+  void Disselect();
+  void WrongSelect();
+  bool checkFull();
+
+  void ToShowVFX();
+  void HideVFX();
+  void PlayGatesVFX();
+  void HideGatesVFX();
+
+  std::vector<Element*>& Elements() { return _elements; }
+  const std::vector<Element*>& Elements() const { return _elements; }
+  bool isRight() const { return _isRight; }
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void showAllElements();
+
+  std::vector<Element*> _elements;
+  bool _isRight = false;
+  engine::Action<Bottle*> _emptyListener;
+};
+
+}  // namespace velmora

@@ -1,0 +1,51 @@
+#include "engine/services/Analytics.h"
+
+#include <fstream>
+
+#include "engine/Application.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+IAnalytics* gService = nullptr;
+}
+
+LocalAnalytics::LocalAnalytics(std::string path) : path_(std::move(path)) {}
+
+void LocalAnalytics::LogEvent(const std::string& name, const std::string& parameter, int value) {
+  events_.push_back({name, parameter, value});
+  std::string path = path_;
+  if (path.empty()) {
+    const std::string folder = Application::dataPath();
+    path = folder.empty() ? "analytics.jsonl" : folder + "/analytics.jsonl";
+  }
+  Json line = Json::object();
+  line["name"] = name;
+  line[parameter] = value;
+  std::ofstream out(path, std::ios::app);
+  if (out) out << ToCompactJson(line) << '\n';
+  if ((!out || !out.good()) && !writeFailed_) {
+    // Losing the file is not worth stopping the game for; say it once.
+    writeFailed_ = true;
+    Debug::LogWarning("Analytics: cannot write " + path + ", events are kept in memory only");
+  }
+}
+
+std::vector<AnalyticsEvent> LocalAnalytics::TakeEvents() {
+  std::vector<AnalyticsEvent> out;
+  out.swap(events_);
+  return out;
+}
+
+LocalAnalytics& Analytics::Local() {
+  static LocalAnalytics local;
+  return local;
+}
+
+IAnalytics* Analytics::Service() { return gService ? gService : &Local(); }
+
+void Analytics::SetService(IAnalytics* service) { gService = service; }
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// The player's progress through the levels, and the difficulty table that turns a level number into
+// its layout.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Handle.h"
+#include "progression/LevelSettings.h"
+
+namespace velmora {
+
+class BottleFactory;
+
+class PlayerStat : public engine::Component {
+ public:
+  static constexpr int TUTORIAL_COMPLETE_LEVEL = 7;
+  static constexpr const char* LAST_PRIZE_LEVEL_PREFS = "last_prize_lvl_refs";
+  static constexpr const char* FREE_RACE_GIVE_PREFS = "free_race_give_refs";
+
+  static PlayerStat* Player() { return instance_; }
+  // Anyone may append to these; they are invoked on every level set-up and every attempt restart.
+  static inline engine::Event<> OnNextLVL;
+  static inline engine::Event<> OnRestartLVL;
+
+  // Scene-editable events.
+  engine::ControlEvent<int> _backTurnAmountChanged;
+  engine::ControlEvent<> onNextLVL;
+  engine::ControlEvent<> onMoneyChange;
+  engine::ControlEvent<> onBottleAdded;
+  engine::ControlEvent<> onStepsAdded;
+  engine::ControlEvent<> onAvalibleBottleAdded;
+
+  // The layout record of a level, straight from the difficulty table.
+  static LevelSettings SettingsForLevel(int lvl);
+
+  const std::vector<int>& PassedLVL() const { return _passedLVL; }
+  float Money() const { return _money; }
+  int CurrentLVL() const { return _currentLVL; }
+  int BackTurnAmount() const { return _backTurnAmount; }
+  int BottleAmount() const { return _bottleAmount; }
+  bool IsAllBottleAdded() const { return _usedBottleOnLVL > 0; }
+  int StepsOnCurrentLVL() const { return _stepsOnCurrentLVL; }
+  int TotalStepAmount() const { return _totalStepAmount; }
+
+  void SubscribeToBackTurnAmountChanged(const engine::Action<int>& a) { _backTurnAmountChanged.AddListener(a); }
+  void UnsubscribeToBackTurnAmountChanged(const engine::Action<int>& a) { _backTurnAmountChanged.RemoveListener(a); }
+  void SubscribeToMoneyChange(const engine::Action<>& a) { onMoneyChange.AddListener(a); }
+  void UnsubscribeToMoneyChange(const engine::Action<>& a) { onMoneyChange.RemoveListener(a); }
+  void SubscribeToBottleAdd(const engine::Action<>& a) { onBottleAdded.AddListener(a); }
+  void UnsubscribeToBottleAdd(const engine::Action<>& a) { onBottleAdded.RemoveListener(a); }
+
+  void setCurrentLVL(int lvl);
+  void NextLVL();
+  void Restart();
+  void AddStep();
+  void AddStep(int amount);
+  void AddBackTurn(int amount);
+  void RemoveBackTurn();
+  void AddMoney(float amount);
+  void RemoveMoney(float amount);
+  void AddAvalibleBottle(int amount);
+  void BottleAdd();
+  void ResetPlayerData();
+
+  static int GetLastPrizeLvl();
+  static void SetLastPrizeLvl(int lvl);
+  static bool GetFreeRaceGive();
+  static void SetFreeRaceGive();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  LevelSettings getBottleAmountFromCurrentLVL() const { return SettingsForLevel(_currentLVL); }
+  BottleFactory* Factory();
+
+  static inline PlayerStat* instance_ = nullptr;
+  int _currentLVL = 0;
+  int _backTurnAmount = 0;
+  float _money = 0;
+  std::vector<int> _passedLVL;
+  int _totalStepAmount = 0;
+  int _stepsOnCurrentLVL = 0;
+  int _bottleAmount = 2;
+  int _usedBottleOnLVL = 0;
+  engine::Ref<BottleFactory> _bottleFactory;
+};
+
+}  // namespace velmora

@@ -1,0 +1,136 @@
+#include "scene/GameData.h"
+
+#include <cstdlib>
+
+#include "engine/Json.h"
+
+namespace velmora {
+
+namespace {
+
+bool ReadVector(const engine::Json& obj, const std::string& field, int size, std::vector<float>& values,
+                std::string& error, const std::string& where) {
+  if (!engine::ReadField(obj, field, values, error, where)) return false;
+  if (static_cast<int>(values.size()) != size) {
+    error = where + ": field '" + field + "' must be an array of " + std::to_string(size) + " numbers";
+    return false;
+  }
+  return true;
+}
+
+bool ReadVec3(const engine::Json& obj, const std::string& field, engine::Vector3& out, std::string& error,
+              const std::string& where) {
+  std::vector<float> v;
+  if (!ReadVector(obj, field, 3, v, error, where)) return false;
+  out = {v[0], v[1], v[2]};
+  return true;
+}
+
+bool ReadVec2(const engine::Json& obj, const std::string& field, engine::Vector2& out, std::string& error,
+              const std::string& where) {
+  std::vector<float> v;
+  if (!ReadVector(obj, field, 2, v, error, where)) return false;
+  out = {v[0], v[1]};
+  return true;
+}
+
+bool ReadObject(const engine::Json& obj, const std::string& field, engine::Json& out, std::string& error,
+                const std::string& where) {
+  if (!engine::ReadField(obj, field, out, error, where)) return false;
+  if (!out.is_object()) {
+    error = where + ": field '" + field + "' must be an object";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string AssetsDir() {
+  if (const char* env = std::getenv("VELMORA_ASSETS"); env && *env) return env;
+  return VELMORA_ASSETS_DIR;
+}
+
+std::string DataFile(const std::string& name) { return AssetsDir() + "/data/" + name; }
+
+bool LoadPalette(const std::string& path, std::vector<PaletteEntry>& out, std::string& error) {
+  engine::Json root;
+  if (!engine::LoadJsonFile(path, root, error)) return false;
+  engine::Json colors;
+  if (!engine::ReadField(root, "colors", colors, error, path)) return false;
+  if (!colors.is_array() || colors.empty()) {
+    error = path + ": field 'colors' must be a non-empty array";
+    return false;
+  }
+  std::vector<PaletteEntry> palette;
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const std::string where = path + ": colors[" + std::to_string(i) + "]";
+    PaletteEntry entry;
+    std::string hex;
+    if (!engine::ReadField(colors[i], "name", entry.name, error, where)) return false;
+    if (!engine::ReadField(colors[i], "hex", hex, error, where)) return false;
+    bool ok = false;
+    entry.color = engine::Color::FromHex(hex, &ok);
+    if (!ok) {
+      error = where + ": field 'hex' must be a colour like \"#RRGGBB\"";
+      return false;
+    }
+    if (entry.color == engine::Color(0, 0, 0, 0)) {
+      error = where + ": field 'hex' must not be the empty-slot colour";
+      return false;
+    }
+    for (const PaletteEntry& other : palette) {
+      if (other.color == entry.color) {
+        error = where + ": field 'hex' repeats the colour of '" + other.name + "'";
+        return false;
+      }
+    }
+    palette.push_back(entry);
+  }
+  out = std::move(palette);
+  return true;
+}
+
+bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) {
+  engine::Json root;
+  if (!engine::LoadJsonFile(path, root, error)) return false;
+  BoardData d;
+  engine::Json bottle, prisoner, board;
+  if (!ReadObject(root, "bottle", bottle, error, path)) return false;
+  if (!ReadObject(root, "prisoner", prisoner, error, path)) return false;
+  if (!ReadObject(root, "board", board, error, path)) return false;
+  const std::string b = path + ": bottle";
+  const std::string p = path + ": prisoner";
+  const std::string a = path + ": board";
+  if (!engine::ReadField(bottle, "_gap", d.gap, error, b) ||
+      !ReadVec3(bottle, "_startSpawnPosition", d.startSpawnPosition, error, b) ||
+      !ReadVec3(bottle, "door", d.doorPosition, error, b) || !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
+      !ReadVec2(bottle, "colliderSize", d.colliderSize, error, b) ||
+      !ReadVec2(bottle, "colliderOffset", d.colliderOffset, error, b) ||
+      !engine::ReadField(bottle, "cellSprite", d.cellSprite, error, b) ||
+      !engine::ReadField(bottle, "doorSprite", d.doorSprite, error, b) ||
+      !ReadVec2(prisoner, "size", d.prisonerSize, error, p) ||
+      !engine::ReadField(prisoner, "bodySprite", d.bodySprite, error, p) ||
+      !engine::ReadField(prisoner, "clothesSprite", d.clothesSprite, error, p) ||
+      !engine::ReadField(prisoner, "coverBodySprite", d.coverBodySprite, error, p) ||
+      !engine::ReadField(prisoner, "coverClothesSprite", d.coverClothesSprite, error, p) ||
+      !ReadVec3(board, "anchor", d.anchor, error, a) || !ReadVec3(board, "cameraPosition", d.cameraPosition, error, a) ||
+      !engine::ReadField(board, "cameraSize", d.cameraSize, error, a)) {
+    return false;
+  }
+  if (d.gap <= 1.4f) {
+    // Six-slot bottles take 1.4 off the gap; a smaller one would turn their slots around.
+    error = b + ": field '_gap' must exceed 1.4";
+    return false;
+  }
+  out = d;
+  return true;
+}
+
+std::vector<engine::Color> PaletteColors(const std::vector<PaletteEntry>& palette) {
+  std::vector<engine::Color> out;
+  for (const PaletteEntry& e : palette) out.push_back(e.color);
+  return out;
+}
+
+}  // namespace velmora
