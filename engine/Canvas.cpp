@@ -1,0 +1,36 @@
+#include "engine/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+
+namespace engine {
+
+namespace {
+
+void Collect(const Canvas* canvas, GameObject* object, bool isRoot, std::vector<Canvas::Element>& out) {
+  if (object->isDestroyed() || !object->activeSelf()) return;
+  if (!isRoot) {
+    // A nested canvas draws its own subtree at its own order.
+    Canvas* nested = object->GetComponent<Canvas>();
+    if (nested && nested->enabled()) return;
+  }
+  out.push_back({canvas, object});
+  for (const auto& child : object->children()) Collect(canvas, child.get(), false, out);
+}
+
+}  // namespace
+
+std::vector<Canvas::Element> Canvas::ElementsInDrawOrder(const Scene& scene) {
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
+    if (c->enabled()) canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<Element> out;
+  for (const Canvas* c : canvases) Collect(c, c->gameObject(), true, out);
+  return out;
+}
+
+}  // namespace engine

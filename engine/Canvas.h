@@ -1,0 +1,30 @@
+#pragma once
+// Root of a screen-space UI tree. The canvas covers 0,0 .. referenceResolution in canvas units (origin
+// bottom-left, y up); backends scale it to the screen keeping its aspect (letterboxed).
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Scene;
+
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+
+  static inline Vector2 referenceResolution{1080, 1920};
+
+  // One object of a UI tree, in draw order.
+  struct Element {
+    const Canvas* canvas = nullptr;
+    GameObject* object = nullptr;
+  };
+  // Objects under the active, enabled canvases of the scene, in draw order: canvases by sortingOrder
+  // (ties by creation), then each tree parents before children, siblings in order. Inactive objects and
+  // their subtrees are left out; a nested canvas's subtree goes with that canvas.
+  static std::vector<Element> ElementsInDrawOrder(const Scene& scene);
+};
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/EventSystem.h"
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/RectTransform.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/ScrollRect.h"
+#include "engine/Text.h"
+#include "engine/Toggle.h"
+
+namespace engine {
+
+namespace {
+
+struct Letterbox {
+  float scale;
+  Vector2 origin;  // pixel position of the canvas's bottom-left corner
+};
+
+Letterbox Fit() {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  const Vector2 ref = Canvas::referenceResolution;
+  const float sx = w / ref.x, sy = h / ref.y;
+  const float s = sx < sy ? sx : sy;
+  return {s, {(w - ref.x * s) * 0.5f, (h - ref.y * s) * 0.5f}};
+}
+
+bool IsRaycastTarget(const GameObject& object) {
+  for (const Image* img : object.GetComponents<Image>()) {
+    if (img->enabled() && img->raycastTarget) return true;
+  }
+  for (const Text* txt : object.GetComponents<Text>()) {
+    if (txt->enabled() && txt->raycastTarget) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Vector2 EventSystem::ScreenToCanvas(Vector2 screenPixels) {
+  const Letterbox f = Fit();
+  return (screenPixels - f.origin) / f.scale;
+}
+
+Vector2 EventSystem::CanvasToScreen(Vector2 canvasPoint) {
+  const Letterbox f = Fit();
+  return canvasPoint * f.scale + f.origin;
+}
+
+GameObject* EventSystem::RaycastUI(const Scene& scene, Vector2 canvasPoint) {
+  const std::vector<Canvas::Element> elements = Canvas::ElementsInDrawOrder(scene);
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+    GameObject* object = it->object;
+    if (!IsRaycastTarget(*object)) continue;
+    if (RectTransform::CanvasRectOf(object).Contains(canvasPoint)) return object;
+  }
+  return nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject(const Scene& scene) {
+  return RaycastUI(scene, ScreenToCanvas(Input::mousePosition().XY())) != nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject() {
+  const Scene* scene = SceneManager::Current();
+  return scene && IsPointerOverGameObject(*scene);
+}
+
+void EventSystem::ProcessPointer(Scene& scene) {
+  const bool released = Input::GetMouseButtonUp(0);
+  const float wheel = Input::mouseScrollDelta();
+  if (!released && wheel == 0) return;
+  GameObject* hit = RaycastUI(scene, ScreenToCanvas(Input::mousePosition().XY()));
+  if (!hit) return;
+  if (wheel != 0) {
+    if (ScrollRect* scroll = hit->GetComponentInParent<ScrollRect>()) scroll->ScrollBy(wheel * scrollUnitsPerWheelStep);
+  }
+  if (!released) return;
+  // The nearest control up the tree takes the tap; one that cannot be pressed still swallows it.
+  for (GameObject* o = hit; o; o = o->parent()) {
+    if (Button* button = o->GetComponent<Button>()) {
+      button->Press();
+      return;
+    }
+    if (Toggle* toggle = o->GetComponent<Toggle>()) {
+      toggle->Press();
+      return;
+    }
+  }
+}
+
+}  // namespace engine

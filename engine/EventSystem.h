@@ -1,0 +1,28 @@
+#pragma once
+// Pointer routing for the screen UI: what is under the pointer, and taps on buttons and toggles.
+#include "engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+
+class EventSystem {
+ public:
+  // True when the pointer is over a raycast target (an active, enabled Image or Text with raycastTarget)
+  // under an active canvas of the current scene.
+  static bool IsPointerOverGameObject();
+  static bool IsPointerOverGameObject(const Scene& scene);
+  // The topmost (latest in draw order) raycast target at a canvas point; null when none.
+  static GameObject* RaycastUI(const Scene& scene, Vector2 canvasPoint);
+  // Once a frame before the scene's frame: a pointer release (a tap counts) over a target whose object or
+  // an ancestor has a Button or Toggle presses it; a wheel turn over a ScrollRect scrolls it.
+  static void ProcessPointer(Scene& scene);
+  // Screen pixels to canvas units, the canvas letterboxed into the screen keeping its aspect.
+  static Vector2 ScreenToCanvas(Vector2 screenPixels);
+  static Vector2 CanvasToScreen(Vector2 canvasPoint);
+
+  static inline float scrollUnitsPerWheelStep = 120;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// A one-line text entry.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+
+namespace engine {
+
+class InputField : public Component {
+ public:
+  std::string text;
+  int characterLimit = 0;  // in characters (UTF-8 code points); 0: no limit
+  bool interactable = true;
+  ControlEvent<std::string> onValueChanged;
+  ControlEvent<std::string> onEndEdit;
+
+  // Applies characterLimit; notifies onValueChanged when the text changes.
+  void SetText(const std::string& value);
+  void SetTextWithoutNotify(const std::string& value);
+  // The player finished typing: notifies onEndEdit with the text.
+  void EndEdit();
+
+  // value cut to at most limit code points (limit <= 0: unchanged).
+  static std::string Truncate(const std::string& value, int limit);
+};
+
+}  // namespace engine

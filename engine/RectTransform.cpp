@@ -1,0 +1,44 @@
+#include "engine/RectTransform.h"
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+Rect FullCanvas() { return {0, 0, Canvas::referenceResolution.x, Canvas::referenceResolution.y}; }
+
+}  // namespace
+
+Rect RectTransform::Layout(const RectTransform& rt, const Rect& parent) {
+  const float minX = parent.x + rt.anchorMin.x * parent.width;
+  const float minY = parent.y + rt.anchorMin.y * parent.height;
+  const float maxX = parent.x + rt.anchorMax.x * parent.width;
+  const float maxY = parent.y + rt.anchorMax.y * parent.height;
+  const float w = (maxX - minX) + rt.sizeDelta.x;
+  const float h = (maxY - minY) + rt.sizeDelta.y;
+  // The pivot sits at its own fraction of the anchor box, moved by anchoredPosition.
+  const float pivotX = minX + (maxX - minX) * rt.pivot.x + rt.anchoredPosition.x;
+  const float pivotY = minY + (maxY - minY) * rt.pivot.y + rt.anchoredPosition.y;
+  return {pivotX - rt.pivot.x * w, pivotY - rt.pivot.y * h, w, h};
+}
+
+Rect RectTransform::CanvasRectOf(const GameObject* object) {
+  if (!object) return FullCanvas();
+  if (object->GetComponent<Canvas>()) return FullCanvas();
+  const Rect parent = CanvasRectOf(object->parent());
+  const RectTransform* rt = object->GetComponent<RectTransform>();
+  return rt ? Layout(*rt, parent) : parent;
+}
+
+Rect RectTransform::CanvasRect() const { return CanvasRectOf(gameObject()); }
+
+void RectTransform::Stretch() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  anchoredPosition = {0, 0};
+  sizeDelta = {0, 0};
+}
+
+}  // namespace engine

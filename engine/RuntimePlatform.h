@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, LinuxEditor, LinuxPlayer, WindowsEditor, OSXEditor, WebGLPlayer };
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// A world-space mask for sprites whose maskInteraction asks for one. With a custom range it only affects
+// sprites whose sortingOrder lies in (backSortingOrder, frontSortingOrder].
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class SpriteMask : public Component {
+ public:
+  std::string sprite;
+  Vector2 size{1, 1};
+  bool isCustomRangeActive = false;
+  int frontSortingOrder = 0;
+  int backSortingOrder = 0;
+
+  // Whether a sprite drawn at this order is affected by the mask.
+  bool Affects(int sortingOrder) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// A world-space sprite. Drawn when enabled and its object is active; size is the world size at scale 1.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
+
+class SpriteRenderer : public Component {
+ public:
+  std::string sprite;
+  Color color{1, 1, 1, 1};
+  int sortingOrder = 0;
+  Vector2 size{1, 1};
+  bool flipX = false;
+  SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+
+  // World size: size times the object's lossy scale.
+  Vector2 WorldSize() const;
+};
+
+}  // namespace engine

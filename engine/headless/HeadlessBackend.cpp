@@ -1,0 +1,82 @@
+#include "engine/headless/HeadlessBackend.h"
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/EventSystem.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+HeadlessBackend::HeadlessBackend() {
+  Application::SetPlatform(this);
+  Audio::SetBackend(this);
+  Screen::SetSize(1080, 1920);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+  // Only undo our own installation; a newer backend may have replaced us.
+  if (Application::GetPlatform() == this) Application::SetPlatform(nullptr);
+  if (Audio::Backend() == this) Audio::SetBackend(nullptr);
+}
+
+void HeadlessBackend::Step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (!taps_.empty()) {
+      const Vector2 at = taps_.front();
+      taps_.pop_front();
+      Input::FeedPointer(at, true);
+      Input::FeedPointer(at, false);
+    }
+    if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
+    SceneManager::RunFrame(Time::kFixedStep);
+    if (Scene* scene = SceneManager::Current()) {
+      drawList_ = BuildDrawList(*scene);
+    } else {
+      drawList_.clear();
+    }
+    Input::EndFrame();
+    ++frame_;
+  }
+}
+
+void HeadlessBackend::TapScreen(Vector2 screenPixels) { taps_.push_back(screenPixels); }
+
+void HeadlessBackend::TapWorld(Vector2 world) {
+  Camera* camera = Camera::main();
+  if (!camera) {
+    Debug::LogError("TapWorld: the scene has no active main camera");
+    return;
+  }
+  TapScreen(camera->WorldToScreenPoint(Vector3(world)).XY());
+}
+
+std::vector<std::string> HeadlessBackend::TakeSounds() {
+  std::vector<std::string> taken;
+  taken.swap(sounds_);
+  return taken;
+}
+
+int HeadlessBackend::TakeVibrations() {
+  const int n = vibrations_;
+  vibrations_ = 0;
+  return n;
+}
+
+std::vector<std::string> HeadlessBackend::TakeUrls() {
+  std::vector<std::string> taken;
+  taken.swap(urls_);
+  return taken;
+}
+
+void HeadlessBackend::PlayClip(const std::string& clip, float volume, bool, bool, const AudioSource*) {
+  sounds_.push_back(clip);
+  lastVolume = volume;
+}
+
+void HeadlessBackend::StopSource(const AudioSource*) { ++stops_; }
+
+}  // namespace engine

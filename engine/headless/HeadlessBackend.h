@@ -1,0 +1,60 @@
+#pragma once
+// The deterministic backend for tests, the simulator and bots: fixed 1/60 s steps, scripted taps, and a
+// record of the sounds, vibrations, URLs and quit requests the game made. Constructing it installs it as
+// the platform and the audio backend and sets the screen to 1080 x 1920; destroying it uninstalls it.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/IAudioBackend.h"
+#include "engine/IPlatform.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class HeadlessBackend : public IPlatform, public IAudioBackend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+  // Each frame: the next queued tap (pointer down and up), UI pointer routing, one scene frame, the draw
+  // list, then the input frame ends.
+  void Step(int frames = 1);
+  void TapScreen(Vector2 screenPixels);  // for the next Step
+  void TapWorld(Vector2 world);          // through the main camera; an error when there is none
+  size_t pendingTaps() const { return taps_.size(); }
+
+  std::vector<std::string> TakeSounds();  // every clip started since the last take, whatever its volume
+  float lastVolume = 0;                   // volume of the last clip started
+  int TakeVibrations();
+  std::vector<std::string> TakeUrls();
+  bool quitRequested() const { return quit_; }
+  int stopCount() const { return stops_; }
+  const std::vector<DrawItem>& drawList() const { return drawList_; }
+  int frame() const { return frame_; }
+
+  // IPlatform
+  RuntimePlatform Platform() const override { return RuntimePlatform::LinuxEditor; }
+  void OpenURL(const std::string& url) override { urls_.push_back(url); }
+  void Quit() override { quit_ = true; }
+  void Vibrate() override { ++vibrations_; }
+
+  // IAudioBackend
+  void PlayClip(const std::string& clip, float volume, bool oneShot, bool loop, const AudioSource* source) override;
+  void StopSource(const AudioSource* source) override;
+
+ private:
+  std::deque<Vector2> taps_;
+  std::vector<std::string> sounds_;
+  std::vector<std::string> urls_;
+  std::vector<DrawItem> drawList_;
+  int vibrations_ = 0;
+  int stops_ = 0;
+  int frame_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace engine
