@@ -1,0 +1,62 @@
+#pragma once
+// Draws one prisoner: clothes tinted with its colour, the cover while it is hidden, the drawing orders
+// that stack a bottle's prisoners, and the landing clip and sound.
+#include <functional>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+class GameObject;
+class SpriteRenderer;
+class SpriteMask;
+class ClipAnimation;
+class AudioSource;
+}  // namespace engine
+
+namespace velmora {
+
+class ElementDraw final : public engine::Component {
+ public:
+  // Set by the prisoner template.
+  engine::SpriteRenderer* _ColorSprite = nullptr;    // clothes; the only tinted part
+  engine::SpriteRenderer* _NoColorSprite = nullptr;  // body
+  engine::GameObject* _hideSprite = nullptr;         // cover group, active exactly while hidden
+  engine::SpriteRenderer* _hideColorSprite = nullptr;
+  engine::SpriteRenderer* _hideNoColorSprite = nullptr;
+  engine::SpriteRenderer* _specialTexture = nullptr;  // overlay at the clothes' order
+  engine::SpriteMask* _spriteMask = nullptr;          // enabled exactly while not hidden
+  int _hideColorSpriteDefoultLayer = 3;
+  int _hideNoColorSpriteDefoultLayer = 4;
+  int _ColorSpriteDefoultLayer = 1;
+  int _NoColorSpriteDefoultLayer = 2;
+  engine::ClipAnimation* animation = nullptr;
+  std::string _rightDrop;
+  std::string _lefrtDrop;
+  engine::AudioSource* audioSource = nullptr;
+
+  // Where prisoner art comes from once the skin catalogue is up; until then the template's sprites stay.
+  static inline std::function<void(ElementDraw&)> spriteSource;
+
+  void SetSprite();
+  void SetColor(engine::Color color);
+  void IsHide(bool isHide);
+  void SetOrderLayer(int number);
+  void PlayDropAmim(bool isRight);
+  void PlaySound();
+
+  engine::Color color() const { return _color; }
+  bool isHidden() const { return _isHidden; }
+
+ protected:
+  void Start() override;
+
+ private:
+  void Missing(const char* field) const;
+
+  engine::Color _color{1, 1, 1, 1};
+  bool _isHidden = false;
+};
+
+}  // namespace velmora
