@@ -1,0 +1,107 @@
+#include "scene/BoardTemplates.h"
+
+#include "core/Bottle.h"
+#include "core/Element.h"
+#include "engine/AudioSource.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/ClipAnimation.h"
+#include "engine/GameObject.h"
+#include "engine/SpriteMask.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/BottleMovement.h"
+#include "presentation/ElementDraw.h"
+#include "presentation/ElementsMovement.h"
+
+namespace velmora {
+
+namespace {
+
+engine::SpriteRenderer* AddSprite(engine::GameObject* object, const std::string& sprite, engine::Vector2 size) {
+  auto* renderer = object->AddComponent<engine::SpriteRenderer>();
+  renderer->sprite = sprite;
+  renderer->size = size;
+  return renderer;
+}
+
+}  // namespace
+
+engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
+  auto data = board;
+  auto settings = motion;
+  return [&scene, data, settings](engine::GameObject* parent) {
+    engine::GameObject* root = scene.CreateObject("Prisoner", parent);
+    const engine::Vector2 size = data->prisonerSize;
+    ElementDraw* draw = root->AddComponent<ElementDraw>();
+    draw->_NoColorSprite = AddSprite(root->CreateChild("Body"), data->bodySprite, size);
+    draw->_ColorSprite = AddSprite(root->CreateChild("Clothes"), data->clothesSprite, size);
+    engine::GameObject* cover = root->CreateChild("Cover");
+    draw->_hideSprite = cover;
+    draw->_hideNoColorSprite = AddSprite(cover->CreateChild("CoverBody"), data->coverBodySprite, size);
+    draw->_hideColorSprite = AddSprite(cover->CreateChild("CoverClothes"), data->coverClothesSprite, size);
+    cover->SetActive(false);
+    auto* mask = root->AddComponent<engine::SpriteMask>();
+    mask->sprite = data->bodySprite;
+    mask->size = size;
+    draw->_spriteMask = mask;
+    draw->animation = root->AddComponent<engine::ClipAnimation>();
+    auto* audio = root->AddComponent<engine::AudioSource>();
+    audio->clip = "land";
+    audio->outputParameter = "Sounds";
+    draw->audioSource = audio;
+    if (settings) settings->Apply(*draw);
+    return root;
+  };
+}
+
+engine::Template BoardTemplates::Slot(engine::Scene& scene) const {
+  engine::Template prisoner = Prisoner(scene);
+  auto settings = motion;
+  return [&scene, prisoner, settings](engine::GameObject* parent) {
+    engine::GameObject* root = scene.CreateObject("Element", parent);
+    ElementsMovement* movement = root->AddComponent<ElementsMovement>();
+    if (settings) settings->Apply(*movement);
+    root->AddComponent<Element>()->_prefabToSpawn = prisoner;
+    return root;
+  };
+}
+
+engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
+  engine::Template slot = Slot(scene);
+  auto data = board;
+  auto settings = motion;
+  return [&scene, slot, data, settings](engine::GameObject* parent) {
+    engine::GameObject* root = scene.CreateObject("Bottle", parent);
+    AddSprite(root, data->cellSprite, data->colliderSize);
+    auto* collider = root->AddComponent<engine::BoxCollider2D>();
+    collider->size = data->colliderSize;
+    collider->offset = data->colliderOffset;
+    auto* audio = root->AddComponent<engine::AudioSource>();
+    audio->clip = "select";
+    audio->outputParameter = "Sounds";
+
+    engine::GameObject* start = root->CreateChild("StartSpawnPosition");
+    start->transform().SetLocalPosition(data->startSpawnPosition);
+    engine::GameObject* door = root->CreateChild("Door");
+    door->transform().SetLocalPosition(data->doorPosition);
+    AddSprite(door, data->doorSprite, {data->colliderSize.x, 0.6f});
+    root->CreateChild("OutPoint")->transform().SetLocalPosition(data->outPoint);
+    // The closing effect starts hidden: an active one would count its bottle at once.
+    engine::GameObject* vfx = root->CreateChild("VFX");
+    vfx->SetActive(false);
+
+    BottleMovement* movement = root->AddComponent<BottleMovement>();
+    movement->_door = door;
+    if (settings) settings->Apply(*movement);
+
+    velmora::Bottle* bottle = root->AddComponent<velmora::Bottle>();
+    bottle->bottleMovement = movement;
+    bottle->_spawnElement = slot;
+    bottle->_startSpawnPosition = start;
+    bottle->audioSource = audio;
+    bottle->VFX = vfx;
+    bottle->_gap = data->gap;
+    return root;
+  };
+}
+
+}  // namespace velmora
