@@ -144,6 +144,7 @@ TEST_F(BottleMovementTest, ReleaseHalfwayClosesFromTheHalfOpenDoorOverTheFullSel
   ASSERT_FALSE(halfOpen == closed);
   movement->Unselect();
   EXPECT_TRUE(doorRotation() == halfOpen);
+  EXPECT_EQ(scene.RunningRoutineCount(), 1u);  // the opening swing is replaced, not left running
   Frames(7);
   EXPECT_TRUE(doorRotation() == Quaternion::Lerp(halfOpen, closed, 7.0f / 15));  // the opening swing is gone
   Frames(7);
@@ -244,7 +245,9 @@ TEST_F(PathTest, PathGoesThroughTheTargetDoorOnlyWhenItStandsAtAnotherHeight) {
     const std::vector<Vector3> path = maker()->MakePath(from, to);
     ASSERT_EQ(path.size(), c.points);
     EXPECT_EQ(path.front(), Vector3(-2, 3, 0));
-    if (c.points == 3) EXPECT_EQ(path[1], Vector3(4, 1 + c.targetOutY, 0));
+    if (c.points == 3) {
+      EXPECT_EQ(path[1], Vector3(4, 1 + c.targetOutY, 0));
+    }
     EXPECT_EQ(path.back(), Vector3(4, 0, 0));
   }
 }
