@@ -34,6 +34,8 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     ElementDraw* draw = root->AddComponent<ElementDraw>();
     draw->_NoColorSprite = AddSprite(root->CreateChild("Body"), data->bodySprite, size);
     draw->_ColorSprite = AddSprite(root->CreateChild("Clothes"), data->clothesSprite, size);
+    // Skins may lay a texture over the clothes; the plain skin has none.
+    draw->_specialTexture = AddSprite(root->CreateChild("Special"), "", size);
     engine::GameObject* cover = root->CreateChild("Cover");
     draw->_hideSprite = cover;
     draw->_hideNoColorSprite = AddSprite(cover->CreateChild("CoverBody"), data->coverBodySprite, size);

@@ -1,0 +1,21 @@
+#pragma once
+// What the headless driver needs from the game: starting it and reading its state for the dump.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Json.h"
+
+namespace velmora {
+
+// Loads the loader scene and runs frames (through runFrame) until the first level is laid out.
+bool SimStart(const std::function<void()>& runFrame, std::string& error);
+
+// Dump members in their order; a value that does not exist yet is a discarded Json.
+std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMembers();
+
+// Forgets analytics events from earlier runs in the same process.
+void SimResetAnalytics();
+
+}  // namespace velmora
