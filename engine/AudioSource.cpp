@@ -12,7 +12,7 @@ void AudioSource::Play() {
   playing_ = true;
   IAudioBackend* backend = Audio::Backend();
   if (!backend) return;
-  started_ = true;
+  reachedBackend_ = true;
   backend->PlayClip(clip, mute ? 0.0f : volume, false, loop, this);
 }
 
@@ -21,14 +21,14 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   playing_ = true;
   IAudioBackend* backend = Audio::Backend();
   if (!backend) return;
-  started_ = true;
+  reachedBackend_ = true;
   backend->PlayClip(clipName, mute ? 0.0f : volume * volumeScale, true, false, this);
 }
 
 void AudioSource::Stop() {
   playing_ = false;
-  if (!started_) return;
-  started_ = false;
+  if (!reachedBackend_) return;
+  reachedBackend_ = false;
   if (IAudioBackend* backend = Audio::Backend()) backend->StopSource(this);
 }
 

@@ -31,7 +31,7 @@ class AudioSource : public Component {
  private:
   bool CanPlay() const;
   bool playing_ = false;
-  bool started_ = false;  // something reached the backend, so it may hold this source
+  bool reachedBackend_ = false;  // something reached the backend, so it may hold this source
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -114,6 +115,8 @@ void SceneManager::RunFrame(double unscaledDelta) {
     s.inFrame = true;
     s.current->Frame(unscaledDelta);
     s.inFrame = false;
+  } else {
+    Time::Advance(unscaledDelta);  // the clock runs even before the first scene
   }
   ProcessPending();
 }

@@ -22,7 +22,8 @@ class SceneManager {
   static void LoadNow(int buildIndex);
   static Scene* Current();
   static bool HasPendingLoad();
-  // A pending load, one frame of the current scene, then a load requested during that frame.
+  // A pending load, one frame of the current scene (with no scene, only the clock advances), then a load
+  // requested during that frame.
   static void RunFrame(double unscaledDelta);
   // Tears the current scene down and forgets the registry.
   static void Clear();
