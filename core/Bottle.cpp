@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "presentation/BottleMovement.h"
+#include "presentation/VFXSpiner.h"
 
 namespace velmora {
 
@@ -133,7 +134,11 @@ void Bottle::ToShowVFX() {
   if (engine::GameObject* vfx = VFX.Get()) vfx->SetActive(true);
   PlayGatesVFX();
   if (engine::PlayerPrefs::GetInt("vibrate", 0) == 1) engine::Handheld::Vibrate();
-  // The left-hand placement of the effect belongs to its VFXSpiner, which the effect object carries.
+  if (!_isRight) {
+    if (engine::GameObject* vfx = VFX.Get()) {
+      if (auto* spiner = vfx->GetComponent<VFXSpiner>()) spiner->SetLeftVFX();
+    }
+  }
 }
 
 void Bottle::PlayGatesVFX() {

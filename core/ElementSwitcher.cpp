@@ -1,6 +1,39 @@
 #include "core/ElementSwitcher.h"
 
+#include <algorithm>
+
+#include "core/Bottle.h"
+#include "core/DoorCloser.h"
+#include "core/ColorGeneratorOLD.h"
+#include "core/Element.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/EventSystem.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics2D.h"
+#include "presentation/ElementDraw.h"
+#include "presentation/PathMaker.h"
+#include "progression/PlayerStat.h"
+
 namespace velmora {
+
+namespace {
+constexpr float kSendInterval = 0.1f;      // between the prisoners of a move
+constexpr float kUnlockDelay = 0.5f;       // after the move was recorded
+constexpr float kUndoSendInterval = 0.2f;  // between the prisoners of an undo
+
+// Slots held weakly across waits: a board cleared mid-move must not leave the routine on freed slots.
+std::vector<engine::Ref<Element>> Weak(const std::vector<Element*>& list) {
+  std::vector<engine::Ref<Element>> out;
+  out.reserve(list.size());
+  for (Element* e : list) out.emplace_back(e);
+  return out;
+}
+bool AllAlive(const std::vector<engine::Ref<Element>>& list) {
+  return std::all_of(list.begin(), list.end(), [](const engine::Ref<Element>& e) { return static_cast<bool>(e); });
+}
+}  // namespace
 
 void ElementSwitcher::Awake() { instance_ = this; }
 
@@ -8,6 +41,184 @@ void ElementSwitcher::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
 }
 
+void ElementSwitcher::Start() {
+  instance_ = this;
+  _pathMaker = engine::Ref<PathMaker>(GetComponent<PathMaker>());
+  _playerStat = engine::Ref<PlayerStat>(FindObjectOfType<PlayerStat>());
+  if (!_pathMaker) engine::Debug::LogError("ElementSwitcher: no PathMaker on its object");
+}
+
 Bottle* ElementSwitcher::SelctedBottle() const { return _selectedHandle ? _selectedBottle : nullptr; }
+
+void ElementSwitcher::Select(Bottle* bottle) {
+  _selectedBottle = bottle;
+  _selectedHandle = engine::Ref<engine::Component>(bottle);
+}
+
+void ElementSwitcher::Disslect() {
+  if (Bottle* selected = SelctedBottle()) selected->Disselect();
+  Select(nullptr);
+}
+
+void ElementSwitcher::Update() {
+  if (!engine::Input::GetMouseButtonDown(0)) return;
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) return;
+  engine::Vector3 world = camera->ScreenToWorldPoint(engine::Input::mousePosition());
+  engine::BoxCollider2D* hit = engine::Physics2D::OverlapPoint(*scene(), world.XY());
+  if (engine::EventSystem::IsPointerOverGameObject()) return;  // the tap belongs to the interface
+
+  if (!hit) {
+    if (SelctedBottle()) Disslect();
+    return;
+  }
+  Bottle* picked = hit->GetComponent<Bottle>();
+  if (!picked) return;
+  if (Bottle* selected = SelctedBottle()) {
+    if (picked == selected) {
+      selected->Disselect();
+    } else {
+      ElementSwitch(picked);
+    }
+    Select(nullptr);
+    return;
+  }
+  if (!IsAnimationProcessing && picked->Select()) {
+    Select(picked);
+    _onSelect.Invoke();
+  }
+}
+
+void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
+  Bottle* source = SelctedBottle();
+  if (!source || !switchTo) return;
+  const std::vector<Element*>& s = source->Elements();
+  const std::vector<Element*>& t = switchTo->Elements();
+
+  // The run: visible prisoners of one colour on top of the source, topmost first.
+  std::vector<Element*> run;
+  bool haveColor = false;
+  engine::Color c;
+  for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
+    Element* e = s[i];
+    if (!haveColor) {
+      if (e->ElementColor() == ColorGeneratorOLD::NullColor()) continue;
+      haveColor = true;
+      c = e->ElementColor();
+    }
+    if (e->IsHide()) break;
+    if (e->ElementColor() != c) break;
+    run.push_back(e);
+  }
+
+  // The room: the empty slots of the target above a prisoner of the run's colour (or an empty bottle).
+  std::vector<Element*> room;
+  if (!t.empty() && t.back()->ElementColor() == ColorGeneratorOLD::NullColor()) {
+    size_t j = 0;
+    while (j < t.size() && t[j]->ElementColor() != ColorGeneratorOLD::NullColor()) ++j;
+    if (j == 0 || t[j - 1]->ElementColor() == c) {
+      for (size_t k = j; k < t.size(); ++k) room.push_back(t[k]);
+    }
+  }
+
+  // While an undo hands prisoners over, the slots it names must not change under it.
+  bool accepted = !run.empty() && room.size() >= run.size() && _undoHandOvers == 0;
+  if (!accepted) {
+    source->WrongSelect();
+    source->Disselect();
+    return;
+  }
+  source->UnHideLastElement();
+  StartRoutine(MoveElements(run, room, switchTo));
+}
+
+void ElementSwitcher::HandOver(Element* from, Element* to, const std::function<void()>& landed) {
+  std::vector<engine::Vector3> path;
+  if (PathMaker* maker = _pathMaker.Get()) path = maker->MakePath(from, to);
+  engine::GameObject* drawObject = from->DrawElement() ? from->DrawElement()->gameObject() : nullptr;
+  from->Move(path, landed);
+  to->SetDrawElement(drawObject, from->ElementColor());
+  if (drawObject) drawObject->SetParent(to->gameObject(), true);
+  from->clearElemet();
+}
+
+engine::Routine ElementSwitcher::MoveElements(std::vector<Element*> fromList, std::vector<Element*> toList,
+                                              Bottle* toBottle) {
+  IsAnimationProcessing = true;
+  auto from = Weak(fromList);
+  auto to = Weak(toList);
+  engine::Ref<Bottle> target(toBottle);
+  Turn turn;
+  size_t count = std::min(from.size(), to.size());
+  engine::Ref<ElementSwitcher> self(this);
+  auto closer = DoorCloser::Create(fromList.empty() ? nullptr : fromList[0]->ParentBottle(), toBottle,
+                                   static_cast<int>(count), [self] {
+                                     if (ElementSwitcher* s = self.Get()) s->_onElementsMoved.Invoke();
+                                   });
+  if (!from.empty() && !to.empty()) {
+    _onTurnMade.Invoke();
+    toBottle->Select();
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (!from[k] || !to[k]) break;
+    HandOver(from[k].Get(), to[k].Get(), [closer] { closer->CloseDoors(); });
+    turn.addElement(to[k].Get(), from[k].Get());
+    co_await engine::WaitSeconds(kSendInterval);
+  }
+  if (AllAlive(from) && AllAlive(to) && target) {
+    _TurnHistory.push_back(turn);
+    target->checkFull();
+  }
+  co_await engine::WaitSeconds(kUnlockDelay);
+  IsAnimationProcessing = false;
+}
+
+void ElementSwitcher::checkBottleFill(Bottle* bottle) {
+  if (bottle) bottle->checkFull();
+}
+
+void ElementSwitcher::turnBack() {
+  if (_TurnHistory.empty()) return;
+  if (IsAnimationProcessing) return;  // a move or an undo is still handing prisoners over
+  Turn turn = _TurnHistory.back();
+  if (turn.elementsInTo().empty() || turn.elementsinFrom().empty()) {
+    _TurnHistory.pop_back();
+    return;
+  }
+  std::vector<Bottle*> checkBottles{turn.elementsInTo()[0]->ParentBottle(), turn.elementsinFrom()[0]->ParentBottle()};
+  if (PlayerStat* stat = _playerStat.Get()) stat->RemoveBackTurn();
+  _TurnHistory.pop_back();
+  StartRoutine(MoveBackElements(turn.elementsInTo(), turn.elementsinFrom(), checkBottles));
+}
+
+engine::Routine ElementSwitcher::MoveBackElements(std::vector<Element*> fromList, std::vector<Element*> toList,
+                                                  std::vector<Bottle*> checkBottleList) {
+  // Held for the whole hand-over so no move or other undo touches these slots meanwhile.
+  IsAnimationProcessing = true;
+  ++_undoHandOvers;
+  std::vector<engine::Ref<Bottle>> checkBottles;
+  for (Bottle* b : checkBottleList) checkBottles.emplace_back(b);
+  if (Bottle* b = fromList[0]->ParentBottle()) b->Select();
+  if (Bottle* b = toList[0]->ParentBottle()) b->Select();
+  std::reverse(fromList.begin(), fromList.end());
+  std::reverse(toList.begin(), toList.end());
+  auto from = Weak(fromList);
+  auto to = Weak(toList);
+  engine::Ref<ElementSwitcher> self(this);
+  auto closer = DoorCloser::Create(fromList[0]->ParentBottle(), toList[0]->ParentBottle(),
+                                   static_cast<int>(to.size()), [self] {
+                                     if (ElementSwitcher* s = self.Get()) s->_onElementsMoved.Invoke();
+                                   });
+  for (size_t k = 0; k < from.size() && k < to.size(); ++k) {
+    if (!from[k] || !to[k]) break;
+    HandOver(from[k].Get(), to[k].Get(), [closer] { closer->CloseDoors(); });
+    co_await engine::WaitSeconds(kUndoSendInterval);
+  }
+  --_undoHandOvers;
+  IsAnimationProcessing = false;
+  for (auto& b : checkBottles) {
+    if (b) checkBottleFill(b.Get());
+  }
+}
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "presentation/BottleMovement.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
+#include "scene/MoveAssembly.h"
 
 namespace velmora {
 
@@ -90,6 +91,7 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
     // The closing effect starts hidden: an active one would count its bottle at once.
     engine::GameObject* vfx = root->CreateChild("VFX");
     vfx->SetActive(false);
+    AddFillEffect(scene, vfx);
 
     BottleMovement* movement = root->AddComponent<BottleMovement>();
     movement->_door = door;

@@ -22,6 +22,7 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
 #include "services/OnlineDataCore.h"
 #include "ui/AudioController.h"
@@ -101,13 +102,14 @@ bool BuildGameScene(engine::Scene& scene) {
 
   engine::GameObject* switcher = scene.CreateObject("ElementSwitcher");
   switcher->AddComponent<PathMaker>();
-  switcher->AddComponent<ElementSwitcher>();
+  auto* moveEngine = switcher->AddComponent<ElementSwitcher>();
 
-  scene.CreateObject("PlayerStat")->AddComponent<PlayerStat>();
+  auto* player = scene.CreateObject("PlayerStat")->AddComponent<PlayerStat>();
 
   engine::GameObject* canvas = scene.CreateObject("HUD");
   canvas->AddComponent<engine::RectTransform>();
   canvas->AddComponent<engine::Canvas>();
+  AssembleMoves(scene, canvas, moveEngine, factory, player);
   engine::Image* image = nullptr;
   engine::GameObject* soundButton = MakeButton(scene, canvas, "SoundButton", {0.1f, 0.95f}, image);
   auto* sound = soundButton->AddComponent<SundDisabler>();

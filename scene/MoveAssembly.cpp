@@ -1,0 +1,102 @@
+#include "scene/MoveAssembly.h"
+
+#include "boosters/BackController.h"
+#include "boosters/BackUIControl.h"
+#include "core/BottleFactory.h"
+#include "core/ElementSwitcher.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "presentation/HummerVFX.h"
+#include "presentation/VFXSpiner.h"
+#include "progression/PlayerStat.h"
+#include "services/AdsControl.h"
+#include "ui/Constants.h"
+
+namespace velmora {
+
+namespace {
+
+engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas, const char* name, const char* icon,
+                                engine::Vector2 anchor) {
+  engine::GameObject* object = scene.CreateObject(name, canvas);
+  auto* rect = object->AddComponent<engine::RectTransform>();
+  rect->anchorMin = anchor;
+  rect->anchorMax = anchor;
+  rect->sizeDelta = {170, 170};
+  object->AddComponent<engine::Image>()->sprite = "ui_button_round";
+  object->AddComponent<engine::Button>();
+  engine::GameObject* glyph = scene.CreateObject("Icon", object);
+  auto* glyphRect = glyph->AddComponent<engine::RectTransform>();
+  glyphRect->sizeDelta = {110, 110};
+  auto* image = glyph->AddComponent<engine::Image>();
+  image->sprite = icon;
+  image->raycastTarget = false;
+  return object;
+}
+
+}  // namespace
+
+void AddFillEffect(engine::Scene& scene, engine::GameObject* vfx) {
+  vfx->AddComponent<VFXSpiner>();
+  auto* burst = scene.CreateObject("Burst", vfx);
+  auto* burstSprite = burst->AddComponent<engine::SpriteRenderer>();
+  burstSprite->sprite = "vfx_burst";
+  burstSprite->size = {6, 6};
+  burstSprite->sortingOrder = 90;
+  auto* hammer = scene.CreateObject("Hammer", vfx);
+  auto* hammerSprite = hammer->AddComponent<engine::SpriteRenderer>();
+  hammerSprite->sprite = "vfx_hammer";
+  hammerSprite->size = {3, 3};
+  hammerSprite->sortingOrder = 91;
+  auto* audio = vfx->AddComponent<engine::AudioSource>();
+  audio->outputParameter = Constants::MIXER_SOUNDS_PARAMETER;
+  auto* hummer = vfx->AddComponent<HummerVFX>();
+  hummer->audioSource = audio;
+  hummer->audioClips = {"hammer1", "hammer2"};
+}
+
+void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwitcher* switcher,
+                   BottleFactory* factory, PlayerStat* player) {
+  scene.CreateObject("AdsControl")->AddComponent<AdsControl>();
+
+  // Undo: the number while back turns remain, the advertisement badge at zero.
+  engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, 0.06f});
+  engine::GameObject* amount = scene.CreateObject("BackButton.Amount", back);
+  auto* amountRect = amount->AddComponent<engine::RectTransform>();
+  amountRect->anchoredPosition = {55, 55};
+  amountRect->sizeDelta = {70, 70};
+  auto* amountText = amount->AddComponent<engine::Text>();
+  amountText->fontSize = 44;
+  engine::GameObject* adIcon = scene.CreateObject("BackButton.AdIcon", back);
+  auto* adRect = adIcon->AddComponent<engine::RectTransform>();
+  adRect->anchoredPosition = {55, 55};
+  adRect->sizeDelta = {80, 80};
+  auto* adImage = adIcon->AddComponent<engine::Image>();
+  adImage->sprite = "icon_ad";
+  adImage->raycastTarget = false;
+  adIcon->SetActive(false);
+  auto* backController = back->AddComponent<BackController>();
+  backController->AdIcon = adIcon;
+  backController->AmountText = amount;
+  auto* backUI = back->AddComponent<BackUIControl>();
+  backUI->_text = amountText;
+  backUI->_adsIcon = adIcon;
+
+  // Restart puts the board back as it was laid out; the history names slots of the old bottles.
+  engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, 0.06f});
+  auto& restartClick = restart->GetComponent<engine::Button>()->onClick;
+  restartClick.AddSceneListener(engine::Action<>::Bind<&BottleFactory::Restart>(factory));
+  restartClick.AddSceneListener(engine::Action<>::Bind<&ElementSwitcher::ClearHistory>(switcher));
+
+  // Every accepted move counts a step.
+  switcher->_onTurnMade.AddSceneListener(engine::Action<>::Bind<static_cast<void (PlayerStat::*)()>(&PlayerStat::AddStep)>(player));
+  // A new layout makes the old history meaningless.
+  player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&ElementSwitcher::ClearHistory>(switcher));
+}
+
+}  // namespace velmora
