@@ -1,0 +1,96 @@
+#pragma once
+// The headless script driver behind velmora-sim: runs scripted frames, presses and preference writes on
+// the headless backend and prints what happened as one line of JSON per dump.
+//
+// Commands and dump members live in registries so the game adds its own (start, tap-bottle, level, ...)
+// without touching the parser.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Json.h"
+
+namespace engine {
+class HeadlessBackend;
+class MemoryLogSink;
+}  // namespace engine
+
+namespace velmora::sim {
+
+class SimDriver {
+ public:
+  // args: the words after the command; rest: the text after the command, verbatim apart from the
+  // comment and the blanks around it. Returning false is a script error described by `error`.
+  using Handler =
+      std::function<bool(const std::vector<std::string>& args, const std::string& rest, std::string& error)>;
+  // A member whose value is discarded (Json(Json::value_t::discarded)) is left out of that dump, so a
+  // member never shows a value that does not exist yet.
+  using DumpValue = std::function<engine::Json()>;
+
+  // Installs the headless backend, an empty in-memory preferences store, a log capture and a fresh
+  // data folder for local service files; game time starts at 0 with no scene loaded.
+  SimDriver(std::ostream& out, std::ostream& err);
+  ~SimDriver();
+  SimDriver(const SimDriver&) = delete;
+  SimDriver& operator=(const SimDriver&) = delete;
+
+  // Runs the script to its end or to `quit`. Returns 0, 2 after a script error (reported on the error
+  // stream as "error: line N: ...") or 1 when a command failed inside.
+  int Run(std::istream& script);
+
+  // Switches the preferences to the SQLite file `file` and keeps local service files beside it. False
+  // (with `error`) when the file cannot be used at all.
+  bool OpenPrefs(const std::string& file, std::string& error);
+
+  // A later registration of the same name replaces the handler.
+  void AddCommand(const std::string& name, Handler handler);
+  // Members print in the order added, by default before the engine's trailing members (sounds,
+  // vibrations, urls, quit, log, prefs); otherwise before the member named `before`, at the end when no
+  // member has that name ("" appends). A name already present keeps its place and gets the new value.
+  // The engine's leading members are frame, time and ui.
+  void AddDumpMember(const std::string& name, DumpValue value, const std::string& before = "sounds");
+
+  engine::HeadlessBackend& Backend() { return *backend_; }
+  std::ostream& Out() { return out_; }
+  // The dump as it would print now; the "since the last dump" lists are emptied.
+  engine::Json Dump();
+  const std::string& DataPath() const { return dataPath_; }
+
+  // Argument helpers shared with the game's commands. The messages name the command.
+  static bool CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,
+                            const std::string& usage, std::string& error);
+  static bool ParseInt(const std::string& word, int& out);
+  static bool ParseFloat(const std::string& word, float& out);  // finite, fits a float
+  static bool ParseDouble(const std::string& word, double& out);  // finite
+  // The text of `rest` after its first `words` words (and the blanks after them).
+  static std::string RestAfter(const std::string& rest, size_t words);
+  // Frames for `seconds` of game time at the fixed step, rounded up; 0.1 s is 6 frames, not 7.
+  static int FramesFor(double seconds);
+
+ private:
+  struct Member {
+    std::string name;
+    DumpValue value;
+  };
+
+  void AddEngineCommands();
+  void AddEngineMembers();
+  engine::Json UiMember() const;
+  void RunFrames(int frames);
+  bool RequireScene(std::string& error) const;
+
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<engine::HeadlessBackend> backend_;
+  std::unique_ptr<engine::MemoryLogSink> log_;
+  std::vector<std::pair<std::string, Handler>> commands_;
+  std::vector<Member> members_;
+  std::string dataPath_;
+  std::string tempFolder_;  // made for this run, removed with the driver
+  std::string previousDataPath_;
+  bool stop_ = false;
+};
+
+}  // namespace velmora::sim

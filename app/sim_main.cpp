@@ -1,0 +1,56 @@
+// velmora-sim [--prefs FILE] [--script FILE]: replays a script on the headless backend.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/SimDriver.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: velmora-sim [--prefs FILE] [--script FILE]";
+
+int Fail(const std::string& message) {
+  std::cerr << "velmora-sim: " << message << "\n" << kUsage << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string prefsFile;
+  std::string scriptFile;
+  bool havePrefs = false;
+  bool haveScript = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cerr << kUsage << "\n";
+      return 0;
+    }
+    if (option != "--prefs" && option != "--script") return Fail("unknown option '" + option + "'");
+    bool& seen = option == "--prefs" ? havePrefs : haveScript;
+    if (seen) return Fail(option + " given twice");
+    if (i + 1 >= argc) return Fail(option + " needs a file name");
+    seen = true;
+    (option == "--prefs" ? prefsFile : scriptFile) = argv[++i];
+  }
+
+  std::ifstream scriptStream;
+  if (haveScript) {
+    scriptStream.open(scriptFile);
+    if (!scriptStream) {
+      std::cerr << "velmora-sim: cannot open script '" << scriptFile << "'\n";
+      return 2;
+    }
+  }
+
+  velmora::sim::SimDriver driver(std::cout, std::cerr);
+  if (havePrefs) {
+    std::string error;
+    if (!driver.OpenPrefs(prefsFile, error)) {
+      std::cerr << "velmora-sim: " << error << "\n";
+      return 2;
+    }
+  }
+  return driver.Run(haveScript ? static_cast<std::istream&>(scriptStream) : std::cin);
+}
