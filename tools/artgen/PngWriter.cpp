@@ -1,0 +1,127 @@
+#include "PngWriter.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace artgen {
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 24));
+  out.push_back(static_cast<uint8_t>(v >> 16));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+  PutU32(out, static_cast<uint32_t>(data.size()));
+  size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+  PutU32(out, static_cast<uint32_t>(crc));
+}
+
+uint8_t Paeth(int a, int b, int c) {
+  int p = a + b - c;
+  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Each row gets whichever of the four cheap filters leaves the smallest residuals.
+std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int height, int channels) {
+  const size_t stride = static_cast<size_t>(width) * channels;
+  std::vector<uint8_t> out;
+  out.reserve((stride + 1) * height);
+  std::vector<uint8_t> zero(stride, 0), candidate[4];
+  for (auto& c : candidate) c.resize(stride);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = &raw[y * stride];
+    const uint8_t* up = y > 0 ? &raw[(y - 1) * stride] : zero.data();
+    long best = -1;
+    int bestFilter = 0;
+    for (int f = 0; f < 4; ++f) {
+      int filter = f == 3 ? 4 : f;  // None, Sub, Up, Paeth
+      uint8_t* dst = candidate[f].data();
+      long score = 0;
+      for (size_t i = 0; i < stride; ++i) {
+        int a = i >= static_cast<size_t>(channels) ? row[i - channels] : 0;
+        int b = up[i];
+        int c = i >= static_cast<size_t>(channels) ? up[i - channels] : 0;
+        uint8_t v = row[i];
+        switch (filter) {
+          case 1: v = static_cast<uint8_t>(v - a); break;
+          case 2: v = static_cast<uint8_t>(v - b); break;
+          case 4: v = static_cast<uint8_t>(v - Paeth(a, b, c)); break;
+          default: break;
+        }
+        dst[i] = v;
+        score += v < 128 ? v : 256 - v;
+      }
+      if (best < 0 || score < best) {
+        best = score;
+        bestFilter = f;
+      }
+    }
+    out.push_back(static_cast<uint8_t>(bestFilter == 3 ? 4 : bestFilter));
+    out.insert(out.end(), candidate[bestFilter].begin(), candidate[bestFilter].end());
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error) {
+  const size_t count = static_cast<size_t>(width) * height;
+  if (width <= 0 || height <= 0 || rgba.size() != count * 4) {
+    error = "bad image size for " + path;
+    return false;
+  }
+  bool opaque = true;
+  for (size_t i = 0; i < count && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+  const int channels = opaque ? 3 : 4;
+  std::vector<uint8_t> raw;
+  if (opaque) {
+    raw.reserve(count * 3);
+    for (size_t i = 0; i < count; ++i) raw.insert(raw.end(), &rgba[i * 4], &rgba[i * 4 + 3]);
+  }
+  std::vector<uint8_t> filtered = FilterRows(opaque ? raw : rgba, width, height, channels);
+
+  uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK) {
+    error = "zlib could not compress " + path;
+    return false;
+  }
+  packed.resize(packedSize);
+
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> header;
+  PutU32(header, static_cast<uint32_t>(width));
+  PutU32(header, static_cast<uint32_t>(height));
+  header.push_back(8);                       // bit depth
+  header.push_back(opaque ? 2 : 6);          // RGB or RGBA
+  header.insert(header.end(), {0, 0, 0});    // deflate, adaptive filtering, no interlace
+  PutChunk(file, "IHDR", header);
+  PutChunk(file, "IDAT", packed);
+  PutChunk(file, "IEND", {});
+
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  if (!stream) {
+    error = "cannot open " + path + " for writing";
+    return false;
+  }
+  stream.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!stream) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace artgen
