@@ -2,6 +2,7 @@
 // The game's commands and dump members for the headless driver. Header-only so it builds inside the
 // driver, which links the game.
 #include "app/SimDriver.h"
+#include "engine/SceneManager.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "scene/SimGame.h"
 
@@ -12,6 +13,45 @@ inline void AddGameToSim(SimDriver& driver) {
   driver.AddCommand("start", [&driver](const std::vector<std::string>& args, const std::string&, std::string& error) {
     if (!SimDriver::CheckArgCount(args, 0, 0, "start", error)) return false;
     return SimStart([&driver] { driver.Backend().Step(1); }, error);
+  });
+  // A press where a player would put a finger, then one frame.
+  auto tapAt = [&driver](engine::Vector2 screen) {
+    driver.Backend().TapScreen(screen);
+    driver.Backend().Step(1);
+  };
+  driver.AddCommand("tap-bottle", [tapAt](const std::vector<std::string>& args, const std::string&, std::string& error) {
+    int index = 0;
+    if (!SimDriver::CheckArgCount(args, 1, 1, "tap-bottle", error)) return false;
+    if (!SimDriver::ParseInt(args[0], index)) {
+      error = "tap-bottle: '" + args[0] + "' is not a bottle index";
+      return false;
+    }
+    engine::Vector2 screen;
+    if (!SimBottleScreenPoint(index, screen, error)) return false;
+    tapAt(screen);
+    return true;
+  });
+  driver.AddCommand("tap-world", [&driver](const std::vector<std::string>& args, const std::string&, std::string& error) {
+    float x = 0, y = 0;
+    if (!SimDriver::CheckArgCount(args, 2, 2, "tap-world", error)) return false;
+    if (!SimDriver::ParseFloat(args[0], x) || !SimDriver::ParseFloat(args[1], y)) {
+      error = "tap-world: expected two numbers, got '" + args[0] + " " + args[1] + "'";
+      return false;
+    }
+    if (!engine::SceneManager::Current()) {
+      error = "tap-world: no scene is loaded";
+      return false;
+    }
+    driver.Backend().TapWorld({x, y});
+    driver.Backend().Step(1);
+    return true;
+  });
+  driver.AddCommand("tap-empty", [tapAt](const std::vector<std::string>& args, const std::string&, std::string& error) {
+    if (!SimDriver::CheckArgCount(args, 0, 0, "tap-empty", error)) return false;
+    engine::Vector2 screen;
+    if (!SimEmptyScreenPoint(screen, error)) return false;
+    tapAt(screen);
+    return true;
   });
   for (auto& [name, value] : SimGameMembers()) {
     driver.AddDumpMember(name, value, name == "analytics" ? "sounds" : "ui");

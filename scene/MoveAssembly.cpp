@@ -1,5 +1,7 @@
 #include "scene/MoveAssembly.h"
 
+#include <string>
+
 #include "boosters/BackController.h"
 #include "boosters/BackUIControl.h"
 #include "core/BottleFactory.h"
@@ -30,7 +32,7 @@ engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas
   rect->sizeDelta = {170, 170};
   object->AddComponent<engine::Image>()->sprite = "ui_button_round";
   object->AddComponent<engine::Button>();
-  engine::GameObject* glyph = scene.CreateObject("Icon", object);
+  engine::GameObject* glyph = scene.CreateObject(std::string(name) + ".Icon", object);
   auto* glyphRect = glyph->AddComponent<engine::RectTransform>();
   glyphRect->sizeDelta = {110, 110};
   auto* image = glyph->AddComponent<engine::Image>();

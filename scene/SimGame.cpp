@@ -5,8 +5,15 @@
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
 #include "core/ColorGeneratorOLD.h"
+#include "core/ElementSwitcher.h"
 #include "core/Element.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/EventSystem.h"
+#include "engine/Physics2D.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "presentation/BottleMovement.h"
 #include "engine/services/Analytics.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
@@ -67,12 +74,61 @@ engine::Json BottlesMember() {
     entry["right"] = b->isRight();
     entry["full"] = b->isFull;
     entry["pos"] = engine::Json::array({p.x, p.y, p.z});
+    if (BottleMovement* movement = b->bottleMovement.Get(); movement && movement->_door) {
+      entry["doorAngle"] = movement->_door->transform().eulerZ();
+    }
     out.push_back(entry);
   }
   return out;
 }
 
 }  // namespace
+
+bool SimBottleScreenPoint(int index, engine::Vector2& screen, std::string& error) {
+  BottleFactory* factory = Find<BottleFactory>();
+  engine::Camera* camera = engine::Camera::main();
+  if (!factory || !camera) {
+    error = "tap-bottle: no board (run start first)";
+    return false;
+  }
+  std::vector<Bottle*> bottles = factory->Bottles();
+  if (index < 0 || index >= static_cast<int>(bottles.size())) {
+    error = "tap-bottle: no bottle " + std::to_string(index) + " (the board has " + std::to_string(bottles.size()) + ")";
+    return false;
+  }
+  engine::Vector3 world = bottles[static_cast<size_t>(index)]->transform().position();
+  if (auto* collider = bottles[static_cast<size_t>(index)]->GetComponent<engine::BoxCollider2D>()) {
+    world = collider->transform().TransformPoint(engine::Vector3(collider->offset));
+  }
+  screen = camera->WorldToScreenPoint(world).XY();
+  return true;
+}
+
+bool SimEmptyScreenPoint(engine::Vector2& screen, std::string& error) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  engine::Camera* camera = engine::Camera::main();
+  if (!scene || !camera) {
+    error = "tap-empty: no scene is loaded";
+    return false;
+  }
+  // Scan the screen from its middle outward for a point with no collider and no interface element.
+  const int w = engine::Screen::width(), h = engine::Screen::height();
+  for (int ring = 0; ring < 40; ++ring) {
+    for (int k = -ring; k <= ring; ++k) {
+      for (engine::Vector2 p : {engine::Vector2(w * 0.5f + k * 13.0f, h * 0.5f + ring * 23.0f),
+                                engine::Vector2(w * 0.5f + k * 13.0f, h * 0.5f - ring * 23.0f)}) {
+        if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) continue;
+        engine::Vector3 world = camera->ScreenToWorldPoint({p.x, p.y, 0});
+        if (engine::Physics2D::OverlapPoint(*scene, world.XY())) continue;
+        if (engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(p))) continue;
+        screen = p;
+        return true;
+      }
+    }
+  }
+  error = "tap-empty: every point of the screen is covered";
+  return false;
+}
 
 bool SimStart(const std::function<void()>& runFrame, std::string& error) {
   RegisterScenes();
@@ -102,6 +158,32 @@ std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMember
       {"backTurns", FromPlayer([](PlayerStat& p) { return p.BackTurnAmount(); })},
       {"money", FromPlayer([](PlayerStat& p) { return p.Money(); })},
       {"legacyBottles", FromPlayer([](PlayerStat& p) { return p.BottleAmount(); })},
+      {"locked",
+       [] {
+         ElementSwitcher* s = ElementSwitcher::Instance();
+         return s ? engine::Json(s->IsAnimationProcessing) : Discarded();
+       }},
+      {"selected",
+       [] {
+         ElementSwitcher* s = ElementSwitcher::Instance();
+         BottleFactory* factory = Find<BottleFactory>();
+         if (!s || !factory) return Discarded();
+         std::vector<Bottle*> bottles = factory->Bottles();
+         for (size_t i = 0; i < bottles.size(); ++i) {
+           if (bottles[i] == s->SelctedBottle()) return engine::Json(i);
+         }
+         return engine::Json(nullptr);
+       }},
+      {"history",
+       [] {
+         ElementSwitcher* s = ElementSwitcher::Instance();
+         return s ? engine::Json(s->TurnHistory().size()) : Discarded();
+       }},
+      {"filled",
+       [] {
+         BottleController* c = Find<BottleController>();
+         return c ? engine::Json(c->FilledCount()) : Discarded();
+       }},
       {"target",
        [] {
          BottleController* c = Find<BottleController>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Json.h"
+#include "engine/Math.h"
 
 namespace velmora {
 
@@ -14,6 +15,10 @@ bool SimStart(const std::function<void()>& runFrame, std::string& error);
 
 // Dump members in their order; a value that does not exist yet is a discarded Json.
 std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMembers();
+
+// The screen point a player taps to hit bottle index (creation order) / nothing at all.
+bool SimBottleScreenPoint(int index, engine::Vector2& screen, std::string& error);
+bool SimEmptyScreenPoint(engine::Vector2& screen, std::string& error);
 
 // Forgets analytics events from earlier runs in the same process.
 void SimResetAnalytics();
