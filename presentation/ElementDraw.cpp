@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
+#include "presentation/GameAssetsManager.h"
+#include "progression/GameDataManager.h"
 
 namespace velmora {
 
@@ -14,6 +16,12 @@ void ElementDraw::Missing(const char* field) const {
 }
 
 void ElementDraw::Start() {
+  // A board without a wallet (tools, tests) keeps the art it was given.
+  if (GameDataManager* wallet = GameDataManager::Instance()) {
+    _wallet = wallet;
+    wallet->ChangeRaceEventSubscribe(engine::Action<>::Bind<&ElementDraw::SetSprite>(this));
+    wallet->ChangeGenderEventSubscribe(engine::Action<>::Bind<&ElementDraw::SetSprite>(this));
+  }
   SetSprite();
   // The mask keeps the shape of the clothes it started with, also across later skin changes.
   if (!_spriteMask) {
@@ -25,8 +33,28 @@ void ElementDraw::Start() {
   }
 }
 
+void ElementDraw::OnDestroy() {
+  if (GameDataManager* wallet = _wallet.Get()) {
+    wallet->ChangeRaceEventUnSubscribe(engine::Action<>::Bind<&ElementDraw::SetSprite>(this));
+    wallet->ChangeGenderEventUnSubscribe(engine::Action<>::Bind<&ElementDraw::SetSprite>(this));
+  }
+}
+
 void ElementDraw::SetSprite() {
-  if (spriteSource) spriteSource(*this);
+  if (spriteSource) return spriteSource(*this);
+  GameAssetsManager* assets = GameAssetsManager::Instance();
+  if (!assets) return;
+  const PrisonerGenderModel* model = assets->GetPrisonerModel();
+  if (!model) return;  // logged by the catalogue
+  // Only sprites change here: tints, orders and the cover's state belong to the slot.
+  auto put = [this](engine::SpriteRenderer* renderer, const char* field, const std::string& sprite) {
+    if (!renderer) return Missing(field);
+    renderer->sprite = sprite;
+  };
+  put(_ColorSprite, "_ColorSprite", model->clothModel);
+  put(_hideColorSprite, "_hideColorSprite", model->clothModel);
+  put(_NoColorSprite, "_NoColorSprite", model->gameModel);
+  put(_hideNoColorSprite, "_hideNoColorSprite", model->gameModel);
 }
 
 void ElementDraw::SetColor(engine::Color color) {

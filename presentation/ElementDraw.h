@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Handle.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -16,6 +17,8 @@ class AudioSource;
 }  // namespace engine
 
 namespace velmora {
+
+class GameDataManager;
 
 class ElementDraw final : public engine::Component {
  public:
@@ -36,7 +39,8 @@ class ElementDraw final : public engine::Component {
   std::string _lefrtDrop;
   engine::AudioSource* audioSource = nullptr;
 
-  // Where prisoner art comes from once the skin catalogue is up; until then the template's sprites stay.
+  // When set, replaces the skin catalogue as the source of prisoner art (boards drawn without one).
+  // Without either, the template's sprites stay.
   static inline std::function<void(ElementDraw&)> spriteSource;
 
   void SetSprite();
@@ -51,9 +55,12 @@ class ElementDraw final : public engine::Component {
 
  protected:
   void Start() override;
+  void OnDestroy() override;
 
  private:
   void Missing(const char* field) const;
+
+  engine::Ref<GameDataManager> _wallet;  // whose race and gender events we listen to
 
   engine::Color _color{1, 1, 1, 1};
   bool _isHidden = false;

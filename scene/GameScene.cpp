@@ -24,6 +24,7 @@
 #include "scene/GameData.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
+#include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
 #include "ui/AudioController.h"
 #include "ui/Constants.h"
@@ -75,6 +76,9 @@ bool BuildGameScene(engine::Scene& scene) {
   cameraObject->transform().SetPosition(board->cameraPosition);
   cameraObject->AddComponent<engine::Camera>()->orthographicSize = board->cameraSize;
 
+  // The wallet loads before the first board is laid out, so it is drawn in the stored race.
+  std::shared_ptr<const Catalogues> catalogues = AddWalletAndSkins(scene, *board);
+
   // Level flow first, so it has started before the player asks it for the first level.
   engine::GameObject* managers = scene.CreateObject("GameManagers");
   managers->AddComponent<LevelManager>();
@@ -96,7 +100,7 @@ bool BuildGameScene(engine::Scene& scene) {
   anchor->transform().SetPosition(board->anchor);
   BoardTemplates templates{board, motion};
   auto* factory = scene.CreateObject("BottleFactory")->AddComponent<BottleFactory>();
-  factory->_spawnPrefab = templates.Bottle(scene);
+  factory->_spawnPrefab = DressBottle(templates.Bottle(scene), catalogues);
   factory->_startPosition = anchor;
   factory->_bottleController = controller;
 

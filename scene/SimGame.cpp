@@ -15,6 +15,7 @@
 #include "engine/Screen.h"
 #include "presentation/BottleMovement.h"
 #include "engine/services/Analytics.h"
+#include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
@@ -38,6 +39,14 @@ std::function<engine::Json()> FromPlayer(F f) {
   return [f] {
     PlayerStat* p = PlayerStat::Player();
     return p ? engine::Json(f(*p)) : Discarded();
+  };
+}
+
+template <typename F>
+std::function<engine::Json()> FromWallet(F f) {
+  return [f] {
+    GameDataManager* w = GameDataManager::Instance();
+    return w ? engine::Json(f(*w)) : Discarded();
   };
 }
 
@@ -158,6 +167,13 @@ std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMember
       {"backTurns", FromPlayer([](PlayerStat& p) { return p.BackTurnAmount(); })},
       {"money", FromPlayer([](PlayerStat& p) { return p.Money(); })},
       {"legacyBottles", FromPlayer([](PlayerStat& p) { return p.BottleAmount(); })},
+      {"coins", FromWallet([](GameDataManager& w) { return w.GetCoins(); })},
+      {"prisons", FromWallet([](GameDataManager& w) { return w.GetPrison(); })},
+      {"race", FromWallet([](GameDataManager& w) { return w.GetSelectedRaceIndex(); })},
+      {"gender", FromWallet([](GameDataManager& w) {
+         return w.GetSelectedGender() == PrisonerGender::Male ? "Male" : "Female";
+       })},
+      {"ownedRaces", FromWallet([](GameDataManager& w) { return w.PurchasedRaces(); })},
       {"locked",
        [] {
          ElementSwitcher* s = ElementSwitcher::Instance();

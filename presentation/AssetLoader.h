@@ -1,0 +1,71 @@
+#pragma once
+// The older store of element skins. A skin is known by the name of its master (clothes) sprite; owned
+// skins and the current one live in the preferences store under those names.
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+
+namespace velmora {
+
+class AssetLoader : public engine::Component {
+ public:
+  static AssetLoader* assetLoader() { return instance_; }
+
+  static constexpr const char* CURRENT_ELEMENT_SPRITE_KEY = "currentElementSprite";
+
+  // Set by the scene: the master list and its parallel lists (entry i of each belongs to skin i).
+  std::vector<std::string> _elementColorSprites;
+  std::vector<std::string> _elementNoColorSprites;
+  std::vector<std::string> _bottlesSprites;
+  std::vector<std::string> _doorSprites;
+  std::vector<std::string> _backgroundSprites;
+
+  // Raised in this order whenever the current skin is set. The scene may add its own listeners.
+  engine::ControlEvent<> onCurrentElementSpriteChanged;
+  engine::ControlEvent<> onCurrentBottleSpriteChanged;
+  engine::ControlEvent<> onCurrentBackgroundSpriteChanged;
+
+  void SetElementSprite(const std::string& sprite);
+  void BuySkin(const std::string& sprite);  // the price is taken by the caller
+  bool isAvalibleSprite(const std::string& sprite) const;
+  const std::vector<std::string>& AvalibleSkins() const { return _avalibleSkins; }
+  const std::string& CurrentElementSpriteName() const { return _currentElementSprite; }
+
+  // The current skin's sprites; empty when the current name matches no master sprite.
+  std::string CurrentColorElementSprite() const;
+  std::string CurrentNoColorSprite() const;
+  std::string CurrentBottlesSprite() const;
+  std::string CurrentDoorSprite() const;
+  std::string CurrentBackgroundSprite() const;
+
+  void subscribeElementChange(const engine::Action<>& a) { onCurrentElementSpriteChanged.AddListener(a); }
+  void unsubscribeElementChange(const engine::Action<>& a) {
+    onCurrentElementSpriteChanged.RemoveListener(a);
+  }
+  void subscribeBottleChange(const engine::Action<>& a) { onCurrentBottleSpriteChanged.AddListener(a); }
+  void unsubscribeBottleChange(const engine::Action<>& a) { onCurrentBottleSpriteChanged.RemoveListener(a); }
+  void subscribeBackgroundChange(const engine::Action<>& a) {
+    onCurrentBackgroundSpriteChanged.AddListener(a);
+  }
+  void unsubscribeBackgroundChange(const engine::Action<>& a) {
+    onCurrentBackgroundSpriteChanged.RemoveListener(a);
+  }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  int CurrentIndex() const;  // -1 when no master sprite has the current name
+  std::string Entry(const std::vector<std::string>& list) const;
+
+  static inline AssetLoader* instance_ = nullptr;
+  std::string _currentElementSprite;
+  std::vector<std::string> _avalibleSkins;
+};
+
+}  // namespace velmora

@@ -1,0 +1,93 @@
+#include "scene/WalletAssembly.h"
+
+#include "core/Bottle.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/AssetLoader.h"
+#include "presentation/BackgroundDraw.h"
+#include "presentation/BottleDraw.h"
+#include "presentation/DoorDraw.h"
+#include "presentation/GameAssetsManager.h"
+#include "progression/GameDataManager.h"
+#include "progression/SaveLoadManager.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kBackgroundOrder = -1000;  // behind everything on the board
+constexpr int kGateOrder = 90;           // over the prisoners of the tallest cell (6 slots)
+constexpr float kGateSize = 5.0f;
+
+}  // namespace
+
+std::shared_ptr<const Catalogues> AddWalletAndSkins(engine::Scene& scene, const BoardData& board) {
+  auto catalogues = std::make_shared<Catalogues>();
+  std::string error;
+  if (!LoadCatalogues(DataFile("catalogues.json"), *catalogues, error)) {
+    engine::Debug::LogError("Game scene: " + error + "; the board keeps the template art");
+    catalogues = std::make_shared<Catalogues>();
+  }
+
+  engine::GameObject* walletObject = scene.CreateObject("GameDataManager");
+  auto* store = walletObject->AddComponent<SaveLoadManager>();
+  walletObject->AddComponent<GameDataManager>()->_saveLoadmanager = store;
+
+  auto* assets = scene.CreateObject("GameAssetsManager")->AddComponent<GameAssetsManager>();
+  assets->_prisoners = catalogues->prisoners;
+  assets->_prisons = catalogues->prisons;
+  assets->_prisonerShop = catalogues->prisonerShop;
+  assets->_coinSprite = catalogues->coinSprite;
+
+  auto* loader = scene.CreateObject("AssetLoader")->AddComponent<AssetLoader>();
+  loader->_elementColorSprites = catalogues->elementColorSprites;
+  loader->_elementNoColorSprites = catalogues->elementNoColorSprites;
+  loader->_bottlesSprites = catalogues->bottlesSprites;
+  loader->_doorSprites = catalogues->doorSprites;
+  loader->_backgroundSprites = catalogues->backgroundSprites;
+
+  // A world sprite covering the camera's view: screen images would be drawn over the board.
+  engine::GameObject* background = scene.CreateObject("Background");
+  background->transform().SetPosition({board.cameraPosition.x, board.cameraPosition.y, 0});
+  auto* renderer = background->AddComponent<engine::SpriteRenderer>();
+  const engine::Vector2 screen = engine::Canvas::referenceResolution;
+  const float height = 2 * board.cameraSize;
+  renderer->size = {height * screen.x / screen.y, height};
+  renderer->sortingOrder = kBackgroundOrder;
+  if (const PrisonModel* first = catalogues->prisons->GetModel(0)) renderer->sprite = first->background;
+  background->AddComponent<BackgroundDraw>()->_background = renderer;
+  return catalogues;
+}
+
+engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Catalogues> catalogues) {
+  return [bottle, catalogues](engine::GameObject* parent) -> engine::GameObject* {
+    engine::GameObject* root = bottle ? bottle(parent) : nullptr;
+    Bottle* cell = root ? root->GetComponent<Bottle>() : nullptr;
+    if (!cell) {
+      engine::Debug::LogError("Game scene: the bottle template built no Bottle; it is left undressed");
+      return root;
+    }
+    root->AddComponent<BottleDraw>();
+    if (engine::GameObject* door = root->FindChild("Door")) {
+      door->AddComponent<DoorDraw>();
+    } else {
+      engine::Debug::LogError(
+          "Game scene: the bottle template has no 'Door'; its door will not follow the race");
+    }
+    // One gate per race, indexed by race; all hidden until the cell is completed.
+    for (size_t race = 0; race < catalogues->gates.size(); ++race) {
+      engine::GameObject* gate = root->CreateChild("Gate." + std::to_string(race));
+      auto* sprite = gate->AddComponent<engine::SpriteRenderer>();
+      sprite->sprite = catalogues->gates[race];
+      sprite->size = {kGateSize, kGateSize};
+      sprite->sortingOrder = kGateOrder;
+      gate->SetActive(false);
+      cell->_vfxGates.push_back(gate);
+    }
+    return root;
+  };
+}
+
+}  // namespace velmora
