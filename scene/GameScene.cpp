@@ -22,6 +22,7 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
@@ -130,6 +131,7 @@ bool BuildGameScene(engine::Scene& scene) {
   vibration->offSprite = "vibration_off";
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
+  AssembleHud(scene, canvas, controller, moveEngine, player);
   return true;
 }
 

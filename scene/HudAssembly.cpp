@@ -1,0 +1,397 @@
+#include "scene/HudAssembly.h"
+
+#include <string>
+
+#include "core/BottleController.h"
+#include "core/ElementSwitcher.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/ScrollRect.h"
+#include "engine/Text.h"
+#include "progression/ExtraRewardControl.h"
+#include "progression/ItemPrizeWidget.h"
+#include "progression/LevelManager.h"
+#include "progression/NextLVLControll.h"
+#include "progression/PlayerStat.h"
+#include "progression/Rewarder.h"
+#include "services/AdsControl.h"
+#include "ui/Alert.h"
+#include "ui/LVLsPanel.h"
+#include "ui/LVLsUIelement.h"
+#include "ui/LvlUI.h"
+#include "ui/MainMenuUI.h"
+#include "ui/MoneyTextUI.h"
+#include "ui/SplashImageControl.h"
+#include "ui/stepCounterUI.h"
+
+namespace velmora {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+const Color kWhite{1, 1, 1, 1};
+const Color kInk{0.16f, 0.17f, 0.24f, 1};
+const Color kDim{0, 0, 0, 0.65f};
+const Color kListBack{0.12f, 0.13f, 0.19f, 1};
+const Color kGo{0.30f, 0.74f, 0.38f, 1};
+const Color kCalm{0.32f, 0.52f, 0.86f, 1};
+const Color kAd{0.95f, 0.62f, 0.18f, 1};
+
+// The level list grid: five entries a row.
+constexpr int kListColumns = 5;
+constexpr float kListCell = 216;
+constexpr float kListEntry = 180;
+constexpr float kListPadding = 24;
+
+const Vector2 kCentre{0.5f, 0.5f};
+
+GameObject* Node(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
+  GameObject* object = parent->CreateChild(name);
+  auto* rect = object->AddComponent<engine::RectTransform>();
+  rect->anchorMin = anchor;
+  rect->anchorMax = anchor;
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return object;
+}
+
+GameObject* Stretched(GameObject* parent, const std::string& name) {
+  GameObject* object = parent->CreateChild(name);
+  object->AddComponent<engine::RectTransform>()->Stretch();
+  return object;
+}
+
+// A band along the top (edge 1) or the bottom (edge 0) of its parent.
+GameObject* Band(GameObject* parent, const std::string& name, float edge, float height) {
+  GameObject* object = parent->CreateChild(name);
+  auto* rect = object->AddComponent<engine::RectTransform>();
+  rect->anchorMin = {0, edge};
+  rect->anchorMax = {1, edge};
+  rect->pivot = {0.5f, edge};
+  rect->sizeDelta = {0, height};
+  return object;
+}
+
+engine::Image* Picture(GameObject* object, const std::string& sprite, Color color = kWhite, bool raycast = true) {
+  auto* image = object->AddComponent<engine::Image>();
+  image->sprite = sprite;
+  image->color = color;
+  image->raycastTarget = raycast;
+  return image;
+}
+
+engine::Text* Words(GameObject* object, const std::string& text, int fontSize, Color color = kWhite,
+                    engine::TextAlign alignment = engine::TextAlign::Center) {
+  auto* label = object->AddComponent<engine::Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->color = color;
+  label->alignment = alignment;
+  return label;
+}
+
+GameObject* Canvas(GameObject* parent, const std::string& name, int sortingOrder) {
+  GameObject* object = parent->CreateChild(name);
+  object->AddComponent<engine::RectTransform>()->Stretch();
+  object->AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
+  return object;
+}
+
+// A wide button with its caption as a child label.
+engine::Button* TextButton(GameObject* parent, const std::string& name, Vector2 position, const std::string& caption,
+                           Color tint, Vector2 size = {512, 160}, int fontSize = 60) {
+  GameObject* object = Node(parent, name, kCentre, position, size);
+  Picture(object, "ui_button", tint);
+  auto* button = object->AddComponent<engine::Button>();
+  GameObject* label = Stretched(object, name + ".Label");
+  Words(label, caption, fontSize);
+  return button;
+}
+
+// A small badge in the left part of a button (the advertisement mark, the spare cell).
+void Badge(GameObject* button, const std::string& icon, float size) {
+  GameObject* badge = button->CreateChild(button->name() + ".Icon");
+  auto* rect = badge->AddComponent<engine::RectTransform>();
+  rect->anchorMin = {0, 0.5f};
+  rect->anchorMax = {0, 0.5f};
+  rect->anchoredPosition = {size * 0.5f + 14, 0};
+  rect->sizeDelta = {size, size};
+  Picture(badge, icon, kWhite, false);
+}
+
+engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
+  GameObject* object = Node(parent, name, {slot, 0.06f}, {0, 0}, {170, 170});
+  Picture(object, "ui_button_round");
+  auto* button = object->AddComponent<engine::Button>();
+  GameObject* glyph = Node(object, name + ".Icon", kCentre, {0, 0}, {110, 110});
+  Picture(glyph, icon, kWhite, false);
+  return button;
+}
+
+int LiveChildren(const GameObject* parent) {
+  int count = 0;
+  for (const auto& child : parent->children()) {
+    if (!child->isDestroyed()) ++count;
+  }
+  return count;
+}
+
+// Header / footer: the top and bottom bands of the heads-up display, drawn beneath every button.
+void BuildBands(GameObject* canvas) {
+  GameObject* back = Canvas(canvas, "HudBands", -1);
+  Picture(Band(back, "TopBar", 1, 220), "ui_hud_bar", kWhite, false);
+  Picture(Band(back, "BottomBar", 0, 240), "ui_hud_bar", kWhite, false);
+}
+
+struct HudLabels {
+  LvlUI* level = nullptr;
+  stepCounterUI* steps = nullptr;
+};
+
+HudLabels BuildHudLabels(GameObject* canvas) {
+  HudLabels out;
+  const Vector2 top{0.5f, 1};
+  const Vector2 topRight{1, 1};
+  Words(Node(canvas, "LevelCaption", top, {0, -48}, {300, 60}), "Level", 40);
+  GameObject* level = Node(canvas, "LevelLabel", top, {0, -128}, {300, 100});
+  out.level = level->AddComponent<LvlUI>();
+  out.level->text = Words(level, "", 84);
+
+  Picture(Node(canvas, "CoinsIcon", topRight, {-250, -64}, {80, 80}), "icon_coin", kWhite, false);
+  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-110, -64}, {180, 80});
+  coins->AddComponent<MoneyTextUI>()->_text = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
+
+  Words(Node(canvas, "StepCaption", topRight, {-250, -158}, {160, 50}), "Steps", 36);
+  GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});
+  out.steps = steps->AddComponent<stepCounterUI>();
+  out.steps->_text = Words(steps, "", 56, kWhite, engine::TextAlign::Left);
+  return out;
+}
+
+void BuildMenus(GameObject* canvas, GameObject* overlay) {
+  engine::Button* open = RoundButton(canvas, "MenuOpenButton", 0.62f, "icon_menu");
+
+  GameObject* menu = Stretched(overlay, "MenuPanel");
+  Picture(menu, "ui_white", kDim);
+  menu->SetActive(false);
+
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 900});
+  Picture(main, "ui_panel");
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 90}, "Levels", kCalm);
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -250}, "Close", kInk);
+
+  auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
+  menuUI->_menuUI = menu;
+  menuUI->_openMenuButton = open;
+  menuUI->_closeMenuButton = close;
+
+  // The level list covers the whole screen: the entries outside its view slide under the opaque header
+  // and footer, which also catch the taps there.
+  GameObject* list = Stretched(menu, "LevelListPanel");
+  Picture(list, "ui_white", kListBack);
+  list->SetActive(false);
+  GameObject* view = Stretched(list, "LevelList.View");
+  auto* viewRect = view->GetComponent<engine::RectTransform>();
+  viewRect->sizeDelta = {0, -500};
+  viewRect->anchoredPosition = {0, -50};  // from 200 up to 1620
+  Picture(view, "ui_white", {1, 1, 1, 0});  // a wheel turn between entries still scrolls
+  GameObject* content = view->CreateChild("LevelList.Content");
+  auto* contentRect = content->AddComponent<engine::RectTransform>();
+  contentRect->anchorMin = {0, 1};
+  contentRect->anchorMax = {1, 1};
+  contentRect->pivot = {0.5f, 1};
+  const int rows = (LevelManager::MAX_LEVEL + kListColumns - 1) / kListColumns;
+  contentRect->sizeDelta = {0, rows * kListCell + 2 * kListPadding};
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  scroll->content = content;
+
+  GameObject* header = Band(list, "LevelList.Header", 1, 300);
+  Picture(header, "ui_white", kListBack);
+  Words(Node(header, "LevelList.Title", kCentre, {0, -20}, {700, 120}), "Levels", 80);
+  GameObject* footer = Band(list, "LevelList.Footer", 0, 200);
+  Picture(footer, "ui_white", kListBack);
+  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, 0}, "Back", kInk);
+
+  auto* panel = list->AddComponent<LVLsPanel>();
+  panel->_panel = content;
+  panel->_elementToSpawn = MakeLevelListEntry;
+  panel->_lvlsMenu = list;
+  panel->_mainMenu = main;
+  panel->_allMenus = menu;
+  panel->_scrollRect = scroll;
+
+  engine::Ref<GameObject> mainRef(main), listRef(list);
+  listButton->onClick.AddSceneListener([mainRef, listRef] {
+    if (GameObject* l = listRef.Get()) l->SetActive(true);
+    if (GameObject* m = mainRef.Get()) m->SetActive(false);
+  });
+  back->onClick.AddSceneListener([mainRef, listRef] {
+    if (GameObject* m = mainRef.Get()) m->SetActive(true);
+    if (GameObject* l = listRef.Get()) l->SetActive(false);
+  });
+}
+
+GameObject* BuildLevelComplete(GameObject* overlay) {
+  GameObject* root = Stretched(overlay, "LevelCompletePanel");
+  Picture(root, "ui_white", kDim);
+  root->SetActive(false);
+  auto* control = root->AddComponent<NextLVLControll>();
+
+  // Prize face.
+  GameObject* prize = Node(root, "PrizePanel", kCentre, {0, 0}, {800, 1000});
+  Picture(prize, "ui_panel");
+  Words(Node(prize, "PrizePanel.Title", kCentre, {0, 400}, {700, 110}), "Prize", 76, kInk);
+
+  GameObject* full = Node(prize, "PrizeFull", kCentre, {0, 60}, {700, 600});
+  Picture(Node(full, "PrizeFull.Gift", kCentre, {0, 60}, {400, 400}), "icon_gift", kWhite, false);
+  Words(Node(full, "PrizeFull.Text", kCentre, {0, -220}, {700, 80}), "Watch an ad to open your gift", 40, kInk);
+
+  GameObject* part = Node(prize, "PrizePart", kCentre, {0, 60}, {700, 600});
+  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 60}, {400, 400}), "icon_gift", {0.25f, 0.25f, 0.3f, 0.45f},
+          false);
+  engine::Image* gift = Picture(Node(part, "PrizeGift", kCentre, {0, 60}, {400, 400}), "icon_gift", kWhite, false);
+  gift->fillMethod = engine::ImageFillMethod::Vertical;
+  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -210}, {400, 100}), "", 72, kInk);
+
+  engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -330}, "Open", kAd);
+  Badge(adsButton->gameObject(), "icon_ad", 110);
+  engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -330}, "Next", kGo);
+  engine::Button* smallNext = TextButton(prize, "PrizeNextSmallButton", {0, -450}, "No, thanks", kInk, {360, 100}, 40);
+
+  GameObject* won = Node(prize, "CurrentPrizePanel", kCentre, {0, 60}, {600, 600});
+  auto* widget = won->AddComponent<ItemPrizeWidget>();
+  widget->_image = Picture(Node(won, "CurrentPrize.Image", kCentre, {0, 60}, {340, 340}), "", kWhite, false);
+  widget->_number = Words(Node(won, "CurrentPrize.Number", kCentre, {0, -200}, {400, 100}), "", 72, kInk);
+
+  // Well-done face.
+  GameObject* wellDone = Node(root, "WellDonePanel", kCentre, {0, 0}, {800, 1000});
+  Picture(wellDone, "ui_panel");
+  Words(Node(wellDone, "WellDone.Title", kCentre, {0, 380}, {700, 120}), "Well done!", 80, kInk);
+  Picture(Node(wellDone, "WellDone.Coin", kCentre, {-100, 190}, {120, 120}), "icon_coin", kWhite, false);
+  engine::Text* reward =
+      Words(Node(wellDone, "RewardText", kCentre, {70, 190}, {220, 120}), "", 80, kInk, engine::TextAlign::Left);
+
+  GameObject* extraBlock = Node(wellDone, "ExtraReward", kCentre, {0, -60}, {700, 260});
+  extraBlock->SetActive(false);
+  engine::Button* x2 = TextButton(extraBlock, "X2Button", {-170, 0}, "x2", kAd, {320, 150}, 64);
+  Badge(x2->gameObject(), "icon_ad", 90);
+  engine::Button* addPrison = TextButton(extraBlock, "AddPrisonButton", {170, 0}, "+1", kCalm, {320, 150}, 64);
+  Badge(addPrison->gameObject(), "icon_prison", 90);
+  auto* extra = extraBlock->AddComponent<ExtraRewardControl>();
+  extra->_x2BTN = x2;
+  extra->_addPrisonBTN = addPrison;
+  extra->_lVLControll = control;
+
+  engine::Button* nextLevel = TextButton(wellDone, "NextLevelButton", {0, -350}, "Next", kGo);
+
+  control->_nextLVLBTN = nextLevel;
+  control->rewardAmountText = reward;
+  control->_extraReward = extra;
+  control->_panelWellDone = wellDone;
+  control->_panelPrize = prize;
+  control->_prizeFull = full;
+  control->_prizePart = part;
+  control->_nextLvlPrizeButton = nextButton->gameObject();
+  control->_nextLvlSmallPrizeButton = smallNext->gameObject();
+  control->_adsPrizeButton = adsButton->gameObject();
+  control->_prizePercents = percents;
+  control->_giftImage = gift;
+  control->_currentPrizePanel = won;
+  control->_itemPrizeWidget = widget;
+
+  // The prize face's buttons have no code listeners of their own.
+  adsButton->onClick.AddSceneListener(engine::Action<>::Bind<&NextLVLControll::ShowPrizeAds>(control));
+  nextButton->onClick.AddSceneListener(engine::Action<>::Bind<&NextLVLControll::ShowWellDonePanel>(control));
+  smallNext->onClick.AddSceneListener(engine::Action<>::Bind<&NextLVLControll::ShowWellDonePanel>(control));
+  addPrison->onClick.AddSceneListener(engine::Action<>::Bind<&ExtraRewardControl::AddBottle>(extra));
+  return root;
+}
+
+void BuildAlert(GameObject* overlay) {
+  GameObject* holder = Stretched(overlay, "Alert");
+  GameObject* panel = Node(holder, "AlertPanel", {0.5f, 0.78f}, {0, 0}, {940, 150});
+  Picture(panel, "ui_panel", {0.1f, 0.1f, 0.16f, 0.92f}, false);  // a message never eats a tap
+  panel->SetActive(false);
+  auto* alert = holder->AddComponent<Alert>();
+  alert->_panel = panel;
+  alert->_alertText = Words(Stretched(panel, "AlertText"), "", 48);
+}
+
+void BuildSplash(GameObject* overlay) {
+  GameObject* splash = Stretched(overlay, "Splash");
+  // Not a raycast target: the board can be played while the splash fades.
+  auto* control = splash->AddComponent<SplashImageControl>();
+  control->splashImage = Picture(splash, "splash", kWhite, false);
+}
+
+}  // namespace
+
+GameObject* MakeLevelListEntry(GameObject* parent) {
+  const int index = LiveChildren(parent);
+  const std::string name = "Level." + std::to_string(index + 1);
+  const float x = kListCell * 0.5f + static_cast<float>(index % kListColumns) * kListCell;
+  const float y = -(kListPadding + kListCell * 0.5f + static_cast<float>(index / kListColumns) * kListCell);
+  GameObject* entry = Node(parent, name, {0, 1}, {x, y}, {kListEntry, kListEntry});
+  Picture(entry, "ui_level_cell");
+  auto* element = entry->AddComponent<LVLsUIelement>();
+  element->_button = entry->AddComponent<engine::Button>();
+  element->_text = Words(Stretched(entry, name + ".Label"), "", 64, kInk);
+  GameObject* marker = Node(entry, name + ".Passed", {1, 1}, {-30, -30}, {56, 56});
+  Picture(marker, "icon_star", kWhite, false);
+  marker->SetActive(false);
+  element->_passedMarker = marker;
+  return entry;
+}
+
+void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* controller, ElementSwitcher* switcher,
+                 PlayerStat* player) {
+  if (!canvas || !controller || !switcher || !player) {
+    engine::Debug::LogError(std::string("Game scene: the screen interface needs ") +
+                            (!canvas       ? "the canvas"
+                             : !controller ? "the BottleController"
+                             : !switcher   ? "the ElementSwitcher"
+                                           : "the PlayerStat"));
+    return;
+  }
+  scene.CreateObject("Rewarder")->AddComponent<Rewarder>();
+
+  BuildBands(canvas);
+  const HudLabels labels = BuildHudLabels(canvas);
+  BuildMenus(canvas, Canvas(canvas, "Menus", 10));
+  GameObject* levelComplete = BuildLevelComplete(Canvas(canvas, "Popups", 20));
+  BuildAlert(Canvas(canvas, "Alerts", 30));
+  BuildSplash(Canvas(canvas, "SplashCanvas", 40));
+
+  // A solved level shows its panel.
+  engine::Ref<GameObject> panelRef(levelComplete);
+  controller->_onAllFilled.AddSceneListener([panelRef] {
+    if (GameObject* panel = panelRef.Get()) panel->SetActive(true);
+  });
+  // The move engine's own wiring counts the step first; the label follows it.
+  switcher->_onTurnMade.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
+  player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&LvlUI::setLVLText>(labels.level));
+  player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
+  player->onStepsAdded.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
+  // A restart clears the attempt's steps.
+  if (GameObject* restart = canvas->FindChild("RestartButton")) {
+    if (auto* button = restart->GetComponent<engine::Button>()) {
+      button->onClick.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
+    }
+  }
+
+  // The facade's refusals reach the player through the message panel; the log keeps them as before.
+  AdsControl::showMessage = [](const std::string& message) {
+    engine::Debug::Log(message);
+    if (Alert* alert = Alert::Instance()) alert->ShowAlert(message);
+  };
+}
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+// The one-line message panel every refusal goes through. A message stays for one second of game time;
+// a new one replaces it and restarts the second.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class Text;
+}
+
+namespace velmora {
+
+class Alert : public engine::Component {
+ public:
+  static constexpr float SHOW_TIME = 1.0f;
+
+  static Alert* Instance() { return instance_; }
+
+  // Scene data.
+  engine::Ref<engine::GameObject> _panel;
+  engine::Ref<engine::Text> _alertText;
+
+  // Never fails its caller: a missing panel or label is logged and nothing is shown.
+  void ShowAlert(const std::string& message);
+
+  // Messages shown since the last call, oldest first (the simulator's dump reads them).
+  std::vector<std::string> TakeShownMessages();
+
+ protected:
+  void Start() override { instance_ = this; }
+  void OnDestroy() override;
+
+ private:
+  engine::Routine HideLater();
+
+  static inline Alert* instance_ = nullptr;
+  std::vector<std::string> _shown;
+};
+
+}  // namespace velmora
