@@ -54,7 +54,7 @@ inline void AddGameToSim(SimDriver& driver) {
     return true;
   });
   for (auto& [name, value] : SimGameMembers()) {
-    driver.AddDumpMember(name, value, name == "analytics" ? "sounds" : "ui");
+    driver.AddDumpMember(name, value, name == "analytics" || name == "alerts" ? "sounds" : "ui");
   }
 }
 

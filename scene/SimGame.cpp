@@ -19,6 +19,7 @@
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
+#include "ui/Alert.h"
 
 namespace velmora {
 
@@ -214,6 +215,12 @@ std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMember
          return out;
        }},
       {"bottles", BottlesMember},
+      {"alerts",
+       [] {
+         if (!engine::SceneManager::Current()) return Discarded();
+         Alert* alert = Alert::Instance();
+         return alert ? engine::Json(alert->TakeShownMessages()) : engine::Json::array();
+       }},
       {"analytics",
        [] {
          if (!engine::SceneManager::Current()) return Discarded();
