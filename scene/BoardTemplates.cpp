@@ -24,6 +24,8 @@ engine::SpriteRenderer* AddSprite(engine::GameObject* object, const std::string&
   return renderer;
 }
 
+const engine::Color kCoverTint{0.22f, 0.22f, 0.26f, 1};
+
 }  // namespace
 
 engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
@@ -41,6 +43,9 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     draw->_hideSprite = cover;
     draw->_hideNoColorSprite = AddSprite(cover->CreateChild("CoverBody"), data->coverBodySprite, size);
     draw->_hideColorSprite = AddSprite(cover->CreateChild("CoverClothes"), data->coverClothesSprite, size);
+    // The cover wears the race's own shapes; a dark tint turns them into a silhouette that hides the colour.
+    draw->_hideNoColorSprite->color = kCoverTint;
+    draw->_hideColorSprite->color = kCoverTint;
     cover->SetActive(false);
     auto* mask = root->AddComponent<engine::SpriteMask>();
     mask->sprite = data->bodySprite;
