@@ -11,6 +11,7 @@
 #include "engine/Prefs.h"
 #include "presentation/BottleMovement.h"
 #include "presentation/VFXSpiner.h"
+#include "progression/GameDataManager.h"
 
 namespace velmora {
 
@@ -142,8 +143,8 @@ void Bottle::ToShowVFX() {
 }
 
 void Bottle::PlayGatesVFX() {
-  // The selected race is stored the moment the wallet changes it.
-  const int race = engine::PlayerPrefs::GetInt("RaceIndex", 0);
+  GameDataManager* wallet = GameDataManager::Instance();
+  const int race = wallet ? wallet->GetSelectedRaceIndex() : 0;
   if (race < 0 || race >= static_cast<int>(_vfxGates.size())) return;
   if (engine::GameObject* gate = _vfxGates[static_cast<size_t>(race)].Get()) gate->SetActive(true);
 }
