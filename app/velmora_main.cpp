@@ -1,0 +1,108 @@
+// velmora [--data DIR] [--frames N] [--screenshot FILE]: the game in a window.
+//   --data DIR         where the preferences (prefs.sqlite) and the local services' files live
+//   --frames N         run N fixed steps, one per presented frame, then exit (repeatable runs)
+//   --screenshot FILE  write the last frame as a PNG when the game stops
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/sdl/SdlBackend.h"
+#include "scene/Scenes.h"
+
+#ifndef VELMORA_GENERATED_DIR
+#define VELMORA_GENERATED_DIR "generated"
+#endif
+#ifndef VELMORA_ASSETS_DIR
+#define VELMORA_ASSETS_DIR "assets"
+#endif
+
+namespace {
+
+constexpr const char* kUsage = "usage: velmora [--data DIR] [--frames N] [--screenshot FILE]";
+
+int Fail(const std::string& message) {
+  std::cerr << "velmora: " << message << "\n" << kUsage << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dataDir;
+  std::string screenshot;
+  int frames = -1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage << "\n";
+      return 0;
+    }
+    if (option != "--data" && option != "--frames" && option != "--screenshot") {
+      return Fail("unknown option '" + option + "'");
+    }
+    if (i + 1 >= argc) return Fail(option + " needs a value");
+    const std::string value = argv[++i];
+    if (option == "--data") {
+      dataDir = value;
+    } else if (option == "--screenshot") {
+      screenshot = value;
+    } else {
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), frames);
+      if (ec != std::errc() || end != value.data() + value.size() || frames < 0) {
+        return Fail("--frames needs a whole number of steps, not '" + value + "'");
+      }
+    }
+  }
+
+  engine::StderrLogSink log;
+  engine::Debug::AddSink(&log);
+
+  if (dataDir.empty()) dataDir = engine::SdlBackend::PrefPath("Velmora", "Velmora");
+  if (dataDir.empty()) dataDir = ".";
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    std::cerr << "velmora: cannot make the data folder '" << dataDir << "': " << ec.message() << "\n";
+    return 2;
+  }
+  engine::Application::SetDataPath(dataDir);
+  const std::string prefsFile = (std::filesystem::path(dataDir) / "prefs.sqlite").string();
+  auto store = engine::PreferencesStore::Open(prefsFile);
+  if (store->IsInMemory()) engine::Debug::LogError("velmora: cannot open " + prefsFile + "; progress is not kept");
+  engine::PlayerPrefs::Use(std::move(store));
+
+  engine::SdlOptions options;
+  options.spritesFolder = std::string(VELMORA_GENERATED_DIR) + "/sprites";
+  options.soundsFolder = std::string(VELMORA_GENERATED_DIR) + "/sounds";
+  options.fontFile = std::string(VELMORA_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf";
+  int status = 0;
+  {
+    engine::SdlBackend backend(options);
+    if (!backend.ok()) {
+      status = 1;
+    } else {
+      velmora::RegisterScenes();
+      engine::SceneManager::LoadNow(0);
+      if (frames >= 0) {
+        while (backend.stepsRun() < frames && backend.StepFrame()) {
+        }
+      } else {
+        while (backend.Frame()) {
+        }
+      }
+      if (!screenshot.empty() && !backend.SaveScreenshot(screenshot)) status = 1;
+    }
+    // The scene goes while the backend is still there: its teardown may play or write preferences.
+    engine::SceneManager::Clear();
+  }
+  engine::PlayerPrefs::Save();
+  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::Debug::RemoveSink(&log);
+  return status;
+}
