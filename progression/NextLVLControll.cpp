@@ -83,8 +83,9 @@ void NextLVLControll::FullGifts() {
   for (int i = 0; i < raceCount && wallet; ++i) {
     if (!wallet->IsRacePurchased(i)) _gifts.emplace_back(GiftType::RACE, i);
   }
-  // Three coin entries per race keep a race at one draw in four while any is left.
-  const int moneyCount = raceCount > 0 ? 3 * raceCount : 5;
+  // Three coin entries per unowned race keep a race at one draw in four while any is left.
+  const int unowned = static_cast<int>(_gifts.size());
+  const int moneyCount = unowned > 0 ? 3 * unowned : 5;
   for (int i = 0; i < moneyCount; ++i) _gifts.emplace_back(GiftType::MONEY, 10 * engine::Random::Range(1, 6));
 }
 

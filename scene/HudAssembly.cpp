@@ -343,7 +343,8 @@ GameObject* MakeLevelListEntry(GameObject* parent) {
   Picture(entry, "ui_level_cell");
   auto* element = entry->AddComponent<LVLsUIelement>();
   element->_button = entry->AddComponent<engine::Button>();
-  element->_text = Words(Stretched(entry, name + ".Label"), "", 64, kInk);
+  // The label takes its entry's rect; no layout of its own keeps the 500 entries lighter.
+  element->_text = Words(entry->CreateChild(name + ".Label"), "", 64, kInk);
   GameObject* marker = Node(entry, name + ".Passed", {1, 1}, {-30, -30}, {56, 56});
   Picture(marker, "icon_star", kWhite, false);
   marker->SetActive(false);
