@@ -26,15 +26,14 @@ bench: deps
 	@cmake --build --preset release --target velmora_bench -j$(JOBS)
 	@./build/release/velmora_bench
 
-# The window build lands later; until then this builds everything and says so.
+# The game window; without a display, level 1 played headless by velmora-sim, summarised.
 play: deps
-	@cmake --preset dev
-	@cmake --build --preset dev -j$(JOBS)
-	@if [ -x ./build/dev/velmora ]; then \
-	  ./build/dev/velmora; \
-	else \
-	  echo "The window build is not there yet (build/dev/velmora missing); try 'make sim'."; \
+	@cmake --preset dev >&2
+	@cmake --build --preset dev --target velmora-sim -j$(JOBS) >&2
+	@if cmake --build --preset dev --target help | grep -q '^velmora:'; then \
+	  cmake --build --preset dev --target velmora -j$(JOBS) >&2; \
 	fi
+	@./scripts/play.sh
 
 asan: deps
 	@cmake --preset asan
