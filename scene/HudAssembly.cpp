@@ -168,7 +168,7 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-110, -64}, {180, 80});
   coins->AddComponent<MoneyTextUI>()->_text = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
 
-  Words(Node(canvas, "StepCaption", topRight, {-250, -158}, {160, 50}), "Steps", 36);
+  Words(Node(canvas, "StepCaption", topRight, {-330, -158}, {200, 50}), "Steps", 36, kWhite, engine::TextAlign::Right);
   GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});
   out.steps = steps->AddComponent<stepCounterUI>();
   out.steps->_text = Words(steps, "", 56, kWhite, engine::TextAlign::Left);
@@ -196,7 +196,7 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   // The level list covers the whole screen: the entries outside its view slide under the opaque header
   // and footer, which also catch the taps there.
   GameObject* list = Stretched(menu, "LevelListPanel");
-  Picture(list, "ui_white", kListBack);
+  Picture(list, "ui_panel", kListBack);
   list->SetActive(false);
   GameObject* view = Stretched(list, "LevelList.View");
   auto* viewRect = view->GetComponent<engine::RectTransform>();
@@ -261,10 +261,10 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   gift->fillMethod = engine::ImageFillMethod::Vertical;
   engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -210}, {400, 100}), "", 72, kInk);
 
-  engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -330}, "Open", kAd);
+  engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -300}, "Open", kAd);
   Badge(adsButton->gameObject(), "icon_ad", 110);
-  engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -330}, "Next", kGo);
-  engine::Button* smallNext = TextButton(prize, "PrizeNextSmallButton", {0, -450}, "No, thanks", kInk, {360, 100}, 40);
+  engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -300}, "Next", kGo);
+  engine::Button* smallNext = TextButton(prize, "PrizeNextSmallButton", {0, -440}, "No, thanks", kInk, {360, 100}, 40);
 
   GameObject* won = Node(prize, "CurrentPrizePanel", kCentre, {0, 60}, {600, 600});
   auto* widget = won->AddComponent<ItemPrizeWidget>();
