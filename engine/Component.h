@@ -71,6 +71,8 @@ class Component : public Object {
   bool enableDelivered_ = false;  // OnEnable sent and OnDisable not yet
   bool destroyPending_ = false;
   bool tornDown_ = false;
+  size_t sceneIndex_ = 0;
+  int liveRoutines_ = 0;   // lets teardown skip the routine list for the many components without any  // slot in the scene's creation-order list, so removal needs no search
 };
 
 }  // namespace engine

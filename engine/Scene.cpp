@@ -62,17 +62,20 @@ void Scene::EndConstruction() {
   }
 }
 
-void Scene::Register(Component* c) { components_.push_back(c); }
+void Scene::Register(Component* c) {
+  c->sceneIndex_ = components_.size();
+  components_.push_back(c);
+}
 
 void Scene::Unregister(Component* c) {
-  // Destruction tears down in bulk; finding the slot is linear but only happens at frame end.
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) {
-    *it = nullptr;
+  if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) {
+    components_[c->sceneIndex_] = nullptr;
     ++nullComponents_;
   }
-  auto ps = std::find(pendingStart_.begin(), pendingStart_.end(), c);
-  if (ps != pendingStart_.end()) *ps = nullptr;
+  if (!c->started_) {
+    auto ps = std::find(pendingStart_.begin(), pendingStart_.end(), c);
+    if (ps != pendingStart_.end()) *ps = nullptr;
+  }
   StopAllRoutines(c);
 }
 
@@ -231,6 +234,7 @@ void Scene::RunDestruction() {
   }
   if (nullComponents_ > 64 && nullComponents_ * 2 > components_.size()) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
     nullComponents_ = 0;
   }
 }
@@ -251,6 +255,7 @@ RoutineId Scene::StartRoutine(Component* owner, Routine routine) {
   entry->owner = owner;
   entry->handle = h;
   RoutineEntry& e = *entry;
+  ++owner->liveRoutines_;
   routines_.push_back(std::move(entry));
   RoutineId id{e.id};
   Resume(e);  // the first step runs now
@@ -269,6 +274,7 @@ void Scene::Finish(RoutineEntry& e) {
   if (e.handle) {
     e.handle.destroy();
     e.handle = {};
+    if (e.owner) --e.owner->liveRoutines_;
   }
   e.stopped = true;
 }
@@ -284,6 +290,7 @@ void Scene::StopRoutine(Component* owner, RoutineId id) {
 }
 
 void Scene::StopAllRoutines(Component* owner) {
+  if (!owner || owner->liveRoutines_ <= 0) return;
   for (auto& r : routines_) {
     if (r->owner == owner && r->handle) {
       r->stopped = true;
