@@ -35,40 +35,39 @@ uint8_t Paeth(int a, int b, int c) {
 // Each row gets whichever of the four cheap filters leaves the smallest residuals.
 std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int height, int channels) {
   const size_t stride = static_cast<size_t>(width) * channels;
+  const size_t bpp = static_cast<size_t>(channels);
   std::vector<uint8_t> out;
   out.reserve((stride + 1) * height);
   std::vector<uint8_t> zero(stride, 0), candidate[4];
   for (auto& c : candidate) c.resize(stride);
+  auto score = [stride](const std::vector<uint8_t>& v) {
+    long sum = 0;
+    for (size_t i = 0; i < stride; ++i) sum += v[i] < 128 ? v[i] : 256 - v[i];
+    return sum;
+  };
+  const uint8_t kTypes[4] = {0, 1, 2, 4};  // None, Sub, Up, Paeth
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = &raw[y * stride];
     const uint8_t* up = y > 0 ? &raw[(y - 1) * stride] : zero.data();
-    long best = -1;
-    int bestFilter = 0;
-    for (int f = 0; f < 4; ++f) {
-      int filter = f == 3 ? 4 : f;  // None, Sub, Up, Paeth
-      uint8_t* dst = candidate[f].data();
-      long score = 0;
-      for (size_t i = 0; i < stride; ++i) {
-        int a = i >= static_cast<size_t>(channels) ? row[i - channels] : 0;
-        int b = up[i];
-        int c = i >= static_cast<size_t>(channels) ? up[i - channels] : 0;
-        uint8_t v = row[i];
-        switch (filter) {
-          case 1: v = static_cast<uint8_t>(v - a); break;
-          case 2: v = static_cast<uint8_t>(v - b); break;
-          case 4: v = static_cast<uint8_t>(v - Paeth(a, b, c)); break;
-          default: break;
-        }
-        dst[i] = v;
-        score += v < 128 ? v : 256 - v;
-      }
-      if (best < 0 || score < best) {
-        best = score;
-        bestFilter = f;
+    for (size_t i = 0; i < stride; ++i) {
+      int a = i >= bpp ? row[i - bpp] : 0;
+      int c = i >= bpp ? up[i - bpp] : 0;
+      candidate[0][i] = row[i];
+      candidate[1][i] = static_cast<uint8_t>(row[i] - a);
+      candidate[2][i] = static_cast<uint8_t>(row[i] - up[i]);
+      candidate[3][i] = static_cast<uint8_t>(row[i] - Paeth(a, up[i], c));
+    }
+    int best = 0;
+    long bestScore = score(candidate[0]);
+    for (int f = 1; f < 4; ++f) {
+      long s = score(candidate[f]);
+      if (s < bestScore) {
+        bestScore = s;
+        best = f;
       }
     }
-    out.push_back(static_cast<uint8_t>(bestFilter == 3 ? 4 : bestFilter));
-    out.insert(out.end(), candidate[bestFilter].begin(), candidate[bestFilter].end());
+    out.push_back(kTypes[best]);
+    out.insert(out.end(), candidate[best].begin(), candidate[best].end());
   }
   return out;
 }
@@ -94,7 +93,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
   uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 5) != Z_OK) {
     error = "zlib could not compress " + path;
     return false;
   }

@@ -633,6 +633,8 @@ void DrawCoverBody(Canvas& c) {
   c.Fill(mark, paint::Linear({0, 50}, {0, 112}, Rgba::Grey(1.0f), Rgba::Grey(0.86f)));
 }
 
+Rgba PrisonerSkin(int race) { return LookOf(race, Gender::Male).skin; }
+
 void DrawPrisoner(Canvas& c, int race, Gender gender, Rgba clothes) {
   c.SetTint(clothes);
   DrawPrisonerClothes(c, race, gender);

@@ -19,6 +19,8 @@ void DrawPrisonerClothes(Canvas& c, int race, Gender gender);
 void DrawCoverClothes(Canvas& c);
 // ... and its face opening with a white question mark.
 void DrawCoverBody(Canvas& c);
+// Skin colour of a race, for hands drawn apart from the figure.
+Rgba PrisonerSkin(int race);
 // Both layers with the clothes tinted, for screens that show prisoners.
 void DrawPrisoner(Canvas& c, int race, Gender gender, Rgba clothes);
 

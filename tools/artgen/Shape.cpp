@@ -137,9 +137,52 @@ Shape Shape::HalfPlane(Vec2 origin, Vec2 normal) {
   return Shape([origin, n](Vec2 p) { return Dot(p - origin, n); }, Box::Infinite());
 }
 
+float Shape::BoundsDistance(Vec2 p) const {
+  if (bounds_.Empty()) return 1e30f;
+  float dx = std::max(std::max(bounds_.min.x - p.x, p.x - bounds_.max.x), 0.0f);
+  float dy = std::max(std::max(bounds_.min.y - p.y, p.y - bounds_.max.y), 0.0f);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+Shape Shape::Union(std::vector<Shape> parts) {
+  Box bounds;
+  for (const Shape& s : parts) bounds = bounds.United(s.bounds_);
+  auto list = std::make_shared<const std::vector<Shape>>(std::move(parts));
+  Shape out(
+      [list](Vec2 p) {
+        const std::vector<Shape>& v = *list;
+        // Start with the part whose bounds are nearest, then visit only parts that could be nearer still.
+        // A part whose bounds are no nearer than the best distance so far cannot change the minimum.
+        size_t first = 0;
+        float firstBound = 1e30f;
+        for (size_t i = 0; i < v.size(); ++i) {
+          float b = v[i].BoundsDistance(p);
+          if (b < firstBound) {
+            firstBound = b;
+            first = i;
+          }
+        }
+        float best = v.empty() ? 1e30f : v[first].Distance(p);
+        for (size_t i = 0; i < v.size(); ++i) {
+          if (i == first || v[i].BoundsDistance(p) >= best) continue;
+          best = std::min(best, v[i].Distance(p));
+        }
+        return best;
+      },
+      bounds);
+  out.parts_ = list;
+  return out;
+}
+
 Shape Shape::operator|(const Shape& o) const {
-  Shape a = *this, b = o;
-  return Shape([a, b](Vec2 p) { return std::min(a.Distance(p), b.Distance(p)); }, bounds_.United(o.bounds_));
+  if (!fn_) return o;
+  if (!o.fn_) return *this;
+  std::vector<Shape> parts;
+  for (const Shape* s : {this, &o}) {
+    if (s->parts_) parts.insert(parts.end(), s->parts_->begin(), s->parts_->end());
+    else parts.push_back(*s);
+  }
+  return Union(std::move(parts));
 }
 
 Shape Shape::operator&(const Shape& o) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Geometry.h"
@@ -17,6 +18,8 @@ class Shape {
   Shape(DistanceFn fn, Box bounds) : fn_(std::move(fn)), bounds_(bounds) {}
 
   float Distance(Vec2 p) const { return fn_ ? fn_(p) : 1e30f; }
+  // Lower bound of the distance: how far p is outside the bounds (0 inside them).
+  float BoundsDistance(Vec2 p) const;
   const Box& Bounds() const { return bounds_; }
 
   static Shape Circle(Vec2 c, float r);
@@ -40,6 +43,8 @@ class Shape {
   // Half-plane of points p with dot(p - origin, normal) <= 0.
   static Shape HalfPlane(Vec2 origin, Vec2 normal);
 
+  // Union of many parts; parts far from a point are skipped by their bounds, so big unions stay cheap.
+  static Shape Union(std::vector<Shape> parts);
   Shape operator|(const Shape& o) const;  // union
   Shape operator&(const Shape& o) const;  // intersection
   Shape operator-(const Shape& o) const;  // difference
@@ -58,6 +63,7 @@ class Shape {
  private:
   DistanceFn fn_;
   Box bounds_;
+  std::shared_ptr<const std::vector<Shape>> parts_;  // set on unions, so chains of | flatten
 };
 
 // Point lists for building polygons and strokes from curves.

@@ -1,7 +1,12 @@
 #include "SpriteCatalog.h"
 
+#include "CellArt.h"
+#include "EffectArt.h"
+#include "IconArt.h"
 #include "PrisonerArt.h"
+#include "ScreenArt.h"
 #include "Style.h"
+#include "UiArt.h"
 
 namespace artgen {
 
@@ -20,6 +25,29 @@ std::vector<SpriteDef> AllSprites() {
   }
   add("prisoner_cover_body", pw, ph, DrawCoverBody);
   add("prisoner_cover_clothes", pw, ph, DrawCoverClothes);
+  for (int r = 0; r < kRaceCount; ++r) {
+    add("cell_" + std::to_string(r), kCellWidth, kCellHeight, [r](Canvas& c) { DrawCell(c, r); });
+    add("door_" + std::to_string(r), kDoorWidth, kDoorHeight, [r](Canvas& c) { DrawDoor(c, r); }, {0.0f, 0.5f});
+    add("gate_" + std::to_string(r), kGateSize, kGateSize, [r](Canvas& c) { DrawGate(c, r); });
+    add("background_" + std::to_string(r), kScreenWidth, kScreenHeight, [r](Canvas& c) { DrawBackground(c, r); });
+  }
+  add("vfx_hammer", kHammerSize, kHammerSize, DrawHammer);
+  add("vfx_burst", kBurstSize, kBurstSize, DrawBurst);
+  int iconCount = 0;
+  const char* const* icons = IconNames(iconCount);
+  for (int i = 0; i < iconCount; ++i) {
+    std::string name = icons[i];
+    add("icon_" + name, kIconSize, kIconSize, [name](Canvas& c) { DrawIcon(c, name); });
+  }
+  add("ui_button", 512, 160, DrawButton);
+  add("ui_button_round", 256, 256, DrawRoundButton);
+  add("ui_panel", 800, 900, DrawPanel);
+  add("ui_bar_bg", 600, 60, DrawBarBackground);
+  add("ui_bar_fill", 600, 60, DrawBarFill);
+  add("ui_level_cell", 200, 200, DrawLevelCell);
+  add("ui_hud_bar", 1080, 220, DrawHudBar);
+  add("ui_white", 16, 16, DrawWhite);
+  add("splash", kScreenWidth, kScreenHeight, DrawSplash);
   return out;
 }
 

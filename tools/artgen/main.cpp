@@ -1,9 +1,11 @@
 // velmora-artgen OUTDIR: draws every sprite of the game into OUTDIR/sprites with a manifest.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
+#include <thread>
 
 #include "PngWriter.h"
 #include "SpriteCatalog.h"
@@ -17,6 +19,11 @@ std::string Number(float v) {
   return buf;
 }
 
+struct Result {
+  std::string entry;
+  std::string error;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(argv[1]) / "sprites";
+  const fs::path dir = fs::path(argv[1]) / "sprites";
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
@@ -33,27 +40,40 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::map<std::string, std::string> entries;  // sorted, so the manifest is byte-stable
-  for (const artgen::SpriteDef& def : artgen::AllSprites()) {
-    artgen::Canvas canvas(def.width, def.height);
-    def.draw(canvas);
-    std::string file = def.name + ".png";
-    std::string error;
-    if (!artgen::WritePng((dir / file).string(), def.width, def.height, canvas.ToRgba8(), error)) {
-      std::fprintf(stderr, "velmora-artgen: %s\n", error.c_str());
-      return 1;
+  std::vector<artgen::SpriteDef> defs = artgen::AllSprites();
+  std::sort(defs.begin(), defs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::vector<Result> results(defs.size());
+
+  // Sprites are independent, so they are drawn side by side; each result lands in its own slot and the
+  // output does not depend on the order the workers finish in.
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t i = next++; i < defs.size(); i = next++) {
+      const artgen::SpriteDef& def = defs[i];
+      artgen::Canvas canvas(def.width, def.height);
+      def.draw(canvas);
+      std::string file = def.name + ".png";
+      if (!artgen::WritePng((dir / file).string(), def.width, def.height, canvas.ToRgba8(), results[i].error)) continue;
+      std::ostringstream e;
+      e << "{\"file\": \"" << file << "\", \"width\": " << def.width << ", \"height\": " << def.height
+        << ", \"pivot\": [" << Number(def.pivot.x) << ", " << Number(def.pivot.y) << "]}";
+      results[i].entry = e.str();
     }
-    std::ostringstream e;
-    e << "{\"file\": \"" << file << "\", \"width\": " << def.width << ", \"height\": " << def.height
-      << ", \"pivot\": [" << Number(def.pivot.x) << ", " << Number(def.pivot.y) << "]}";
-    entries[def.name] = e.str();
-  }
+  };
+  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
 
   std::ostringstream json;
   json << "{\n  \"pixelsPerUnit\": " << artgen::kPixelsPerUnit << ",\n  \"sprites\": {\n";
-  size_t i = 0;
-  for (const auto& [name, entry] : entries) {
-    json << "    \"" << name << "\": " << entry << (++i < entries.size() ? ",\n" : "\n");
+  for (size_t i = 0; i < defs.size(); ++i) {
+    if (!results[i].error.empty()) {
+      std::fprintf(stderr, "velmora-artgen: %s\n", results[i].error.c_str());
+      return 1;
+    }
+    json << "    \"" << defs[i].name << "\": " << results[i].entry << (i + 1 < defs.size() ? ",\n" : "\n");
   }
   json << "  }\n}\n";
   std::ofstream out(dir / "manifest.json", std::ios::binary | std::ios::trunc);
