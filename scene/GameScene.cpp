@@ -120,15 +120,15 @@ bool BuildGameScene(engine::Scene& scene) {
   auto* sound = soundButton->AddComponent<SundDisabler>();
   sound->audioMixer = &engine::AudioMixer::Main();
   sound->image = image;
-  sound->onSprite = "sound_on";
-  sound->offSprite = "sound_off";
+  sound->onSprite = "icon_sound_on";
+  sound->offSprite = "icon_sound_off";
   soundButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&SundDisabler::SetVolume>(sound));
   engine::GameObject* vibrationButton = MakeButton(scene, canvas, "VibrationButton", {0.25f, 0.95f}, image);
   auto* vibration = vibrationButton->AddComponent<VibrateControl>();
   vibration->image = image;
-  vibration->onSprite = "vibration_on";
-  vibration->offSprite = "vibration_off";
+  vibration->onSprite = "icon_vibrate_on";
+  vibration->offSprite = "icon_vibrate_off";
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);

@@ -91,14 +91,14 @@ TEST_F(GameScene, FirstLaunchStartsLevelOneWithSoundAndVibrationOn) {
   ASSERT_TRUE(engine::AudioMixer::Main().GetFloat("Sounds", level));
   EXPECT_EQ(level, 0);
   engine::Scene* scene = engine::SceneManager::Current();
-  EXPECT_EQ(scene->Find("SoundButton")->GetComponent<engine::Image>()->sprite, "sound_on");
-  EXPECT_EQ(scene->Find("VibrationButton")->GetComponent<engine::Image>()->sprite, "vibration_on");
+  EXPECT_EQ(scene->Find("SoundButton")->GetComponent<engine::Image>()->sprite, "icon_sound_on");
+  EXPECT_EQ(scene->Find("VibrationButton")->GetComponent<engine::Image>()->sprite, "icon_vibrate_on");
 
   // The sound button twice: muted, then back to 0 dB with the float slot stored beside the int flag.
   scene->Find("SoundButton")->GetComponent<engine::Button>()->Press();
   engine::AudioMixer::Main().GetFloat("Sounds", level);
   EXPECT_EQ(level, -80);
-  EXPECT_EQ(scene->Find("SoundButton")->GetComponent<engine::Image>()->sprite, "sound_off");
+  EXPECT_EQ(scene->Find("SoundButton")->GetComponent<engine::Image>()->sprite, "icon_sound_off");
   scene->Find("SoundButton")->GetComponent<engine::Button>()->Press();
   engine::AudioMixer::Main().GetFloat("Sounds", level);
   EXPECT_EQ(level, 0);
@@ -106,7 +106,7 @@ TEST_F(GameScene, FirstLaunchStartsLevelOneWithSoundAndVibrationOn) {
   EXPECT_EQ(engine::PlayerPrefs::GetInt("Sounds"), 1);
   scene->Find("VibrationButton")->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(engine::PlayerPrefs::GetInt("vibrate"), 0);
-  EXPECT_EQ(scene->Find("VibrationButton")->GetComponent<engine::Image>()->sprite, "vibration_off");
+  EXPECT_EQ(scene->Find("VibrationButton")->GetComponent<engine::Image>()->sprite, "icon_vibrate_off");
 }
 
 TEST_F(GameScene, PassedLevelsLoadAsAnUnbrokenRun) {
