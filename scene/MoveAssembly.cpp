@@ -4,6 +4,7 @@
 
 #include "boosters/BackController.h"
 #include "boosters/BackUIControl.h"
+#include "boosters/BottleAdder.h"
 #include "core/BottleFactory.h"
 #include "core/ElementSwitcher.h"
 #include "engine/AudioSource.h"
@@ -88,6 +89,25 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   auto* backUI = back->AddComponent<BackUIControl>();
   backUI->_text = amountText;
   backUI->_adsIcon = adIcon;
+
+  // Extra cell: the spare prisons while there are any, the advertisement badge at zero.
+  engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, 0.06f});
+  engine::GameObject* prisons = scene.CreateObject("ExtraBottleButton.Amount", extra);
+  auto* prisonsRect = prisons->AddComponent<engine::RectTransform>();
+  prisonsRect->anchoredPosition = {55, 55};
+  prisonsRect->sizeDelta = {70, 70};
+  auto* prisonsText = prisons->AddComponent<engine::Text>();
+  prisonsText->fontSize = 44;
+  engine::GameObject* extraAd = scene.CreateObject("ExtraBottleButton.AdIcon", extra);
+  auto* extraAdRect = extraAd->AddComponent<engine::RectTransform>();
+  extraAdRect->anchoredPosition = {55, 55};
+  extraAdRect->sizeDelta = {80, 80};
+  auto* extraAdImage = extraAd->AddComponent<engine::Image>();
+  extraAdImage->sprite = "icon_ad";
+  extraAdImage->raycastTarget = false;
+  auto* adder = extra->AddComponent<BottleAdder>();
+  adder->_amountText = prisonsText;
+  adder->AdIcon = extraAd;
 
   // Restart puts the board back as it was laid out; the history names slots of the old bottles.
   engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, 0.06f});

@@ -18,6 +18,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
+#include "engine/Text.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
@@ -469,6 +470,42 @@ TEST(SimMoves, TheSolveScriptWinsLevelOneThroughTheSimulator) {
   const auto& sounds = dump["sounds"];
   EXPECT_NE(std::find(sounds.begin(), sounds.end(), "win"), sounds.end());
   EXPECT_FALSE(dump["locked"].get<bool>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoveRig, ExtraCellSpendsAPrisonAndTenStepsOncePerAttempt) {
+  engine::PlayerPrefs::SetInt("BottleAmount", 2);  // spare prisons of the wallet
+  StartAt(1);
+  engine::Scene* scene = engine::SceneManager::Current();
+  engine::Button* extra = scene->FindIncludingInactive("ExtraBottleButton")->GetComponent<engine::Button>();
+  engine::GameObject* restart = scene->FindIncludingInactive("RestartButton");
+  extra->Press();
+  EXPECT_EQ(factory->Bottles().size(), 4u);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BottleAmount"), 1);
+  EXPECT_EQ(PlayerStat::Player()->StepsOnCurrentLVL(), 10);
+  log.Take();
+  extra->Press();  // one extra cell an attempt
+  Frames(1);
+  EXPECT_EQ(factory->Bottles().size(), 4u);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BottleAmount"), 1);
+  EXPECT_EQ(scene->FindIncludingInactive("AlertText")->GetComponent<engine::Text>()->text, "You used all extra bottle");
+  restart->GetComponent<engine::Button>()->Press();
+  Frames(2);
+  EXPECT_EQ(factory->Bottles().size(), 3u);
+  extra->Press();
+  EXPECT_EQ(factory->Bottles().size(), 4u);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BottleAmount"), 0);
+  EXPECT_TRUE(scene->FindIncludingInactive("ExtraBottleButton.AdIcon")->activeSelf());
+  // Without prisons the button asks for an advertisement, which cannot be had yet.
+  PlayerStat::Player()->setCurrentLVL(2);
+  Frames(2);
+  extra->Press();
+  Frames(1);
+  EXPECT_EQ(factory->Bottles().size(), 4u);  // level 2's own four
+  EXPECT_EQ(scene->FindIncludingInactive("AlertText")->GetComponent<engine::Text>()->text, "Ad is not ready");
 }
 
 }  // namespace
