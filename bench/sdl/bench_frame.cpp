@@ -163,6 +163,7 @@ void BM_RenderLargestBoard(benchmark::State& state) {
   }
   for (auto _ : state) board.backend->Draw();
   state.counters["items"] = static_cast<double>(board.backend->drawList().size());
+  state.counters["draw_calls"] = static_cast<double>(board.backend->drawCalls());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderLargestBoard)->Unit(benchmark::kMillisecond);

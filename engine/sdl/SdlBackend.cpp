@@ -172,6 +172,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateViewport();
+      redraw_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -184,9 +185,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-      int mx = 0, my = 0;
-      SDL_GetMouseState(&mx, &my);
-      FeedPointerAt(static_cast<float>(mx), static_cast<float>(my), pointerHeld_);  // the wheel scrolls what is under it
+      // The wheel scrolls what is under the pointer.
+      FeedPointerAt(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY), pointerHeld_);
       float y = e.wheel.preciseY;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
       Input::FeedScroll(y);
@@ -243,25 +243,39 @@ void SdlBackend::RunSteps(int steps) {
 }
 
 bool SdlBackend::Frame() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double elapsed = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  return Frame(elapsed);
+}
+
+int SdlBackend::StepsFor(double& accumulator, double elapsedSeconds) {
+  if (elapsedSeconds > kMaxFrameTime) elapsedSeconds = kMaxFrameTime;
+  if (elapsedSeconds > 0) accumulator += elapsedSeconds;
+  // A hair of slack so 1/60 s of real time is one step despite rounding.
+  int steps = static_cast<int>((accumulator + 1e-9) / Time::kFixedStep);
+  if (steps > kMaxStepsPerFrame) {
+    accumulator = 0;  // too slow to keep up: the game slows down rather than spiralling
+    return kMaxStepsPerFrame;
+  }
+  accumulator -= steps * Time::kFixedStep;
+  if (accumulator < 0) accumulator = 0;
+  return steps;
+}
+
+bool SdlBackend::Frame(double elapsedSeconds) {
   if (!ok()) return false;
   PollEvents();
-  const Uint64 now = SDL_GetPerformanceCounter();
-  double elapsed = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
-  lastCounter_ = now;
-  if (elapsed > kMaxFrameTime) elapsed = kMaxFrameTime;
-  accumulator_ += elapsed;
-  int steps = static_cast<int>(accumulator_ / Time::kFixedStep);
-  if (steps > kMaxStepsPerFrame) {
-    steps = kMaxStepsPerFrame;
-    accumulator_ = 0;  // too slow to keep up: the game slows down rather than spiralling
-  } else {
-    accumulator_ -= steps * Time::kFixedStep;
-  }
+  const int steps = StepsFor(accumulator_, elapsedSeconds);
   RunSteps(steps);
   if (quit_) return false;
+  if (steps == 0 && !redraw_) {
+    SDL_Delay(1);  // nothing moved: no frame to draw, and no spinning where there is no vsync
+    return true;
+  }
+  redraw_ = false;
   Draw();
   Present();
-  if (steps == 0) SDL_Delay(1);  // without vsync, do not spin between steps
   return !quit_;
 }
 
@@ -300,6 +314,8 @@ void SdlBackend::Draw() {
   drawer_->Draw(drawList_, camera, viewport_[2], viewport_[3]);
   SDL_RenderSetViewport(renderer_, nullptr);
 }
+
+int SdlBackend::drawCalls() const { return drawer_ ? drawer_->drawCalls() : 0; }
 
 void SdlBackend::Present() {
   if (!ok()) return;

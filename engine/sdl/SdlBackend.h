@@ -49,8 +49,11 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   // False (the reason logged) when there is no window or renderer; nothing else works then.
   bool ok() const { return renderer_ != nullptr; }
 
-  // One presented frame: events, the steps real time asks for, drawing. False once the app should stop.
+  // One frame: events, the steps real time asks for, drawing when something stepped or the window asks
+  // for it. False once the app should stop.
   bool Frame();
+  // The same with the real time since the last frame given.
+  bool Frame(double elapsedSeconds);
   // One presented frame running exactly one step, whatever the clock says: repeatable runs.
   bool StepFrame();
   // Draws the current scene without presenting it (the frame a screenshot shows).
@@ -62,11 +65,16 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   const std::vector<DrawItem>& drawList() const { return drawList_; }
   int stepsRun() const { return steps_; }
   int framesPresented() const { return presented_; }
+  int drawCalls() const;  // renderer calls the last drawn frame took
   bool quitRequested() const { return quit_; }
   int viewportWidth() const { return viewport_[2]; }
   int viewportHeight() const { return viewport_[3]; }
   SdlSprites& sprites() { return *sprites_; }
   SDL_Renderer* renderer() const { return renderer_; }
+
+  // Whole fixed steps owed after elapsedSeconds more of real time, at most four; the rest stays in the
+  // accumulator. A stall beyond a quarter second is not caught up.
+  static int StepsFor(double& accumulator, double elapsedSeconds);
 
   // The folder where the app may keep its files ("" when SDL cannot say).
   static std::string PrefPath(const std::string& organisation, const std::string& app);
@@ -113,6 +121,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   int steps_ = 0;
   int presented_ = 0;
   bool quit_ = false;
+  bool redraw_ = true;  // the window needs a frame even if the game did not step
 };
 
 }  // namespace engine

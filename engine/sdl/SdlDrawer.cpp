@@ -300,7 +300,8 @@ void SdlDrawer::DrawRadial(SDL_Texture* texture, const DrawItem& item, float x, 
     SDL_Vertex v;
     v.position = {cx + px * rc - py * rs, cy + px * rs + py * rc};
     v.color = tint;
-    v.tex_coord = {(lx + hw) / w, (hh - ly) / h};
+    // Clamped: SDL refuses the whole fan over a coordinate a rounding error outside 0..1.
+    v.tex_coord = {Mathf::Clamp01((lx + hw) / w), Mathf::Clamp01((hh - ly) / h)};
     return v;
   };
   std::vector<SDL_Vertex> vertices{vertex(0, 0)};

@@ -29,7 +29,7 @@ class SdlDrawer {
 
   // Into the renderer's current viewport, width x height pixels. Without a camera the world is skipped.
   void Draw(const std::vector<DrawItem>& items, const Camera* camera, int width, int height);
-  // Copies the renderer issued for the last Draw.
+  // Renderer calls the last Draw issued.
   int drawCalls() const { return drawCalls_; }
 
  private:

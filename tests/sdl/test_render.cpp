@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct LabelBox {
 
 struct Level1 {
   std::string error;
+  std::string folder;
   std::string png;
   Picture picture;
   std::vector<Sample> samples;
@@ -103,9 +105,9 @@ Level1 RenderLevel1() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-  const std::string folder = TempFolder();
-  engine::Application::SetDataPath(folder);
-  out.png = folder + "/level1.png";
+  out.folder = TempFolder();
+  engine::Application::SetDataPath(out.folder);
+  out.png = out.folder + "/level1.png";
 
   engine::SdlOptions options;
   options.width = kWidth;
@@ -147,6 +149,8 @@ class Level1Render : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { level_ = new Level1(RenderLevel1()); }
   static void TearDownTestSuite() {
+    std::error_code ec;
+    if (level_->folder.size() > 5) std::filesystem::remove_all(level_->folder, ec);
     delete level_;
     level_ = nullptr;
   }
@@ -215,9 +219,14 @@ TEST_F(Level1Render, MatchesTheReferencePicture) {
   ASSERT_TRUE(expected.Load(reference)) << "no reference picture " << reference
                                         << " (make one with VELMORA_UPDATE_REFERENCE=1)";
   const double difference = level_->picture.MeanDifference(expected);
-  ASSERT_GE(difference, 0) << "the reference is " << expected.width << " x " << expected.height;
-  EXPECT_LT(difference, kReferenceTolerance) << "level 1 looks different from " << reference << " (this run: "
-                                             << level_->png << ")";
+  if (difference >= 0 && difference < kReferenceTolerance) return;
+  // Keep this run's picture where it can be looked at.
+  const std::filesystem::path kept = std::filesystem::current_path() / "level1-actual.png";
+  std::error_code ec;
+  std::filesystem::copy_file(level_->png, kept, std::filesystem::copy_options::overwrite_existing, ec);
+  ADD_FAILURE() << "level 1 looks different from " << reference << " (mean difference " << difference
+                << ", reference " << expected.width << " x " << expected.height << "); this run's picture is " << kept
+                << ". If the change is meant, rerun with VELMORA_UPDATE_REFERENCE=1.";
 }
 
 }  // namespace
