@@ -128,7 +128,7 @@ void Badge(GameObject* button, const std::string& icon, float size) {
 
 engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
   GameObject* object = Node(parent, name, {slot, 0.06f}, {0, 0}, {170, 170});
-  Picture(object, "ui_button_round");
+  Picture(object, "ui_button_round", Color{0.56f, 0.38f, 0.84f, 1});  // white glyphs need a coloured disc
   auto* button = object->AddComponent<engine::Button>();
   GameObject* glyph = Node(object, name + ".Icon", kCentre, {0, 0}, {110, 110});
   Picture(glyph, icon, kWhite, false);

@@ -25,13 +25,15 @@ namespace velmora {
 namespace {
 
 engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas, const char* name, const char* icon,
-                                engine::Vector2 anchor) {
+                                engine::Vector2 anchor, engine::Color tint) {
   engine::GameObject* object = scene.CreateObject(name, canvas);
   auto* rect = object->AddComponent<engine::RectTransform>();
   rect->anchorMin = anchor;
   rect->anchorMax = anchor;
   rect->sizeDelta = {170, 170};
-  object->AddComponent<engine::Image>()->sprite = "ui_button_round";
+  auto* disc = object->AddComponent<engine::Image>();
+  disc->sprite = "ui_button_round";
+  disc->color = tint;  // the glyphs are white
   object->AddComponent<engine::Button>();
   engine::GameObject* glyph = scene.CreateObject(std::string(name) + ".Icon", object);
   auto* glyphRect = glyph->AddComponent<engine::RectTransform>();
@@ -40,6 +42,14 @@ engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas
   image->sprite = icon;
   image->raycastTarget = false;
   return object;
+}
+
+// A dark disc under a button's number, so white digits read on the light button.
+void Badge(engine::GameObject* object) {
+  auto* disc = object->AddComponent<engine::Image>();
+  disc->sprite = "ui_button_round";
+  disc->color = engine::Color(0.78f, 0.16f, 0.2f, 1);
+  disc->raycastTarget = false;
 }
 
 }  // namespace
@@ -68,11 +78,13 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   scene.CreateObject("AdsControl")->AddComponent<AdsControl>();
 
   // Undo: the number while back turns remain, the advertisement badge at zero.
-  engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, 0.06f});
+  engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, 0.06f},
+                                          engine::Color(0.27f, 0.55f, 0.92f, 1));
   engine::GameObject* amount = scene.CreateObject("BackButton.Amount", back);
   auto* amountRect = amount->AddComponent<engine::RectTransform>();
   amountRect->anchoredPosition = {55, 55};
   amountRect->sizeDelta = {70, 70};
+  Badge(amount);
   auto* amountText = amount->AddComponent<engine::Text>();
   amountText->fontSize = 44;
   engine::GameObject* adIcon = scene.CreateObject("BackButton.AdIcon", back);
@@ -91,11 +103,13 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   backUI->_adsIcon = adIcon;
 
   // Extra cell: the spare prisons while there are any, the advertisement badge at zero.
-  engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, 0.06f});
+  engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, 0.06f},
+                                           engine::Color(0.26f, 0.70f, 0.42f, 1));
   engine::GameObject* prisons = scene.CreateObject("ExtraBottleButton.Amount", extra);
   auto* prisonsRect = prisons->AddComponent<engine::RectTransform>();
   prisonsRect->anchoredPosition = {55, 55};
   prisonsRect->sizeDelta = {70, 70};
+  Badge(prisons);
   auto* prisonsText = prisons->AddComponent<engine::Text>();
   prisonsText->fontSize = 44;
   engine::GameObject* extraAd = scene.CreateObject("ExtraBottleButton.AdIcon", extra);
@@ -110,7 +124,8 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   adder->AdIcon = extraAd;
 
   // Restart puts the board back as it was laid out; the history names slots of the old bottles.
-  engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, 0.06f});
+  engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, 0.06f},
+                                             engine::Color(0.95f, 0.58f, 0.20f, 1));
   auto& restartClick = restart->GetComponent<engine::Button>()->onClick;
   restartClick.AddSceneListener(engine::Action<>::Bind<&BottleFactory::Restart>(factory));
   restartClick.AddSceneListener(engine::Action<>::Bind<&ElementSwitcher::ClearHistory>(switcher));
