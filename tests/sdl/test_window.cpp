@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Bottle.h"
@@ -45,6 +47,7 @@ struct Prisoner {
 struct Expected {
   std::string error;
   Point from, to;                  // click points: the centres of cells 0 and 2
+  std::vector<Prisoner> initial;   // what cell 0 shows at the start
   std::vector<Prisoner> arrived;   // what cell 2 holds after the move
 };
 
@@ -79,16 +82,22 @@ Expected PlayHeadless() {
     const engine::Vector3 from = bottles[0]->transform().position(), to = bottles[2]->transform().position();
     out.from = ToWindow(from);
     out.to = ToWindow(to);
+    auto shown = [](Bottle* bottle) {
+      std::vector<Prisoner> list;
+      for (Element* e : bottle->Elements()) {
+        ElementDraw* draw = e->DrawElement();
+        if (!draw || !draw->_ColorSprite || e->IsHide()) continue;
+        const engine::Color c = e->ElementColor();
+        list.push_back({ToWindow(draw->_ColorSprite->transform().position()), {c.r, c.g, c.b}});
+      }
+      return list;
+    };
+    out.initial = shown(bottles[0]);
     backend.TapWorld(from.XY());
     backend.Step(1);
     backend.TapWorld(to.XY());
     backend.Step(150);
-    for (Element* e : bottles[2]->Elements()) {
-      ElementDraw* draw = e->DrawElement();
-      if (!draw || !draw->_ColorSprite || e->IsHide()) continue;
-      const engine::Color c = e->ElementColor();
-      out.arrived.push_back({ToWindow(draw->_ColorSprite->transform().position()), {c.r, c.g, c.b}});
-    }
+    out.arrived = shown(bottles[2]);
     if (out.arrived.empty()) out.error = "the move from cell 0 to cell 2 was refused";
     engine::SceneManager::Clear();
   }
@@ -109,6 +118,35 @@ float Coverage(const Picture& pic, Point p, Rgb colour) {
   return total ? static_cast<float>(matching) / static_cast<float>(total) : 0;
 }
 
+bool Exists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(p, ec);
+}
+
+void Touch(const std::filesystem::path& p) { std::ofstream(p) << "1\n"; }
+
+// Polls the driver's latest screenshot until it passes the check or the time is up.
+bool WaitForPicture(const std::filesystem::path& shot, double seconds, const std::function<bool(const Picture&)>& check,
+                    Picture& last) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    Picture p;
+    if (Exists(shot) && p.Load(shot.string())) {
+      last = p;
+      if (check(p)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  return false;
+}
+
+bool AllShown(const Picture& pic, const std::vector<Prisoner>& prisoners) {
+  for (const Prisoner& p : prisoners) {
+    if (Coverage(pic, p.at, p.colour) < 0.25f) return false;
+  }
+  return true;
+}
+
 TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   for (const char* tool : {"xvfb-run", "xdotool", "import", "timeout"}) {
     if (!Have(tool)) GTEST_SKIP() << tool << " is not installed; the window is not driven";
@@ -122,8 +160,12 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   const std::filesystem::path script = dir / "drive.sh";
   {
     std::ofstream sh(script);
-    // Everything is bounded: the wait for the window, the splash, the flight, and timeout around it all.
+    // The driver and this test take turns through files: the driver keeps a fresh screenshot in wait.png
+    // until the test has seen the board ("go"), clicks, then keeps one in after.png until "stop". Every
+    // wait is bounded, and timeout bounds the whole run.
     sh << "#!/bin/sh\n"
+          "shoot() { import -window root \"$DIR/shot.tmp.png\" && mv \"$DIR/shot.tmp.png\" \"$DIR/$1\"; }\n"
+          "finish() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; echo $1 > \"$DIR/status\"; exit $1; }\n"
           "\"$APP\" --data \"$DIR/data\" >\"$DIR/app.log\" 2>&1 &\n"
           "pid=$!\n"
           "wid=''\n"
@@ -132,17 +174,16 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
           "  [ -n \"$wid\" ] && break\n"
           "  sleep 0.1\n"
           "done\n"
-          "if [ -z \"$wid\" ]; then kill $pid; echo 'no window'; exit 3; fi\n"
-          "sleep 5\n"  // the splash holds two seconds and fades for two
-          "import -window root \"$DIR/before.png\"\n"
+          "[ -n \"$wid\" ] || { echo 'no window'; finish 3; }\n"
+          "i=0\n"
+          "while [ ! -e \"$DIR/go\" ] && [ $i -lt 80 ]; do shoot wait.png; sleep 0.2; i=$((i + 1)); done\n"
+          "[ -e \"$DIR/go\" ] || { echo 'the board never showed'; finish 4; }\n"
           "xdotool mousemove --window \"$wid\" $FROM_X $FROM_Y click 1\n"
           "sleep 0.5\n"
           "xdotool mousemove --window \"$wid\" $TO_X $TO_Y click 1\n"
-          "sleep 2.5\n"
-          "import -window root \"$DIR/after.png\"\n"
-          "kill $pid 2>/dev/null\n"
-          "wait $pid 2>/dev/null\n"
-          "exit 0\n";
+          "i=0\n"
+          "while [ ! -e \"$DIR/stop\" ] && [ $i -lt 60 ]; do shoot after.png; sleep 0.2; i=$((i + 1)); done\n"
+          "finish 0\n";
   }
   const std::string command =
       "cd " + dir.string() + " && APP='" + std::string(VELMORA_APP_PATH) + "' DIR='" + dir.string() +
@@ -150,20 +191,39 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
       " TO_X=" + std::to_string(expected.to.x) + " TO_Y=" + std::to_string(expected.to.y) +
       " SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software timeout -k 2 28 xvfb-run -a -s '-screen 0 " +
       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24' sh " + script.string() + " > " +
-      (dir / "drive.log").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_EQ(status, 0) << "driving the window failed; see " << dir / "drive.log" << " and " << dir / "app.log";
+      (dir / "drive.log").string() + " 2>&1 &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
 
+  // The board is up once cell 0's prisoners show (the splash may still be fading over it) and cell 2 is
+  // still empty.
   Picture before, after;
-  ASSERT_TRUE(before.Load((dir / "before.png").string())) << "no screenshot before the clicks in " << dir;
-  ASSERT_TRUE(after.Load((dir / "after.png").string())) << "no screenshot after the clicks in " << dir;
-  for (const Prisoner& p : expected.arrived) {
-    EXPECT_LT(Coverage(before, p.at, p.colour), 0.1f) << "cell 2 already shows a prisoner at (" << p.at.x << ", "
-                                                      << p.at.y << ") before the move";
-    EXPECT_GE(Coverage(after, p.at, p.colour), 0.25f) << "no prisoner of the moved colour at (" << p.at.x << ", "
-                                                      << p.at.y << ") after the move; screenshots in " << dir;
+  const bool boardShown = WaitForPicture(dir / "wait.png", 20, [&](const Picture& pic) {
+    if (!AllShown(pic, expected.initial)) return false;
+    for (const Prisoner& p : expected.arrived) {
+      if (Coverage(pic, p.at, p.colour) >= 0.1f) return false;
+    }
+    return true;
+  }, before);
+  Touch(dir / (boardShown ? "go" : "stop"));
+  bool moved = false;
+  if (boardShown) {
+    moved = WaitForPicture(dir / "after.png", 15, [&](const Picture& pic) { return AllShown(pic, expected.arrived); },
+                           after);
+    Touch(dir / "stop");
   }
-  EXPECT_GT(after.MeanDifference(before), 0.05) << "the screen did not change";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Exists(dir / "status") && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(boardShown) << "level 1 never showed its prisoners; see " << dir;
+  EXPECT_TRUE(moved) << "after the clicks at (" << expected.from.x << ", " << expected.from.y << ") and ("
+                     << expected.to.x << ", " << expected.to.y << ") cell 2 never showed the moved prisoners; see "
+                     << dir;
+  if (moved) {
+    EXPECT_GT(after.MeanDifference(before), 0.05) << "the screen did not change";
+  }
+  EXPECT_TRUE(Exists(dir / "status")) << "the driver did not finish; see " << dir / "drive.log";
+
   const char* keep = getenv("VELMORA_KEEP_SCREENSHOTS");  // for looking at the run afterwards
   if (keep && std::string(keep) == "1") {
     std::cout << "screenshots kept in " << dir << "\n";
