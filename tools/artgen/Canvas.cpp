@@ -6,11 +6,13 @@ Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4, 0.0f) {}
 
 Vec2 Canvas::ToLocal(Vec2 pixel) const {
-  return artgen::Rotate(pixel - xf_.translate, -xf_.rotation) / xf_.scale;
+  Vec2 v = pixel - xf_.translate;
+  return Vec2{v.x * xf_.cos + v.y * xf_.sin, -v.x * xf_.sin + v.y * xf_.cos} / xf_.scale;
 }
 
 Vec2 Canvas::ToPixel(Vec2 local) const {
-  return xf_.translate + artgen::Rotate(local * xf_.scale, xf_.rotation);
+  Vec2 v = local * xf_.scale;
+  return xf_.translate + Vec2{v.x * xf_.cos - v.y * xf_.sin, v.x * xf_.sin + v.y * xf_.cos};
 }
 
 void Canvas::Push() { stack_.push_back(xf_); }
@@ -23,7 +25,11 @@ void Canvas::Pop() {
 
 void Canvas::Translate(Vec2 t) { xf_.translate = ToPixel(t); }
 void Canvas::Scale(float s) { xf_.scale *= s; }
-void Canvas::Rotate(float angle) { xf_.rotation += angle; }
+void Canvas::Rotate(float angle) {
+  xf_.rotation += angle;
+  xf_.cos = std::cos(xf_.rotation);
+  xf_.sin = std::sin(xf_.rotation);
+}
 
 void Canvas::Blit(int index, Rgba c, float coverage, Blend blend) {
   float* px = &pixels_[static_cast<size_t>(index) * 4];
@@ -149,7 +155,7 @@ Rgba Canvas::At(int x, int y) const {
 std::vector<uint8_t> Canvas::ToRgba8() const {
   const size_t count = static_cast<size_t>(width_) * height_;
   std::vector<uint8_t> out(count * 4, 0);
-  auto toByte = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
+  auto toByte = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
   for (size_t i = 0; i < count; ++i) {
     const float* p = &pixels_[i * 4];
     uint8_t a = toByte(p[3]);
@@ -161,7 +167,12 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
   }
   // Edge bleed: a few rings of transparent pixels take the mean colour of their coloured neighbours.
   std::vector<uint8_t> filled(count, 0);
-  for (size_t i = 0; i < count; ++i) filled[i] = out[i * 4 + 3] > 0;
+  bool anyClear = false;
+  for (size_t i = 0; i < count; ++i) {
+    filled[i] = out[i * 4 + 3] > 0;
+    anyClear = anyClear || !filled[i];
+  }
+  if (!anyClear) return out;
   std::vector<size_t> ring;
   for (int pass = 0; pass < 3; ++pass) {
     ring.clear();

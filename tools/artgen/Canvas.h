@@ -60,6 +60,7 @@ class Canvas {
     Vec2 translate{0, 0};
     float scale = 1;
     float rotation = 0;
+    float cos = 1, sin = 0;  // of rotation, kept so pixels need no trigonometry
   };
 
   Vec2 ToLocal(Vec2 pixel) const;

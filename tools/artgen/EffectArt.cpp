@@ -102,17 +102,20 @@ void Anchor(Canvas& c) {
 
 void Gear(Canvas& c) {
   const Vec2 ctr{160, 160};
-  std::vector<Vec2> pts;
+  // One tooth, tested in the frame of the two nearest teeth: a 12-toothed outline at the cost of one.
   const int teeth = 12;
-  for (int i = 0; i < teeth; ++i) {
-    float a0 = 2 * kPi * i / teeth;
-    float w = 2 * kPi / teeth;
-    pts.push_back(ctr + Polar(a0 - w * 0.30f, 112));
-    pts.push_back(ctr + Polar(a0 - w * 0.18f, 138));
-    pts.push_back(ctr + Polar(a0 + w * 0.18f, 138));
-    pts.push_back(ctr + Polar(a0 + w * 0.30f, 112));
-  }
-  Shape body = Shape::Polygon(pts).Offset(4) | Shape::Circle(ctr, 114);
+  const float step = 2 * kPi / teeth;
+  Shape tooth = Shape::Polygon({Polar(-step * 0.30f, 112), Polar(-step * 0.18f, 138), Polar(step * 0.18f, 138),
+                                Polar(step * 0.30f, 112), Polar(0, 100)})
+                    .Offset(4);
+  Shape ring = Shape([tooth, step, ctr](Vec2 p) {
+    Vec2 q = p - ctr;
+    // Turn the point back into the first sector, then test it against the tooth on either side.
+    float k = std::floor(std::atan2(q.y, q.x) / step);
+    Vec2 local = artgen::Rotate(q, -k * step);
+    return std::min(tooth.Distance(local), tooth.Distance(artgen::Rotate(local, -step)));
+  }, Box::Around(ctr, {146, 146}));
+  Shape body = ring | Shape::Circle(ctr, 114);
   Shape holes = Shape::Circle(ctr, 30);
   for (int i = 0; i < 5; ++i) holes = holes | Shape::Circle(ctr + Polar(2 * kPi * i / 5 - kPi / 2, 72), 20);
   Shape gear = body - holes;

@@ -32,8 +32,9 @@ uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
-// Each row gets whichever of the four cheap filters leaves the smallest residuals.
-std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int height, int channels) {
+// Each row gets whichever of the four cheap filters leaves the smallest residuals; with `paethOnly`
+// every row takes Paeth, which suits the smooth screen images and halves the work.
+std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int height, int channels, bool paethOnly) {
   const size_t stride = static_cast<size_t>(width) * channels;
   const size_t bpp = static_cast<size_t>(channels);
   std::vector<uint8_t> out;
@@ -49,6 +50,15 @@ std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int 
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = &raw[y * stride];
     const uint8_t* up = y > 0 ? &raw[(y - 1) * stride] : zero.data();
+    if (paethOnly) {
+      out.push_back(4);
+      for (size_t i = 0; i < stride; ++i) {
+        int a = i >= bpp ? row[i - bpp] : 0;
+        int c = i >= bpp ? up[i - bpp] : 0;
+        out.push_back(static_cast<uint8_t>(row[i] - Paeth(a, up[i], c)));
+      }
+      continue;
+    }
     for (size_t i = 0; i < stride; ++i) {
       int a = i >= bpp ? row[i - bpp] : 0;
       int c = i >= bpp ? up[i - bpp] : 0;
@@ -89,11 +99,14 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     raw.reserve(count * 3);
     for (size_t i = 0; i < count; ++i) raw.insert(raw.end(), &rgba[i * 4], &rgba[i * 4 + 3]);
   }
-  std::vector<uint8_t> filtered = FilterRows(opaque ? raw : rgba, width, height, channels);
+  // Big screen images are filtered and packed more lightly: they are made at every build.
+  const bool big = count > 1000000;
+  std::vector<uint8_t> filtered = FilterRows(opaque ? raw : rgba, width, height, channels, big);
 
   uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 5) != Z_OK) {
+  const int level = big ? 2 : 6;
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), level) != Z_OK) {
     error = "zlib could not compress " + path;
     return false;
   }

@@ -23,7 +23,9 @@ void HalfSize(Canvas& dst, const std::function<void(Canvas&)>& draw) {
 }
 
 void Vignette(Canvas& c, float strength) {
-  c.Fill(kScreen, [strength](Vec2 p, float) {
+  // Only the rim is touched: the middle, where the darkening is zero, is left out of the shape.
+  Shape rim = kScreen - Shape::Ellipse({kW / 2, kH / 2}, kW * 0.62f * 0.5f, kH * 0.6f * 0.5f);
+  c.Fill(rim, [strength](Vec2 p, float) {
     Vec2 q{(p.x - kW / 2) / (kW * 0.62f), (p.y - kH / 2) / (kH * 0.6f)};
     float v = SmoothStep(0.55f, 1.25f, Length(q));
     return Rgba{0.04f, 0.02f, 0.08f, v * strength};
@@ -64,8 +66,8 @@ void PrisonYard(Canvas& c) {
     Shape m = Shape::Rect({i * 84.0f - 10, 870}, {i * 84.0f + 40, 902});
     crenels = i == 0 ? m : (crenels | m);
   }
-  Watchtower(c, 200, 960, Rgba::Hex(0x32273f), Rgba::Hex(0xffcf7a));
-  Watchtower(c, 880, 960, Rgba::Hex(0x32273f), Rgba::Hex(0xffcf7a));
+  Watchtower(c, 200, 960, Rgba::Hex(0x3a2e4a), Rgba::Hex(0xa8806a));
+  Watchtower(c, 880, 960, Rgba::Hex(0x3a2e4a), Rgba::Hex(0xa8806a));
   c.Fill(body | crenels, paint::Linear({0, 870}, {0, 1260}, wall, Darker(wall, 0.25f)));
   Shape joints = Shape([](Vec2 p) {
     float row = std::floor(p.y / 60);
@@ -196,10 +198,10 @@ void ShipDeck(Canvas& c) {
   Vec2 lr{930, 1000};
   Shape ring = Shape::Ring(lr, 70, 24);
   c.Fill(ring.Translated({6, 10}), Rgba{0, 0, 0, 0.3f}, {16.0f});
-  c.Fill(ring, Rgba::Hex(0xe8e0d0));
+  c.Fill(ring, Rgba::Hex(0xbdb4a6));
   for (int i = 0; i < 4; ++i) {
     c.Fill(ring & Shape::Polygon({lr, lr + Polar(i * kPi / 2 - 0.35f, 120), lr + Polar(i * kPi / 2 + 0.35f, 120)}),
-           Rgba::Hex(0xc8463e));
+           Rgba::Hex(0x9a4a42));
   }
   // A barrel at the left.
   Shape barrel = Shape::RoundRect({140, 1120}, {86, 120}, 40);
@@ -423,7 +425,7 @@ void StoneWall(Canvas& c, const Shape& wall) {
     float edge = std::min(std::min(mx, bw - mx), std::min(my, bh - my));
     float v = Hash01(static_cast<int>(col), static_cast<int>(row), 61);
     Rgba stone = MixColor(Rgba::Hex(0x8a8ca0), Rgba::Hex(0xa2a4b6), v);
-    stone = stone.Scaled(0.94f + 0.1f * Fbm(p / 14.0f, 2, 8));
+    stone = stone.Scaled(0.94f + 0.1f * ValueNoise(p / 14.0f, 8));
     stone = MixColor(stone, Lighter(stone, 0.18f), SmoothStep(12, 2, my) * 0.7f);
     stone = MixColor(stone, Darker(stone, 0.2f), SmoothStep(bh - 14, bh - 2, my) * 0.7f);
     return MixColor(Rgba::Hex(0x4a4658), stone, SmoothStep(2.5f, 6.0f, edge));
@@ -518,7 +520,7 @@ void DrawSplash(Canvas& c) {
   c.Fill(Shape::Rect({-10, 1736}, {kW + 10, 1746}), Rgba::Hex(0x1a1424));
 
   // Title.
-  Shape word = WordMark("VELMORA", {540, 520}, 132, 19, 34);
+  Shape word = WordMark("VELMORA", {540, 520}, 132, 19, 34).Baked(1.0f, 60.0f);
   c.Shadow(word.Offset(16), {0, 26}, 34, 0.45f, Rgba::Hex(0x1a0c2a));
   c.Fill(word.Offset(16).Translated({0, 14}), Rgba::Hex(0x5a2412));
   c.Fill(word.Offset(16), kInk);

@@ -229,7 +229,13 @@ Shape Shape::Rotated(float angle, Vec2 pivot) const {
     Vec2 corners[4] = {bounds_.min, {bounds_.max.x, bounds_.min.y}, bounds_.max, {bounds_.min.x, bounds_.max.y}};
     for (Vec2 c : corners) b = b.Including(pivot + Rotate(c - pivot, angle));
   }
-  return Shape([a, angle, pivot](Vec2 p) { return a.Distance(pivot + Rotate(p - pivot, -angle)); }, b);
+  const float c = std::cos(angle), s = std::sin(angle);
+  return Shape(
+      [a, c, s, pivot](Vec2 p) {
+        Vec2 v = p - pivot;
+        return a.Distance(pivot + Vec2{v.x * c + v.y * s, -v.x * s + v.y * c});
+      },
+      b);
 }
 
 Shape Shape::Scaled(float s, Vec2 pivot) const {
@@ -242,6 +248,27 @@ Shape Shape::MirroredX(float axisX) const {
   Shape a = *this;
   Box b{{2 * axisX - bounds_.max.x, bounds_.min.y}, {2 * axisX - bounds_.min.x, bounds_.max.y}};
   return Shape([a, axisX](Vec2 p) { return a.Distance({2 * axisX - p.x, p.y}); }, b);
+}
+
+Shape Shape::Baked(float cell, float margin) const {
+  if (bounds_.Empty()) return *this;
+  Box area = bounds_.Grown(margin);
+  int nx = static_cast<int>(std::ceil(area.Size().x / cell)) + 1;
+  int ny = static_cast<int>(std::ceil(area.Size().y / cell)) + 1;
+  auto grid = std::make_shared<std::vector<float>>(static_cast<size_t>(nx) * ny);
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x) (*grid)[static_cast<size_t>(y) * nx + x] = Distance(area.min + Vec2{x * cell, y * cell});
+  Shape exact = *this;
+  return Shape(
+      [grid, exact, area, cell, nx, ny](Vec2 p) {
+        float u = (p.x - area.min.x) / cell, v = (p.y - area.min.y) / cell;
+        if (u < 0 || v < 0 || u >= nx - 1 || v >= ny - 1) return exact.Distance(p);
+        int ix = static_cast<int>(u), iy = static_cast<int>(v);
+        float fx = u - ix, fy = v - iy;
+        const float* row = &(*grid)[static_cast<size_t>(iy) * nx + ix];
+        return Mix(Mix(row[0], row[1], fx), Mix(row[nx], row[nx + 1], fx), fy);
+      },
+      bounds_);
 }
 
 std::vector<Vec2> QuadPoints(Vec2 p0, Vec2 p1, Vec2 p2, int segments) {

@@ -59,6 +59,9 @@ class Shape {
   Shape Scaled(float s, Vec2 pivot) const;
   // Mirror image across the vertical line x = axisX.
   Shape MirroredX(float axisX) const;
+  // The same shape with its distance sampled once on a grid of `cell`-sized steps over its bounds
+  // grown by `margin`, and read back bilinearly: for complex shapes filled many times over.
+  Shape Baked(float cell, float margin) const;
 
  private:
   DistanceFn fn_;

@@ -44,15 +44,14 @@ void DrawPanel(Canvas& c) {
   c.Fill(outer, paint::Linear({0, 0}, {0, 900}, Rgba::Hex(0x54648f), Rgba::Hex(0x34406a)));
   c.Fill(outer - outer.Translated({0, 5}), Rgba{1, 1, 1, 0.3f});
   c.Fill(inner.Offset(3), Rgba::Hex(0x2a3358));
-  c.Fill(inner, paint::Linear({0, 20}, {0, 880}, Rgba::Hex(0xfffbf2), Rgba::Hex(0xf1e8d8)));
-  // Soft inner shadow along the top edge, and a faint diagonal weave.
-  c.Fill(inner - inner.Translated({0, 14}), Rgba{0, 0, 0, 0.1f}, {14.0f});
-  Shape weave = Shape([](Vec2 p) {
+  // Cream with a faint diagonal weave and a soft shadow under the top edge, in one pass.
+  c.Fill(inner, [](Vec2 p, float) {
+    Rgba base = MixColor(Rgba::Hex(0xfffbf2), Rgba::Hex(0xf1e8d8), Clamp01((p.y - 20) / 860));
     float u = (p.x + p.y) / 1.4142f;
     float m = u - 40 * std::floor(u / 40);
-    return std::abs(m - 20) - 8;
-  }, Box::Infinite());
-  c.Fill(inner.Offset(-4) & weave, Rgba{1, 1, 1, 0.35f}, {3.0f});
+    base = MixColor(base, Rgba{1, 1, 1, 1}, 0.35f * (1 - SmoothStep(6.5f, 9.5f, std::abs(m - 20))));
+    return Darker(base, 0.1f * (1 - SmoothStep(20, 46, p.y)));
+  });
   for (Vec2 p : {Vec2{34, 34}, Vec2{766, 34}, Vec2{34, 866}, Vec2{766, 866}}) {
     c.Fill(Shape::Circle(p, 7), Rgba::Hex(0x8c9ac4));
     c.Fill(Shape::Circle(p - Vec2{2, 2}, 3), Rgba{1, 1, 1, 0.7f});

@@ -127,8 +127,10 @@ std::vector<float> WinArpeggio() {
       s[i] += gain * tone * env;
     }
   };
-  for (int k = 0; k < 4; ++k) bell(0.11f * k, notes[k], 0.8f, 0.28f);
-  for (float f : chord) bell(0.46f, f, 0.5f, 0.38f);
+  // Later notes a little softer, since they ring over the earlier ones.
+  const float gains[] = {1.0f, 0.8f, 0.68f, 0.6f};
+  for (int k = 0; k < 4; ++k) bell(0.11f * k, notes[k], gains[k], 0.28f);
+  for (float f : chord) bell(0.46f, f, 0.32f, 0.38f);
   // Fade the tail to silence by the end.
   const size_t tail = Samples(0.35f);
   for (size_t i = 0; i < tail; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / tail;
