@@ -161,6 +161,7 @@ void BM_RenderLargestBoard(benchmark::State& state) {
     state.SkipWithError(board.error.c_str());
     return;
   }
+  state.SetLabel(board.backend->rendererName() + " renderer");
   for (auto _ : state) board.backend->Draw();
   state.counters["items"] = static_cast<double>(board.backend->drawList().size());
   state.counters["draw_calls"] = static_cast<double>(board.backend->drawCalls());

@@ -72,6 +72,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     return;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) rendererName_ = info.name;
+  Debug::Log(std::string("SDL: ") + SDL_GetCurrentVideoDriver() + " video, " + rendererName_ + " renderer");
   SDL_StopTextInput();  // on only while an input field has the focus
 
   sprites_ = std::make_unique<SdlSprites>(renderer_);

@@ -70,6 +70,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   int viewportWidth() const { return viewport_[2]; }
   int viewportHeight() const { return viewport_[3]; }
   SdlSprites& sprites() { return *sprites_; }
+  const std::string& rendererName() const { return rendererName_; }
   SDL_Renderer* renderer() const { return renderer_; }
 
   // Whole fixed steps owed after elapsedSeconds more of real time, at most four; the rest stays in the
@@ -120,6 +121,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   double accumulator_ = 0;
   int steps_ = 0;
   int presented_ = 0;
+  std::string rendererName_ = "unknown";
   bool quit_ = false;
   bool redraw_ = true;  // the window needs a frame even if the game did not step
 };
