@@ -44,13 +44,6 @@ void Canvas::Blit(int index, Rgba c, float coverage, Blend blend) {
     case Blend::Erase:
       for (int i = 0; i < 4; ++i) px[i] *= (1 - a);
       break;
-    case Blend::Atop: {
-      float da = px[3];
-      px[0] = c.r * a * da + px[0] * (1 - a);
-      px[1] = c.g * a * da + px[1] * (1 - a);
-      px[2] = c.b * a * da + px[2] * (1 - a);
-      break;
-    }
     case Blend::Add:
       px[0] = std::min(1.0f, px[0] + c.r * a);
       px[1] = std::min(1.0f, px[1] + c.g * a);
@@ -144,12 +137,6 @@ void Canvas::DrawImage(const Canvas& src, Box dst, float opacity) {
       for (int i = 0; i < 4; ++i) px[i] = s[i] + px[i] * (1 - s[3]);
     }
   }
-}
-
-Rgba Canvas::At(int x, int y) const {
-  const float* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
-  if (p[3] <= 0) return {0, 0, 0, 0};
-  return {p[0] / p[3], p[1] / p[3], p[2] / p[3], p[3]};
 }
 
 std::vector<uint8_t> Canvas::ToRgba8() const {

@@ -13,7 +13,6 @@ namespace artgen {
 enum class Blend {
   Over,   // normal painting
   Erase,  // removes what is there, by the shape's coverage
-  Atop,   // paints only over what is already there
   Add     // lightens, for glows
 };
 
@@ -52,8 +51,6 @@ class Canvas {
   // Straight-alpha RGBA8. Colour is carried a few pixels out into transparent areas so that filtered
   // sampling in the game does not darken the edges.
   std::vector<uint8_t> ToRgba8() const;
-  // Straight-alpha colour of a pixel.
-  Rgba At(int x, int y) const;
 
  private:
   struct Transform {

@@ -109,7 +109,6 @@ void MetalFrame(Canvas& c, const Theme& th, bool rusty, uint32_t seed) {
     c.Fill(band.Offset(2.5f), Darker(th.frameDark, 0.4f));
     c.Fill(band, Rgba::Hex(0xf2c230));
     c.Fill(band & diag, Rgba::Hex(0x2a2a30));
-    for (float x : {kSide + 4.0f, kW - kSide - 4.0f}) Rivet(c, {x, kH - kBottom / 2}, 0.1f, rivet);
   }
 }
 

@@ -23,13 +23,11 @@ struct Vec2 {
 };
 
 inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 inline Vec2 Normalize(Vec2 v) {
   float l = Length(v);
   return l > 1e-9f ? v / l : Vec2{0, 0};
 }
-inline Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
 // Rotation by `angle` radians; with y pointing down a positive angle turns clockwise on screen.
 inline Vec2 Rotate(Vec2 v, float angle) {
   float c = std::cos(angle), s = std::sin(angle);

@@ -304,10 +304,4 @@ void AppendPoints(std::vector<Vec2>& into, const std::vector<Vec2>& more) {
   into.insert(into.end(), more.begin() + static_cast<std::ptrdiff_t>(start), more.end());
 }
 
-std::vector<Vec2> MirroredPoints(const std::vector<Vec2>& points, float axisX) {
-  std::vector<Vec2> out;
-  for (auto it = points.rbegin(); it != points.rend(); ++it) out.push_back({2 * axisX - it->x, it->y});
-  return out;
-}
-
 }  // namespace artgen

@@ -75,7 +75,5 @@ std::vector<Vec2> CubicPoints(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, int segments);
 std::vector<Vec2> ArcPoints(Vec2 c, float rx, float ry, float from, float to, int segments);
 // Appends `more` to `into`, dropping the first point of `more` when it repeats the last of `into`.
 void AppendPoints(std::vector<Vec2>& into, const std::vector<Vec2>& more);
-// Mirror image of a point list across x = axisX, in reverse order, so that a half outline closes.
-std::vector<Vec2> MirroredPoints(const std::vector<Vec2>& points, float axisX);
 
 }  // namespace artgen
