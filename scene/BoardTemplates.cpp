@@ -100,6 +100,8 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
 
     BottleMovement* movement = root->AddComponent<BottleMovement>();
     movement->_door = door;
+    movement->RightOpenQuaternion = engine::Quaternion::AngleZ(data->doorOpenRightDegrees);
+    movement->LeftOpenQuaternion = engine::Quaternion::AngleZ(data->doorOpenLeftDegrees);
     if (settings) settings->Apply(*movement);
 
     velmora::Bottle* bottle = root->AddComponent<velmora::Bottle>();

@@ -104,7 +104,9 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
   const std::string a = path + ": board";
   if (!engine::ReadField(bottle, "_gap", d.gap, error, b) ||
       !ReadVec3(bottle, "_startSpawnPosition", d.startSpawnPosition, error, b) ||
-      !ReadVec3(bottle, "door", d.doorPosition, error, b) || !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
+      !ReadVec3(bottle, "door", d.doorPosition, error, b) ||
+      !engine::ReadField(bottle, "doorOpenRightDegrees", d.doorOpenRightDegrees, error, b) ||
+      !engine::ReadField(bottle, "doorOpenLeftDegrees", d.doorOpenLeftDegrees, error, b) || !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
       !ReadVec2(bottle, "colliderSize", d.colliderSize, error, b) ||
       !ReadVec2(bottle, "colliderOffset", d.colliderOffset, error, b) ||
       !engine::ReadField(bottle, "cellSprite", d.cellSprite, error, b) ||

@@ -18,6 +18,10 @@ struct BoardData {
   float gap = 3.2f;
   engine::Vector3 startSpawnPosition{0, -4.8f, 0};
   engine::Vector3 doorPosition{0, 5.6f, 0};
+  // World z rotations of an open door by side; the hinge is at the door's left end, so these swing
+  // the bars out of the opening toward the middle of the board.
+  float doorOpenRightDegrees = 0;
+  float doorOpenLeftDegrees = 180;
   engine::Vector3 outPoint{0, 8.0f, 0};
   engine::Vector2 colliderSize{4.2f, 13.0f};
   engine::Vector2 colliderOffset{0, -0.2f};
