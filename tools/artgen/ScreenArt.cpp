@@ -103,11 +103,11 @@ void BikerBar(Canvas& c) {
     float mx = p.x + shift - bw * col, my = p.y - bh * row;
     float edge = std::min(std::min(mx, bw - mx), std::min(my, bh - my));
     float v = Hash01(static_cast<int>(col), static_cast<int>(row), 31);
-    Rgba brick = MixColor(Rgba::Hex(0x6a3530), Rgba::Hex(0x824238), v);
-    brick = brick.Scaled(0.9f + 0.2f * Fbm(p / 16.0f, 2, 3));
+    Rgba brick = MixColor(Rgba::Hex(0x55302e), Rgba::Hex(0x663a34), v);
+    brick = brick.Scaled(0.93f + 0.14f * Fbm(p / 16.0f, 2, 3));
     // Lit from the top of each brick.
     brick = MixColor(brick, Lighter(brick, 0.12f), SmoothStep(10, 0, my) * 0.6f);
-    Rgba mortar = Rgba::Hex(0x3a2a2c);
+    Rgba mortar = Rgba::Hex(0x3a2b2d);
     return MixColor(mortar, brick, SmoothStep(2.0f, 6.0f, edge));
   });
   // Warm light from hanging lamps.
@@ -141,7 +141,7 @@ void BikerBar(Canvas& c) {
   c.Fill(Shape::Circle(db, 8), Rgba::Hex(0xd8c8a0));
   Shape poster = Shape::RoundRect({170, 1000}, {110, 150}, 6).Rotated(-0.06f, {170, 1000});
   c.Fill(poster.Translated({6, 10}), Rgba{0, 0, 0, 0.3f}, {14.0f});
-  c.Fill(poster, Rgba::Hex(0xcab894));
+  c.Fill(poster, Rgba::Hex(0x9e8e74));
   c.Fill(Shape::Circle({170, 960}, 60).Rotated(-0.06f, {170, 1000}), Rgba::Hex(0x8a5a3a));
   c.Fill(Shape::RoundRect({170, 1090}, {80, 12}, 6).Rotated(-0.06f, {170, 1000}), Rgba::Hex(0x6a4a3a));
   // Wooden wainscot along the bottom.
