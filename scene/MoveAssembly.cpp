@@ -44,12 +44,33 @@ engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas
   return object;
 }
 
-// A dark disc under a button's number, so white digits read on the light button.
-void Badge(engine::GameObject* object) {
-  auto* disc = object->AddComponent<engine::Image>();
+// A booster's corner: its count on a dark disc (white digits read on the light button), or the
+// advertisement badge in the same place when the count is used up.
+struct CountBadge {
+  engine::Text* text;
+  engine::GameObject* adIcon;
+};
+
+CountBadge AddCountBadge(engine::Scene& scene, engine::GameObject* button) {
+  engine::GameObject* amount = scene.CreateObject(button->name() + ".Amount", button);
+  auto* amountRect = amount->AddComponent<engine::RectTransform>();
+  amountRect->anchoredPosition = {55, 55};
+  amountRect->sizeDelta = {70, 70};
+  auto* disc = amount->AddComponent<engine::Image>();
   disc->sprite = "ui_button_round";
   disc->color = engine::Color(0.78f, 0.16f, 0.2f, 1);
   disc->raycastTarget = false;
+  auto* text = amount->AddComponent<engine::Text>();
+  text->fontSize = 44;
+  engine::GameObject* adIcon = scene.CreateObject(button->name() + ".AdIcon", button);
+  auto* adRect = adIcon->AddComponent<engine::RectTransform>();
+  adRect->anchoredPosition = {55, 55};
+  adRect->sizeDelta = {80, 80};
+  auto* adImage = adIcon->AddComponent<engine::Image>();
+  adImage->sprite = "icon_ad";
+  adImage->raycastTarget = false;
+  adIcon->SetActive(false);
+  return {text, adIcon};
 }
 
 }  // namespace
@@ -80,48 +101,21 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   // Undo: the number while back turns remain, the advertisement badge at zero.
   engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, 0.06f},
                                           engine::Color(0.27f, 0.55f, 0.92f, 1));
-  engine::GameObject* amount = scene.CreateObject("BackButton.Amount", back);
-  auto* amountRect = amount->AddComponent<engine::RectTransform>();
-  amountRect->anchoredPosition = {55, 55};
-  amountRect->sizeDelta = {70, 70};
-  Badge(amount);
-  auto* amountText = amount->AddComponent<engine::Text>();
-  amountText->fontSize = 44;
-  engine::GameObject* adIcon = scene.CreateObject("BackButton.AdIcon", back);
-  auto* adRect = adIcon->AddComponent<engine::RectTransform>();
-  adRect->anchoredPosition = {55, 55};
-  adRect->sizeDelta = {80, 80};
-  auto* adImage = adIcon->AddComponent<engine::Image>();
-  adImage->sprite = "icon_ad";
-  adImage->raycastTarget = false;
-  adIcon->SetActive(false);
+  CountBadge backBadge = AddCountBadge(scene, back);
   auto* backController = back->AddComponent<BackController>();
-  backController->AdIcon = adIcon;
-  backController->AmountText = amount;
+  backController->AdIcon = backBadge.adIcon;
+  backController->AmountText = backBadge.text->gameObject();
   auto* backUI = back->AddComponent<BackUIControl>();
-  backUI->_text = amountText;
-  backUI->_adsIcon = adIcon;
+  backUI->_text = backBadge.text;
+  backUI->_adsIcon = backBadge.adIcon;
 
   // Extra cell: the spare prisons while there are any, the advertisement badge at zero.
   engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, 0.06f},
                                            engine::Color(0.26f, 0.70f, 0.42f, 1));
-  engine::GameObject* prisons = scene.CreateObject("ExtraBottleButton.Amount", extra);
-  auto* prisonsRect = prisons->AddComponent<engine::RectTransform>();
-  prisonsRect->anchoredPosition = {55, 55};
-  prisonsRect->sizeDelta = {70, 70};
-  Badge(prisons);
-  auto* prisonsText = prisons->AddComponent<engine::Text>();
-  prisonsText->fontSize = 44;
-  engine::GameObject* extraAd = scene.CreateObject("ExtraBottleButton.AdIcon", extra);
-  auto* extraAdRect = extraAd->AddComponent<engine::RectTransform>();
-  extraAdRect->anchoredPosition = {55, 55};
-  extraAdRect->sizeDelta = {80, 80};
-  auto* extraAdImage = extraAd->AddComponent<engine::Image>();
-  extraAdImage->sprite = "icon_ad";
-  extraAdImage->raycastTarget = false;
+  CountBadge extraBadge = AddCountBadge(scene, extra);
   auto* adder = extra->AddComponent<BottleAdder>();
-  adder->_amountText = prisonsText;
-  adder->AdIcon = extraAd;
+  adder->_amountText = extraBadge.text;
+  adder->AdIcon = extraBadge.adIcon;
 
   // Restart puts the board back as it was laid out; the history names slots of the old bottles.
   engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, 0.06f},
