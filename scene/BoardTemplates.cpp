@@ -94,7 +94,15 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
     AddSprite(door, data->doorSprite, {data->colliderSize.x, 0.6f});
     root->CreateChild("OutPoint")->transform().SetLocalPosition(data->outPoint);
     // The closing effect starts hidden: an active one would count its bottle at once.
-    engine::GameObject* vfx = root->CreateChild("VFX");
+    // The left-hand placement of the effect is a fixed offset from its parent, so the parent sits that
+    // far from the cell's middle and both sides show the effect centred on the cell. Turned against
+    // the right-hand cell's quarter turn, the effect stands upright; left-hand cells are set upright
+    // when it shows.
+    engine::GameObject* vfxAnchor = root->CreateChild("VFXAnchor");
+    vfxAnchor->transform().SetLocalPosition({4.33f, -5.18f, 0});
+    engine::GameObject* vfx = vfxAnchor->CreateChild("VFX");
+    vfx->transform().SetLocalPosition({-4.33f, 5.18f, 0});
+    vfx->transform().SetLocalRotation(engine::Quaternion::AngleZ(-90));
     vfx->SetActive(false);
     AddFillEffect(scene, vfx);
 

@@ -14,6 +14,7 @@
 #include "engine/RectTransform.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "presentation/FillEffectAnimation.h"
 #include "presentation/HummerVFX.h"
 #include "presentation/VFXSpiner.h"
 #include "progression/PlayerStat.h"
@@ -82,13 +83,20 @@ void AddFillEffect(engine::Scene& scene, engine::GameObject* vfx) {
   burstSprite->sprite = "vfx_burst";
   burstSprite->size = {6, 6};
   burstSprite->sortingOrder = 90;
+  // The hammer turns about the end of its handle, down onto the gate.
   auto* hammer = scene.CreateObject("Hammer", vfx);
-  auto* hammerSprite = hammer->AddComponent<engine::SpriteRenderer>();
+  hammer->transform().SetLocalPosition({2.6f, -1.6f, 0});
+  auto* hammerArt = scene.CreateObject("HammerArt", hammer);
+  hammerArt->transform().SetLocalPosition({-0.95f, 1.3f, 0});
+  auto* hammerSprite = hammerArt->AddComponent<engine::SpriteRenderer>();
   hammerSprite->sprite = "vfx_hammer";
   hammerSprite->size = {3, 3};
-  hammerSprite->sortingOrder = 91;
+  hammerSprite->sortingOrder = 92;
   auto* audio = vfx->AddComponent<engine::AudioSource>();
   audio->outputParameter = Constants::MIXER_SOUNDS_PARAMETER;
+  auto* look = vfx->AddComponent<FillEffectAnimation>();
+  look->hammer = hammer;
+  look->burst = burstSprite;
   auto* hummer = vfx->AddComponent<HummerVFX>();
   hummer->audioSource = audio;
   hummer->audioClips = {"hammer1", "hammer2"};

@@ -76,9 +76,11 @@ engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Cata
       engine::Debug::LogError(
           "Game scene: the bottle template has no 'Door'; its door will not follow the race");
     }
-    // One gate per race, indexed by race; all hidden until the cell is completed.
+    // One gate per race, indexed by race; all hidden until the cell is completed. They stand with the
+    // closing effect, which is kept upright on both sides of the board.
+    engine::GameObject* gateParent = cell->VFX ? cell->VFX.Get() : root;
     for (size_t race = 0; race < catalogues->gates.size(); ++race) {
-      engine::GameObject* gate = root->CreateChild("Gate." + std::to_string(race));
+      engine::GameObject* gate = gateParent->CreateChild("Gate." + std::to_string(race));
       auto* sprite = gate->AddComponent<engine::SpriteRenderer>();
       sprite->sprite = catalogues->gates[race];
       sprite->size = {kGateSize, kGateSize};
