@@ -186,7 +186,8 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
           "finish 0\n";
   }
   const std::string command =
-      "cd " + dir.string() + " && APP='" + std::string(VELMORA_APP_PATH) + "' DIR='" + dir.string() +
+      // Other tests of this process point SDL at its offscreen driver; the window needs the X server.
+      "cd " + dir.string() + " && unset SDL_VIDEODRIVER && APP='" + std::string(VELMORA_APP_PATH) + "' DIR='" + dir.string() +
       "' FROM_X=" + std::to_string(expected.from.x) + " FROM_Y=" + std::to_string(expected.from.y) +
       " TO_X=" + std::to_string(expected.to.x) + " TO_Y=" + std::to_string(expected.to.y) +
       " SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software timeout -k 2 28 xvfb-run -a -s '-screen 0 " +
