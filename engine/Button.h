@@ -2,6 +2,7 @@
 // A clickable control. Press is what a player's tap does.
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
 
 namespace engine {
 
@@ -9,6 +10,8 @@ class Button : public Component {
  public:
   ControlEvent<> onClick;
   bool interactable = true;
+  // Multiplies the button's own image while it cannot be pressed, so a locked button looks locked.
+  Color disabledTint{0.62f, 0.62f, 0.68f, 0.75f};
 
   // Nothing when the object is inactive in the hierarchy, the component disabled or not interactable.
   void Press();

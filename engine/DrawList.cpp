@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
@@ -66,6 +67,8 @@ void AddWorldItem(const Component* c, std::vector<DrawItem>& out) {
 void AddScreenItems(const Canvas::Element& e, std::vector<DrawItem>& out) {
   const Rect rect = RectTransform::CanvasRectOf(e.object);
   const Vector2 centre = rect.Center();
+  const Button* button = e.object->GetComponent<Button>();
+  const bool locked = button && !button->interactable;
   // Components in the order they were added to the object.
   for (const Component* c : e.object->GetComponents<Component>()) {
     if (!c->enabled()) continue;
@@ -73,7 +76,7 @@ void AddScreenItems(const Canvas::Element& e, std::vector<DrawItem>& out) {
     if (const auto* img = dynamic_cast<const Image*>(c)) {
       item.kind = DrawKind::Image;
       item.sprite = img->sprite;
-      item.color = img->color;
+      item.color = locked ? img->color * button->disabledTint : img->color;
       item.fillAmount = img->fillAmount;
       item.fillMethod = img->fillMethod;
     } else if (const auto* txt = dynamic_cast<const Text*>(c)) {

@@ -631,3 +631,23 @@ TEST_F(PlatformTest, MixerParametersAreDecibelsWithMinus80AsSilence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawListButtons, ALockedButtonDrawsItsImageDimmedAndTurnsBackWhenUnlocked) {
+  Scene scene;
+  GameObject* canvas = scene.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* entry = scene.CreateObject("Entry", canvas);
+  entry->AddComponent<RectTransform>();
+  entry->AddComponent<Image>()->color = Color(1, 1, 1, 1);
+  auto* button = entry->AddComponent<Button>();
+  button->interactable = false;
+  std::vector<DrawItem> locked = BuildDrawList(scene);
+  ASSERT_EQ(locked.size(), 1u);
+  EXPECT_EQ(locked[0].color, button->disabledTint);
+  button->interactable = true;
+  EXPECT_EQ(BuildDrawList(scene)[0].color, Color(1, 1, 1, 1));
+}
+
+}  // namespace
