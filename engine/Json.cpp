@@ -161,6 +161,17 @@ bool ReadField(const Json& obj, const std::string& field, std::string& out, std:
   return true;
 }
 
+bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error, const std::string& where) {
+  Json value;
+  if (!ReadField(obj, field, value, error, where)) return false;
+  if (!value.is_object()) {
+    error = where + ": field '" + field + "' must be an object";
+    return false;
+  }
+  out = std::move(value);
+  return true;
+}
+
 bool ReadField(const Json& obj, const std::string& field, Json& out, std::string& error,
                const std::string& where) {
   const Json* value = FindField(obj, field, error, where);

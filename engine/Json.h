@@ -33,6 +33,8 @@ bool ReadField(const Json& obj, const std::string& field, std::string& out, std:
 // Any value, copied as it is.
 bool ReadField(const Json& obj, const std::string& field, Json& out, std::string& error,
                const std::string& where);
+// A member that must itself be an object (a section of a data file).
+bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error, const std::string& where);
 // An array of numbers.
 bool ReadField(const Json& obj, const std::string& field, std::vector<float>& out, std::string& error,
                const std::string& where);

@@ -26,20 +26,10 @@ bool ReadArray(const engine::Json& obj, const std::string& field, engine::Json& 
   return true;
 }
 
-bool ReadObject(const engine::Json& obj, const std::string& field, engine::Json& out, std::string& error,
-                const std::string& where) {
-  if (!engine::ReadField(obj, field, out, error, where)) return false;
-  if (!out.is_object()) {
-    error = where + ": field '" + field + "' must be an object";
-    return false;
-  }
-  return true;
-}
-
 bool ReadLook(const engine::Json& race, const std::string& field, PrisonerGenderModel& out,
               std::string& error, const std::string& where) {
   engine::Json look;
-  if (!ReadObject(race, field, look, error, where)) return false;
+  if (!engine::ReadObject(race, field, look, error, where)) return false;
   const std::string inner = where + "." + field;
   return ReadSprite(look, "gameModel", out.gameModel, error, inner) &&
          ReadSprite(look, "clothModel", out.clothModel, error, inner);
@@ -65,7 +55,7 @@ bool ReadRace(const engine::Json& race, Catalogues& out, std::string& error, con
   }
   engine::Json prisonJson;
   const std::string prisonWhere = where + ".prison";
-  if (!ReadObject(race, "prison", prisonJson, error, where) ||
+  if (!engine::ReadObject(race, "prison", prisonJson, error, where) ||
       !engine::ReadField(prisonJson, "name", prison.name, error, prisonWhere) ||
       !ReadSprite(prisonJson, "cameraModel", prison.cameraModel, error, prisonWhere) ||
       !ReadSprite(prisonJson, "doorModel", prison.doorModel, error, prisonWhere) ||

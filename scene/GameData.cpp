@@ -34,16 +34,6 @@ bool ReadVec2(const engine::Json& obj, const std::string& field, engine::Vector2
   return true;
 }
 
-bool ReadObject(const engine::Json& obj, const std::string& field, engine::Json& out, std::string& error,
-                const std::string& where) {
-  if (!engine::ReadField(obj, field, out, error, where)) return false;
-  if (!out.is_object()) {
-    error = where + ": field '" + field + "' must be an object";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string AssetsDir() {
@@ -96,9 +86,9 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
   if (!engine::LoadJsonFile(path, root, error)) return false;
   BoardData d;
   engine::Json bottle, prisoner, board;
-  if (!ReadObject(root, "bottle", bottle, error, path)) return false;
-  if (!ReadObject(root, "prisoner", prisoner, error, path)) return false;
-  if (!ReadObject(root, "board", board, error, path)) return false;
+  if (!engine::ReadObject(root, "bottle", bottle, error, path)) return false;
+  if (!engine::ReadObject(root, "prisoner", prisoner, error, path)) return false;
+  if (!engine::ReadObject(root, "board", board, error, path)) return false;
   const std::string b = path + ": bottle";
   const std::string p = path + ": prisoner";
   const std::string a = path + ": board";
