@@ -1,28 +1,14 @@
 #pragma once
-// Draws a cell in the prison art of the selected race. The gender does not change it, so only race changes
-// repaint it.
-#include "engine/Component.h"
-#include "engine/Handle.h"
-
-namespace engine {
-class SpriteRenderer;
-}
+// Draws a cell in the prison art of the selected race.
+#include "presentation/PrisonArtDraw.h"
+#include "presentation/PrisonModel.h"
 
 namespace velmora {
 
-class GameDataManager;
-
-class BottleDraw : public engine::Component {
- public:
-  void SetSprite();
-
+class BottleDraw : public PrisonArtDraw {
  protected:
-  void Start() override;
-  void OnDestroy() override;
-
- private:
-  engine::Ref<engine::SpriteRenderer> _spriteRenderer;  // on this object
-  engine::Ref<GameDataManager> _wallet;                 // whose race event we listen to
+  const std::string& Piece(const PrisonModel& model) const override { return model.cameraModel; }
+  const char* Kind() const override { return "BottleDraw"; }
 };
 
 }  // namespace velmora
