@@ -15,9 +15,13 @@ class GameObject;
 class Scene;
 class Transform;
 
+// What the draw list and the UI walk need to know of a component without casting it.
+enum class DrawRole : unsigned char { None, Sprite, Mask, WorldText, Image, Text, Canvas, RectTransform, Button };
+
 class Component : public Object {
  public:
   ~Component() override;
+  DrawRole drawRole() const { return drawRole_; }
 
   GameObject* gameObject() const { return owner_; }
   Transform& transform() const;
@@ -28,6 +32,7 @@ class Component : public Object {
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  bool isDestroyed() const { return destroyPending_; }  // marked for destruction (it goes at the frame's end)
 
   template <typename T>
   T* GetComponent() const;
@@ -52,6 +57,9 @@ class Component : public Object {
   static void Destroy(Component* component);
 
  protected:
+  Component() = default;
+  explicit Component(DrawRole role) : drawRole_(role) {}
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -71,6 +79,7 @@ class Component : public Object {
   bool enableDelivered_ = false;  // OnEnable sent and OnDisable not yet
   bool destroyPending_ = false;
   bool tornDown_ = false;
+  DrawRole drawRole_ = DrawRole::None;
   size_t sceneIndex_ = 0;
   int liveRoutines_ = 0;   // lets teardown skip the routine list for the many components without any  // slot in the scene's creation-order list, so removal needs no search
 };

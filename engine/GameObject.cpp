@@ -76,6 +76,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
 
   std::unique_ptr<GameObject> self = scene_->Detach(this);
   parent_ = newParent;
+  transform_.ParentChanged();
   if (newParent) {
     newParent->children_.push_back(std::move(self));
   } else {

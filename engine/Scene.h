@@ -58,6 +58,8 @@ class Scene {
   GameObject* FindIncludingInactive(const std::string& name) const;
   std::vector<GameObject*> FindAllIncludingInactive(const std::string& name) const;
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Every component in creation order; null where one was destroyed.
+  const std::vector<Component*>& components() const { return components_; }
 
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) const {

@@ -9,10 +9,51 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const {
-  Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+void Transform::MarkDirty() {
+  dirty_ = true;
+  for (const auto& child : owner_->children()) {
+    Transform& t = child->transform();
+    if (!t.dirty_) t.MarkDirty();
+  }
+}
+
+void Transform::Recompute() const {
   const Transform* up = parent();
-  return up ? up->TransformPoint(p) : p;
+  // This transform's own linear part: rotation times scale, column by column.
+  const Vector3 cx = localRotation_ * Vector3(localScale_.x, 0, 0);
+  const Vector3 cy = localRotation_ * Vector3(0, localScale_.y, 0);
+  const Vector3 cz = localRotation_ * Vector3(0, 0, localScale_.z);
+  const float local[9] = {cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z};
+  if (!up) {
+    for (int i = 0; i < 9; ++i) world_.linear[i] = local[i];
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.lossyScale = localScale_;
+  } else {
+    const WorldPose& p = up->World();
+    const float* a = p.linear;
+    for (int c = 0; c < 3; ++c) {
+      for (int r = 0; r < 3; ++r) {
+        world_.linear[c * 3 + r] = a[r] * local[c * 3] + a[3 + r] * local[c * 3 + 1] + a[6 + r] * local[c * 3 + 2];
+      }
+    }
+    const Vector3 lp = localPosition_;
+    world_.position = {p.position.x + a[0] * lp.x + a[3] * lp.y + a[6] * lp.z,
+                       p.position.y + a[1] * lp.x + a[4] * lp.y + a[7] * lp.z,
+                       p.position.z + a[2] * lp.x + a[5] * lp.y + a[8] * lp.z};
+    world_.rotation = (p.rotation * localRotation_).Normalized();
+    world_.lossyScale = Vector3::Scale(p.lossyScale, localScale_);
+  }
+  world_.eulerZ = world_.rotation.EulerZ();
+  dirty_ = false;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  const WorldPose& w = World();
+  const float* a = w.linear;
+  return {w.position.x + a[0] * local.x + a[3] * local.y + a[6] * local.z,
+          w.position.y + a[1] * local.x + a[4] * local.y + a[7] * local.z,
+          w.position.z + a[2] * local.x + a[5] * local.y + a[8] * local.z};
 }
 
 static float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
@@ -24,39 +65,33 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {SafeDiv(r.x, localScale_.x), SafeDiv(r.y, localScale_.y), SafeDiv(r.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const {
-  const Transform* up = parent();
-  return up ? up->TransformPoint(localPosition_) : localPosition_;
-}
+Vector3 Transform::position() const { return World().position; }
 
 void Transform::SetPosition(Vector3 world) {
   const Transform* up = parent();
   localPosition_ = up ? up->InverseTransformPoint(world) : world;
+  Changed();
 }
 
-Quaternion Transform::rotation() const {
-  const Transform* up = parent();
-  return up ? (up->rotation() * localRotation_).Normalized() : localRotation_;
-}
+Quaternion Transform::rotation() const { return World().rotation; }
 
 void Transform::SetRotation(Quaternion world) {
   const Transform* up = parent();
   localRotation_ = up ? (up->rotation().Inverse() * world).Normalized() : world.Normalized();
+  Changed();
 }
 
-Vector3 Transform::lossyScale() const {
-  const Transform* up = parent();
-  return up ? Vector3::Scale(up->lossyScale(), localScale_) : localScale_;
-}
+Vector3 Transform::lossyScale() const { return World().lossyScale; }
 
 void Transform::SetLossyScale(Vector3 world) {
   const Transform* up = parent();
   if (!up) {
     localScale_ = world;
-    return;
+  } else {
+    Vector3 ps = up->lossyScale();
+    localScale_ = {SafeDiv(world.x, ps.x), SafeDiv(world.y, ps.y), SafeDiv(world.z, ps.z)};
   }
-  Vector3 ps = up->lossyScale();
-  localScale_ = {SafeDiv(world.x, ps.x), SafeDiv(world.y, ps.y), SafeDiv(world.z, ps.z)};
+  Changed();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // draw list, software rendering at 540 x 960, presenting; and the start-up time to the first frame.
 // Runs offscreen with the software renderer, so the figures compare between machines without a GPU.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -165,6 +166,9 @@ void BM_RenderLargestBoard(benchmark::State& state) {
   for (auto _ : state) board.backend->Draw();
   state.counters["items"] = static_cast<double>(board.backend->drawList().size());
   state.counters["draw_calls"] = static_cast<double>(board.backend->drawCalls());
+  // The heap in use with the largest board drawn: the art's textures, the scene and the caches.
+  const struct mallinfo2 heap = mallinfo2();
+  state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderLargestBoard)->Unit(benchmark::kMillisecond);

@@ -20,8 +20,8 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   HeadlessBackend(const HeadlessBackend&) = delete;
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
-  // Each frame: the next queued tap (pointer down and up), UI pointer routing, one scene frame, the draw
-  // list, then the input frame ends.
+  // Each frame: the next queued tap (pointer down and up), UI pointer routing, one scene frame, then the
+  // input frame ends.
   void Step(int frames = 1);
   void TapScreen(Vector2 screenPixels);  // for the next Step
   void TapWorld(Vector2 world);          // through the main camera; an error when there is none
@@ -33,7 +33,9 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   std::vector<std::string> TakeUrls();
   bool quitRequested() const { return quit_; }
   int stopCount() const { return stops_; }
-  const std::vector<DrawItem>& drawList() const { return drawList_; }
+  // The current scene's draw list, built when first read after a frame (nothing draws headless, so a
+  // frame that nobody looks at costs no list).
+  const std::vector<DrawItem>& drawList() const;
   int frame() const { return frame_; }
 
   // IPlatform
@@ -50,7 +52,8 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   std::deque<Vector2> taps_;
   std::vector<std::string> sounds_;
   std::vector<std::string> urls_;
-  std::vector<DrawItem> drawList_;
+  mutable std::vector<DrawItem> drawList_;
+  mutable bool drawListStale_ = true;
   int vibrations_ = 0;
   int stops_ = 0;
   int frame_ = 0;

@@ -310,7 +310,7 @@ void SdlBackend::Draw() {
     SDL_RenderFillRect(renderer_, nullptr);
   }
   if (scene) {
-    drawList_ = BuildDrawList(*scene);
+    BuildDrawList(*scene, drawList_);
   } else {
     drawList_.clear();
   }

@@ -7,6 +7,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/sdl/SdlSprites.h"
 #include "engine/sdl/SdlText.h"
@@ -30,15 +31,16 @@ SDL_Texture* MakeWhite(SDL_Renderer* renderer) {
   return t;
 }
 
-// Length of the shared leading part of two object paths, in whole names.
-size_t CommonPathDepth(const std::string& a, const std::string& b) {
+// How many objects, from the root down, the two objects' chains share.
+size_t CommonAncestorDepth(const GameObject* a, const GameObject* b) {
+  constexpr size_t kMaxDepth = 64;
+  const GameObject* ca[kMaxDepth];
+  const GameObject* cb[kMaxDepth];
+  size_t na = 0, nb = 0;
+  for (; a && na < kMaxDepth; a = a->parent()) ca[na++] = a;
+  for (; b && nb < kMaxDepth; b = b->parent()) cb[nb++] = b;
   size_t depth = 0;
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  for (; i < n && a[i] == b[i]; ++i) {
-    if (a[i] == '/') ++depth;
-  }
-  if (i == n && (a.size() == b.size() || (i < a.size() && a[i] == '/') || (i < b.size() && b[i] == '/'))) ++depth;
+  while (depth < na && depth < nb && ca[na - 1 - depth] == cb[nb - 1 - depth]) ++depth;
   return depth;
 }
 
@@ -151,7 +153,7 @@ const SdlDrawer::Mask* SdlDrawer::MaskFor(const DrawItem& item, const Box& box) 
     if (mi.maskCustomRange && !(item.order > mi.maskBackOrder && item.order <= mi.maskFrontOrder)) continue;
     const float area = m.box.OverlapArea(box);
     if (area <= 0) continue;
-    const size_t depth = CommonPathDepth(mi.object, item.object);
+    const size_t depth = CommonAncestorDepth(mi.object, item.object);
     if (!best || depth > bestDepth || (depth == bestDepth && area > bestArea)) {
       best = &m;
       bestDepth = depth;
@@ -162,7 +164,7 @@ const SdlDrawer::Mask* SdlDrawer::MaskFor(const DrawItem& item, const Box& box) 
 }
 
 void SdlDrawer::DrawWorldSprite(const DrawItem& item) {
-  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite);
+  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite.str());
   if (!sprite) return;
   const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
   if (w < 0.05f || h < 0.05f) return;
@@ -231,7 +233,7 @@ void SdlDrawer::DrawImage(const DrawItem& item) {
   SDL_Texture* texture = white_;  // an image without a sprite is a plain tinted rect
   bool placeholder = false;
   if (!item.sprite.empty()) {
-    const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite);
+    const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite.str());
     if (!sprite) return;
     texture = sprite->texture;
     placeholder = sprite->placeholder;
@@ -362,7 +364,7 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
   if (camera) {
     for (const DrawItem& item : items) {
       if (item.kind != DrawKind::Mask) continue;
-      const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite);
+      const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite.str());
       const Vector2 pivot = sprite && !sprite->placeholder ? sprite->pivot : Vector2{0.5f, 0.5f};
       Quad q;
       q.w = item.size.x * pixelsPerUnit_;
