@@ -23,6 +23,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/SdlSprites.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
 #include "presentation/PathMaker.h"
@@ -169,6 +170,8 @@ void BM_RenderLargestBoard(benchmark::State& state) {
   // The heap in use with the largest board drawn: the art's textures, the scene and the caches.
   const struct mallinfo2 heap = mallinfo2();
   state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  state.counters["textures"] = static_cast<double>(board.backend->sprites().loadedCount());
+  state.counters["texture_MB"] = static_cast<double>(board.backend->sprites().loadedBytes()) / (1024.0 * 1024.0);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderLargestBoard)->Unit(benchmark::kMillisecond);

@@ -122,7 +122,10 @@ void SdlDrawer::Copy(const Quad& q, const float* srcFraction) {
   if (b.x1 < 0 || b.y1 < 0 || b.x0 > width_ || b.y0 > height_) return;  // off screen
   if (q.placeholder) return DrawPlaceholder(q);
   SDL_SetTextureColorMod(q.texture, Channel(q.color.r), Channel(q.color.g), Channel(q.color.b));
-  SDL_SetTextureAlphaMod(q.texture, Channel(q.color.a));
+  const Uint8 alpha = Channel(q.color.a);
+  SDL_SetTextureAlphaMod(q.texture, alpha);
+  // Opaque art at full alpha covers what is under it: a plain copy, no blending.
+  SDL_SetTextureBlendMode(q.texture, q.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_Rect src;
   const SDL_Rect* srcp = nullptr;
   if (srcFraction) {
@@ -164,16 +167,17 @@ const SdlDrawer::Mask* SdlDrawer::MaskFor(const DrawItem& item, const Box& box) 
 }
 
 void SdlDrawer::DrawWorldSprite(const DrawItem& item) {
-  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite.str());
-  if (!sprite) return;
   const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
   if (w < 0.05f || h < 0.05f) return;
+  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
+  if (!sprite) return;
   Vector2 pivot = sprite->placeholder ? Vector2{0.5f, 0.5f} : sprite->pivot;
   if (item.flipX) pivot.x = 1 - pivot.x;  // mirrored about the pivot, as the sprite's mesh is
   const Vector2 at = WorldToPixels(item.position);
   Quad q;
   q.texture = sprite->texture;
   q.placeholder = sprite->placeholder;
+  q.opaque = sprite->opaque;
   q.w = w;
   q.h = h;
   q.pivotX = pivot.x * w;
@@ -230,19 +234,22 @@ void SdlDrawer::DrawWorldText(const DrawItem& item) {
 }
 
 void SdlDrawer::DrawImage(const DrawItem& item) {
+  const float fill = item.fillMethod == ImageFillMethod::None ? 1.0f : Mathf::Clamp01(item.fillAmount);
+  if (fill <= 0) return;
+  const float w = item.size.x * canvasScale_, h = item.size.y * canvasScale_;
   SDL_Texture* texture = white_;  // an image without a sprite is a plain tinted rect
   bool placeholder = false;
+  bool opaque = true;
   if (!item.sprite.empty()) {
-    const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite.str());
+    const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
     if (!sprite) return;
     texture = sprite->texture;
     placeholder = sprite->placeholder;
+    opaque = sprite->opaque;
   }
-  const float fill = item.fillMethod == ImageFillMethod::None ? 1.0f : Mathf::Clamp01(item.fillAmount);
-  if (fill <= 0) return;
   const Vector2 centre = CanvasToPixels(item.position.XY());
-  const float w = item.size.x * canvasScale_, h = item.size.y * canvasScale_;
   Quad q;
+  q.opaque = opaque;
   q.texture = texture;
   q.x = centre.x - w * 0.5f;
   q.y = centre.y - h * 0.5f;
@@ -320,6 +327,7 @@ void SdlDrawer::DrawRadial(SDL_Texture* texture, const DrawItem& item, float x, 
   }
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                      static_cast<int>(indices.size()));
   ++drawCalls_;
@@ -347,6 +355,21 @@ void SdlDrawer::DrawText(const DrawItem& item) {
   Copy(q);
 }
 
+bool SdlDrawer::CoversViewport(const DrawItem& item) {
+  if (item.kind != DrawKind::Sprite || item.maskInteraction != SpriteMaskInteraction::None || item.color.a < 1) {
+    return false;
+  }
+  const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
+  if (w < width_ || h < height_) return false;
+  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
+  if (!sprite || sprite->placeholder || !sprite->opaque) return false;
+  const float turn = std::fmod(std::fabs(item.rotationZ), 360.0f);
+  if (turn > 0.01f && turn < 359.99f) return false;
+  const Vector2 at = WorldToPixels(item.position);
+  const float x0 = at.x - sprite->pivot.x * w, y0 = at.y - (1 - sprite->pivot.y) * h;
+  return x0 <= 0 && y0 <= 0 && x0 + w >= width_ && y0 + h >= height_;
+}
+
 void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, int width, int height) {
   width_ = width;
   height_ = height;
@@ -354,6 +377,22 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
   if (camera) {
     eye_ = camera->transform().position();
     pixelsPerUnit_ = camera->orthographicSize > 0 ? height / (2 * camera->orthographicSize) : 1;
+    // The camera's colour shows only where nothing is drawn: no fill when the first thing drawn is opaque
+    // art over the whole view (the backdrop).
+    const DrawItem* first = nullptr;
+    for (const DrawItem& item : items) {
+      if (item.kind == DrawKind::Mask) continue;
+      first = &item;
+      break;
+    }
+    if (!first || !CoversViewport(*first)) {
+      const Color& bg = camera->backgroundColor;
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+      SDL_RenderFillRect(renderer_, nullptr);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      ++drawCalls_;
+    }
   }
   const Vector2 ref = Canvas::referenceResolution;
   const float sx = width / ref.x, sy = height / ref.y;
@@ -364,7 +403,7 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
   if (camera) {
     for (const DrawItem& item : items) {
       if (item.kind != DrawKind::Mask) continue;
-      const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite.str());
+      const SdlSprites::Sprite* sprite = sprites_.Info(item.sprite);
       const Vector2 pivot = sprite && !sprite->placeholder ? sprite->pivot : Vector2{0.5f, 0.5f};
       Quad q;
       q.w = item.size.x * pixelsPerUnit_;
@@ -398,6 +437,7 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
     }
   }
   text_.EndFrame();
+  sprites_.EndFrame();
 }
 
 }  // namespace engine
