@@ -63,14 +63,17 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
  private:
   friend class GameObject;
   friend class Scene;
+
+  // Every frame. Most components have neither: the defaults tell the scene so, and it stops calling them.
+  // They are private so that no override can call them and be taken for a component without one.
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
@@ -80,7 +83,10 @@ class Component : public Object {
   bool destroyPending_ = false;
   bool tornDown_ = false;
   DrawRole drawRole_ = DrawRole::None;
+  bool noUpdate_ = false;      // its class has no Update of its own
+  bool noLateUpdate_ = false;  // nor a LateUpdate
   size_t sceneIndex_ = 0;
+  size_t updateIndex_ = 0;  // slot in the scene's list of components that may have per-frame work
   int liveRoutines_ = 0;   // lets teardown skip the routine list for the many components without any  // slot in the scene's creation-order list, so removal needs no search
 };
 

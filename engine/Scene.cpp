@@ -72,6 +72,10 @@ void Scene::Unregister(Component* c) {
     components_[c->sceneIndex_] = nullptr;
     ++nullComponents_;
   }
+  if (c->updateIndex_ < updatable_.size() && updatable_[c->updateIndex_] == c) {
+    updatable_[c->updateIndex_] = nullptr;
+    updatableShrinks_ = true;
+  }
   if (!c->started_) {
     auto ps = std::find(pendingStart_.begin(), pendingStart_.end(), c);
     if (ps != pendingStart_.end()) *ps = nullptr;
@@ -346,6 +350,7 @@ void Scene::RunRoutines() {
 void Scene::RunStarts() {
   std::vector<Component*> pending;
   pending.swap(pendingStart_);
+  bool joined = false;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = pending[i];
     if (!c || c->started_ || c->destroyPending_) continue;
@@ -353,20 +358,46 @@ void Scene::RunStarts() {
       continue;  // queued again when it is next enabled
     }
     c->started_ = true;
+    // Only started components get per-frame calls; they join that list in creation order.
+    c->updateIndex_ = updatable_.size();
+    updatable_.push_back(c);
+    joined = true;
     c->Start();
+  }
+  if (joined) {
+    updatable_.erase(std::remove(updatable_.begin(), updatable_.end(), nullptr), updatable_.end());
+    std::sort(updatable_.begin(), updatable_.end(),
+              [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; });
+    for (size_t i = 0; i < updatable_.size(); ++i) updatable_[i]->updateIndex_ = i;
   }
 }
 
 void Scene::RunUpdates(bool late) {
-  size_t count = components_.size();
+  // The same walk as over every component in creation order, leaving out those not started yet and those
+  // known to have no per-frame work.
+  size_t count = updatable_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = updatable_[i];
     if (!c || !c->started_ || c->destroyPending_ || !c->enabled_ || !c->enableDelivered_) continue;
     if (late) {
+      if (c->noLateUpdate_) continue;
       c->LateUpdate();
+      if (c->noLateUpdate_ && c->noUpdate_) updatableShrinks_ = true;
     } else {
+      if (c->noUpdate_) continue;
       c->Update();
+      if (c->noUpdate_ && c->noLateUpdate_) updatableShrinks_ = true;
     }
+  }
+  if (late && updatableShrinks_) {
+    size_t kept = 0;
+    for (Component* c : updatable_) {
+      if (!c || (c->noUpdate_ && c->noLateUpdate_)) continue;
+      c->updateIndex_ = kept;
+      updatable_[kept++] = c;
+    }
+    updatable_.resize(kept);
+    updatableShrinks_ = false;
   }
 }
 

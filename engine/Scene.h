@@ -124,6 +124,10 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; null where destroyed
   size_t nullComponents_ = 0;
+  // The started ones of components_ that may have an Update or LateUpdate, in the same order; null where
+  // destroyed.
+  std::vector<Component*> updatable_;
+  bool updatableShrinks_ = false;  // holds nulls or components found to have neither
   std::vector<Component*> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   int constructionDepth_ = 0;
