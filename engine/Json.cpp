@@ -37,9 +37,39 @@ std::string DescribeParseError(const Json::parse_error& e) {
   return out.str();
 }
 
+// The byte at which the text opens its (maxDepth + 1)-th nested array or object, or npos. Brackets
+// inside strings do not count; a text that is not JSON at all is left to the parser to describe.
+size_t FindTooDeep(const std::string& text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped byte cannot end the string
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
+bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth) {
+  const size_t tooDeep = FindTooDeep(text, maxDepth);
+  if (tooDeep != std::string::npos) {
+    error = "parse error at byte " + std::to_string(tooDeep + 1) + ": nesting deeper than " +
+            std::to_string(maxDepth) + " levels";
+    return false;
+  }
   try {
     Json parsed = Json::parse(text);
     out = std::move(parsed);

@@ -12,8 +12,14 @@ using Json = nlohmann::ordered_json;
 // No whitespace: {"purchasedRacesIndexes":[0,3]}. Invalid UTF-8 in strings is replaced, not thrown.
 std::string ToCompactJson(const Json& value);
 
+// Deepest nesting of arrays and objects accepted from stored or outside data. Our own files nest a few
+// levels; a text nested thousands deep would only exhaust the stack of whatever walks it later.
+constexpr int kMaxJsonDepth = 64;
+
 // Never throws. On failure `out` is left as it was and `error` says what went wrong and at which byte.
-bool ParseJson(const std::string& text, Json& out, std::string& error);
+// A text nesting arrays and objects deeper than maxDepth is invalid ("parse error at byte N: nesting
+// deeper than 64 levels") and is refused before any of it is built.
+bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 
 // As ParseJson, with `error` naming the file ("<path>: cannot open file", "<path>: parse error at
 // byte N ...").
