@@ -1,5 +1,6 @@
 #include "app/SimDriver.h"
 #include "app/SimGame.h"
+#include "app/SimOnline.h"
 
 #include <stdlib.h>
 
@@ -157,10 +158,12 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
     dataPath_ = tempFolder_;
   }
   engine::Application::SetDataPath(dataPath_);
+  UseLocalDatabase(dataPath_);
 
   AddEngineCommands();
   AddEngineMembers();
   AddGameToSim(*this);
+  AddOnlineToSim(*this);
 }
 
 SimDriver::~SimDriver() {
@@ -168,6 +171,7 @@ SimDriver::~SimDriver() {
   engine::SceneManager::Clear();
   engine::PlayerPrefs::Save();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());  // closes the file of --prefs
+  engine::RealtimeDatabase::Use(nullptr);
   engine::Debug::RemoveSink(log_.get());
   backend_.reset();
   engine::Application::SetDataPath(previousDataPath_);
@@ -194,6 +198,7 @@ bool SimDriver::OpenPrefs(const std::string& file, std::string& error) {
     if (!ec && !folder.empty()) {
       dataPath_ = folder.string();
       engine::Application::SetDataPath(dataPath_);
+      UseLocalDatabase(dataPath_);
     }
   }
   return true;
