@@ -177,7 +177,7 @@ void BottleFactory::Restart() {
   PlayerStat* player = Player();
   if (player) {
     engine::PlayerPrefs::SetString("BottleAddedOnLVL" + std::to_string(player->CurrentLVL()), "false");
-    player->AddBackTurn(std::abs(player->BackTurnAmount() - 5));
+    player->RefillBackTurns();
   }
   std::vector<engine::Ref<engine::GameObject>> restored;
   for (size_t i = 0; i < _spawnedHub.size() && i < _spawnedBottles.size(); ++i) {

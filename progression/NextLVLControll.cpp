@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Saturate.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
 #include "presentation/GameAssetsManager.h"
@@ -92,7 +93,7 @@ void NextLVLControll::FullGifts() {
 int NextLVLControll::GetCurrentPercents() const {
   const int level = Level();
   if (level >= 2 && level <= 4) return 25 * (level - 1);
-  return (level % 5) * 20;
+  return engine::PositiveMod(level, 5) * 20;
 }
 
 void NextLVLControll::ShowPrizePart() {
