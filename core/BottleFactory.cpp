@@ -174,6 +174,7 @@ bool BottleFactory::AddExtraBottle() {
 }
 
 void BottleFactory::Restart() {
+  engine::PlayerPrefs::Batch batch;  // the extra-bottle mark and the refilled back turns
   PlayerStat* player = Player();
   if (player) {
     engine::PlayerPrefs::SetString("BottleAddedOnLVL" + std::to_string(player->CurrentLVL()), "false");

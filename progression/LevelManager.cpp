@@ -30,6 +30,7 @@ void LevelManager::Report(int level, const char* what) {
 }
 
 void LevelManager::LoadLevel(int level) {
+  engine::PlayerPrefs::Batch batch;  // the level and its refilled back turns
   if (_levelState == LevelState::Start) Report(_currentLevel, "Abadonment");
   _currentLevel = level;
   engine::PlayerPrefs::SetInt("currentLVL", level);

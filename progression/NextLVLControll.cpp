@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Saturate.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
@@ -143,6 +144,7 @@ void NextLVLControll::GetAdsPrize() {
     engine::Debug::LogError("NextLVLControll: the gift pool is empty; no gift is given");
     return;
   }
+  engine::PlayerPrefs::Batch batch;  // the prize marker and the gift are stored together
   const int level = Level();
   PlayerStat::SetLastPrizeLvl(level);
   SetShown(_prizeFull, false);
@@ -215,6 +217,9 @@ void NextLVLControll::ShowReward() {
 }
 
 void NextLVLControll::NextLVL() {
+  // The reward, the passed mark and the next level are stored together: a kill in between must not
+  // keep the coins and lose the level, which would also lock every later one.
+  engine::PlayerPrefs::Batch batch;
   const int level = Level();
   if (level > 2 && level % 5 != 0) {
     if (AdsControl* ads = AdsControl::Instance()) {
