@@ -165,6 +165,33 @@ bool ReadField(const Json& obj, const std::string& field, float& out, std::strin
   return true;
 }
 
+namespace {
+
+std::string Number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+}  // namespace
+
+std::string OutOfRange(const std::string& where, const std::string& field, double min, double max, double value) {
+  return where + ": field '" + field + "' must be from " + Number(min) + " to " + Number(max) + " (it is " +
+         Number(value) + ")";
+}
+
+bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max, std::string& error,
+               const std::string& where) {
+  float value = 0;
+  if (!ReadField(obj, field, value, error, where)) return false;
+  if (!(value >= min && value <= max)) {
+    error = OutOfRange(where, field, min, max, value);
+    return false;
+  }
+  out = value;
+  return true;
+}
+
 bool ReadField(const Json& obj, const std::string& field, int& out, std::string& error,
                const std::string& where) {
   const Json* value = FindField(obj, field, error, where);

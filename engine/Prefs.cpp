@@ -251,6 +251,15 @@ PreferencesStore::PreferencesStore(sqlite3* db, std::string path, bool inMemory)
     : db_(db), path_(std::move(path)), inMemory_(inMemory) {
   static unsigned long long lastId = 0;
   id_ = ++lastId;
+  if (db_ != nullptr) {
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+          ++static_cast<PreferencesStore*>(self)->commits_;
+          return 0;  // let the commit go ahead
+        },
+        this);
+  }
 }
 
 PreferencesStore::~PreferencesStore() {

@@ -56,6 +56,8 @@ class PreferencesStore {
   void BeginBatch();
   bool EndBatch();
   bool InBatch() const { return batchDepth_ > 0; }
+  // Transactions committed on this store so far, one per set outside a batch and one per batch.
+  unsigned long long Commits() const { return commits_; }
   // Tells stores apart for callers that hold on to one across PlayerPrefs::Use.
   unsigned long long Id() const { return id_; }
 
@@ -91,6 +93,7 @@ class PreferencesStore {
   bool batchLost_ = false;
   bool saveWhenCommitted_ = false;
   unsigned long long id_ = 0;
+  unsigned long long commits_ = 0;
 };
 
 // The game's static facade: every call goes to the current store.
