@@ -6,7 +6,9 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+  components_.reserve(4);  // most objects carry a few: one allocation instead of one per growth
+}
 
 GameObject::~GameObject() {
   // Children first, then own components, so nothing outlives what it is attached to.

@@ -32,6 +32,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   GameObject* raw = object.get();
   raw->parent_ = parent;
   if (parent) {
+    if (parent->children_.empty()) parent->children_.reserve(4);
     parent->children_.push_back(std::move(object));
   } else {
     roots_.push_back(std::move(object));
@@ -60,6 +61,9 @@ void Scene::EndConstruction() {
       if (!c->destroyPending_ && c->owner_->activeInHierarchy()) Wake(c);
     }
   }
+  // Hand the storage back for the next build, which is usually the next prisoner of the same layout.
+  pending.clear();
+  if (pendingWake_.empty()) pendingWake_.swap(pending);
 }
 
 void Scene::Register(Component* c) {
