@@ -355,19 +355,36 @@ void SdlDrawer::DrawText(const DrawItem& item) {
   Copy(q);
 }
 
-bool SdlDrawer::CoversViewport(const DrawItem& item) {
-  if (item.kind != DrawKind::Sprite || item.maskInteraction != SpriteMaskInteraction::None || item.color.a < 1) {
-    return false;
-  }
-  const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
-  if (w < width_ || h < height_) return false;
-  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
-  if (!sprite || sprite->placeholder || !sprite->opaque) return false;
+bool SdlDrawer::CoversViewport(const DrawItem& item, bool world) {
+  if (item.color.a < 1) return false;
   const float turn = std::fmod(std::fabs(item.rotationZ), 360.0f);
   if (turn > 0.01f && turn < 359.99f) return false;
-  const Vector2 at = WorldToPixels(item.position);
-  const float x0 = at.x - sprite->pivot.x * w, y0 = at.y - (1 - sprite->pivot.y) * h;
-  return x0 <= 0 && y0 <= 0 && x0 + w >= width_ && y0 + h >= height_;
+  float w = 0, h = 0, x0 = 0, y0 = 0;
+  if (item.kind == DrawKind::Sprite && world) {
+    if (item.maskInteraction != SpriteMaskInteraction::None) return false;
+    w = item.size.x * pixelsPerUnit_;
+    h = item.size.y * pixelsPerUnit_;
+    if (w < width_ || h < height_) return false;
+    const SdlSprites::Sprite* info = sprites_.Info(item.sprite);
+    if (!info || info->placeholder) return false;
+    const Vector2 at = WorldToPixels(item.position);
+    x0 = at.x - info->pivot.x * w;
+    y0 = at.y - (1 - info->pivot.y) * h;
+  } else if (item.kind == DrawKind::Image) {
+    if (item.fillMethod != ImageFillMethod::None && item.fillAmount < 1) return false;
+    w = item.size.x * canvasScale_;
+    h = item.size.y * canvasScale_;
+    const Vector2 centre = CanvasToPixels(item.position.XY());
+    x0 = centre.x - w * 0.5f;
+    y0 = centre.y - h * 0.5f;
+  } else {
+    return false;
+  }
+  if (x0 > 0.01f || y0 > 0.01f || x0 + w < width_ - 0.01f || y0 + h < height_ - 0.01f) return false;
+  if (item.kind == DrawKind::Image && item.sprite.empty()) return true;  // a plain opaque rect
+  // Drawn anyway if it covers: decoding it here costs nothing extra.
+  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
+  return sprite && !sprite->placeholder && sprite->opaque;
 }
 
 void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, int width, int height) {
@@ -377,27 +394,32 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
   if (camera) {
     eye_ = camera->transform().position();
     pixelsPerUnit_ = camera->orthographicSize > 0 ? height / (2 * camera->orthographicSize) : 1;
-    // The camera's colour shows only where nothing is drawn: no fill when the first thing drawn is opaque
-    // art over the whole view (the backdrop).
-    const DrawItem* first = nullptr;
-    for (const DrawItem& item : items) {
-      if (item.kind == DrawKind::Mask) continue;
-      first = &item;
-      break;
-    }
-    if (!first || !CoversViewport(*first)) {
-      const Color& bg = camera->backgroundColor;
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-      SDL_RenderFillRect(renderer_, nullptr);
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-      ++drawCalls_;
-    }
   }
   const Vector2 ref = Canvas::referenceResolution;
   const float sx = width / ref.x, sy = height / ref.y;
   canvasScale_ = std::min(sx, sy);
   canvasOrigin_ = {(width - ref.x * canvasScale_) * 0.5f, (height - ref.y * canvasScale_) * 0.5f};
+
+  // Whatever lies under the last opaque picture that covers the whole view is never seen: drawing starts
+  // there (the backdrop, or a full-screen splash or panel over everything). Without one, the camera's
+  // colour fills the view first.
+  size_t first = 0;
+  bool covered = false;
+  for (size_t i = items.size(); i-- > 0;) {
+    if (CoversViewport(items[i], camera != nullptr)) {
+      first = i;
+      covered = true;
+      break;
+    }
+  }
+  if (camera && !covered) {
+    const Color& bg = camera->backgroundColor;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+  }
 
   masks_.clear();
   if (camera) {
@@ -418,7 +440,8 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
     }
   }
 
-  for (const DrawItem& item : items) {
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
     switch (item.kind) {
       case DrawKind::Sprite:
         if (camera) DrawWorldSprite(item);

@@ -62,7 +62,7 @@ class SdlDrawer {
   void Copy(const Quad& q, const float* srcFraction = nullptr);
   void DrawPlaceholder(const Quad& q);  // srcFraction: x, y, w, h of the texture
   static Box BoundsOf(const Quad& q);
-  bool CoversViewport(const DrawItem& item);
+  bool CoversViewport(const DrawItem& item, bool world);
   const Mask* MaskFor(const DrawItem& item, const Box& box) const;
 
   Vector2 WorldToPixels(Vector3 world) const;
