@@ -400,6 +400,9 @@ void Scene::RunStarts() {
     joined = true;
     c->Start();
   }
+  // Keep the storage: the next layout queues as many again.
+  pending.clear();
+  if (pendingStart_.empty()) pendingStart_.swap(pending);
   if (joined) {
     updatable_.erase(std::remove(updatable_.begin(), updatable_.end(), nullptr), updatable_.end());
     std::sort(updatable_.begin(), updatable_.end(),

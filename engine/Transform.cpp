@@ -59,6 +59,20 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 static float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  // Through the kept world pose when it can be inverted; a zero scale somewhere goes the long way, where
+  // each level divides safely.
+  const WorldPose& w = World();
+  const float* a = w.linear;
+  const float c00 = a[4] * a[8] - a[7] * a[5], c01 = a[7] * a[2] - a[1] * a[8], c02 = a[1] * a[5] - a[4] * a[2];
+  const float det = a[0] * c00 + a[3] * c01 + a[6] * c02;
+  if (det > 1e-12f || det < -1e-12f) {
+    const float inv = 1.0f / det;
+    const Vector3 d = world - w.position;
+    const float c10 = a[6] * a[5] - a[3] * a[8], c11 = a[0] * a[8] - a[6] * a[2], c12 = a[3] * a[2] - a[0] * a[5];
+    const float c20 = a[3] * a[7] - a[6] * a[4], c21 = a[6] * a[1] - a[0] * a[7], c22 = a[0] * a[4] - a[3] * a[1];
+    return {(c00 * d.x + c10 * d.y + c20 * d.z) * inv, (c01 * d.x + c11 * d.y + c21 * d.z) * inv,
+            (c02 * d.x + c12 * d.y + c22 * d.z) * inv};
+  }
   const Transform* up = parent();
   Vector3 p = up ? up->InverseTransformPoint(world) : world;
   Vector3 r = localRotation_.Inverse() * (p - localPosition_);

@@ -23,12 +23,16 @@ class Probe : public Component {
  public:
   std::string tag = "p";
   int updates = 0;
+  int* updatesOutside = nullptr;  // counted where a test can still read it once the probe is freed
 
  protected:
   void Awake() override { Trace(tag + ".Awake"); }
   void OnEnable() override { Trace(tag + ".OnEnable"); }
   void Start() override { Trace(tag + ".Start"); }
-  void Update() override { ++updates; }
+  void Update() override {
+    ++updates;
+    if (updatesOutside) ++*updatesOutside;
+  }
   void OnDisable() override { Trace(tag + ".OnDisable"); }
   void OnDestroy() override { Trace(tag + ".OnDestroy"); }
 };
@@ -94,6 +98,8 @@ TEST_F(SceneTest, InactiveObjectWakesOnFirstActivationAndDeactivatingAnAncestorD
 TEST_F(SceneTest, DestructionIsDeferredButFindsAndHandlesMissTheObjectAtOnce) {
   GameObject* go = scene.CreateObject("doomed");
   Probe* p = go->AddComponent<Probe>();
+  int pUpdates = 0;
+  p->updatesOutside = &pUpdates;
   Probe* child = go->CreateChild("child")->AddComponent<Probe>();
   child->tag = "c";
   Probe* alone = scene.CreateObject("keeps")->AddComponent<Probe>();
@@ -111,7 +117,7 @@ TEST_F(SceneTest, DestructionIsDeferredButFindsAndHandlesMissTheObjectAtOnce) {
   EXPECT_FALSE(aloneRef);
   EXPECT_EQ(trace.size(), before);  // OnDisable and OnDestroy wait for the end of the frame
   Frames(1);
-  EXPECT_EQ(p->updates, 1);  // no Update in the frame of the destruction
+  EXPECT_EQ(pUpdates, 1);  // no Update in the frame of the destruction (the probe is freed now)
   auto at = [&](const std::string& s) { return std::find(trace.begin() + before, trace.end(), s) - trace.begin(); };
   for (const char* tag : {"p", "c", "a"}) {
     SCOPED_TRACE(tag);
@@ -261,8 +267,8 @@ TEST_F(SceneTest, DestroyingStopsTheRoutinesOfTheObjectAndOfRoutinesTiedToItAtOn
   scene.Destroy(board);
   EXPECT_EQ(held, 1);  // stopped in the Destroy call, not at the end of the frame
   EXPECT_FALSE(other->IsRoutineRunning(tied));
+  EXPECT_EQ(own->steps.size(), 2u);  // read while it exists: it is freed at the end of the frame
   Frames(2);
-  EXPECT_EQ(own->steps.size(), 2u);
   EXPECT_EQ(other->steps.size(), 2u);
   EXPECT_EQ(untouched->steps.size(), 4u);
   // A routine cannot be tied to what is already gone, nor started on a doomed component.
