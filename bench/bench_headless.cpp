@@ -54,8 +54,9 @@ void BM_BuildDrawListHeadless(benchmark::State& state) {
   HeadlessBoard board;
   if (!board.error.empty()) return state.SkipWithError(board.error.c_str());
   size_t items = 0;
+  std::vector<engine::DrawItem> list;  // kept from frame to frame, as the backends keep theirs
   for (auto _ : state) {
-    std::vector<engine::DrawItem> list = engine::BuildDrawList(board.scene());
+    engine::BuildDrawList(board.scene(), list);
     items = list.size();
     benchmark::DoNotOptimize(list.data());
   }

@@ -156,9 +156,13 @@ struct ScreenWalk {
 void BuildDrawList(const Scene& scene, std::vector<DrawItem>& out) {
   out.clear();
   // World items with their sort keys: sortingOrder above, creation order below, so a plain sort is stable.
-  std::vector<uint64_t> keys;
-  std::vector<DrawItem> world;
-  std::vector<const Canvas*> canvases;
+  // The scratch lists keep their storage from frame to frame.
+  static thread_local std::vector<uint64_t> keys;
+  static thread_local std::vector<DrawItem> world;
+  static thread_local std::vector<const Canvas*> canvases;
+  keys.clear();
+  world.clear();
+  canvases.clear();
   const std::vector<Component*>& components = scene.components();
   for (const Component* c : components) {
     if (!c || c->drawRole() == DrawRole::None || !c->enabled() || c->isDestroyed()) continue;

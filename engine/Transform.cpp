@@ -44,7 +44,7 @@ void Transform::Recompute() const {
     world_.rotation = (p.rotation * localRotation_).Normalized();
     world_.lossyScale = Vector3::Scale(p.lossyScale, localScale_);
   }
-  world_.eulerZ = world_.rotation.EulerZ();
+  world_.eulerZKnown = false;
   dirty_ = false;
 }
 

@@ -43,7 +43,14 @@ class Transform {
   Vector3 InverseTransformPoint(Vector3 world) const;
 
   // Euler z of the world rotation in degrees, (-180, 180].
-  float eulerZ() const { return World().eulerZ; }
+  float eulerZ() const {
+    const WorldPose& w = World();
+    if (!w.eulerZKnown) {
+      w.eulerZ = w.rotation.EulerZ();
+      w.eulerZKnown = true;
+    }
+    return w.eulerZ;
+  }
 
   // The parent changed (the object was moved in the tree): the world pose is recomputed on next use.
   void ParentChanged() { Changed(); }
@@ -55,7 +62,8 @@ class Transform {
     Vector3 position{};
     Quaternion rotation{};
     Vector3 lossyScale{1, 1, 1};
-    float eulerZ = 0;
+    mutable float eulerZ = 0;  // worked out when first asked for
+    mutable bool eulerZKnown = false;
   };
 
   void Changed() {
