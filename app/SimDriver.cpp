@@ -182,7 +182,7 @@ bool SimDriver::OpenPrefs(const std::string& file, std::string& error) {
   }
   auto store = engine::PreferencesStore::Open(file);
   if (store->IsInMemory() && file != ":memory:") {
-    error = "cannot use the preferences file " + Quoted(file);
+    error = "cannot use the preferences file " + Quoted(file) + ": " + store->OpenError();
     return false;
   }
   engine::PlayerPrefs::Use(std::move(store));

@@ -177,6 +177,16 @@ TEST_F(SimBinaryTest, PrefsFilePersistsBetweenRunsAndWithoutItARunStartsEmpty) {
   EXPECT_EQ(DumpLines(fresh.out).at(0)["prefs"], Json::object());
 }
 
+TEST_F(SimBinaryTest, AnUnusablePrefsFileIsNamedWithItsReason) {
+  const std::string folder = (dir / "no-such-folder").string();
+  Result r = Run("dump\n", "--prefs '" + folder + "/p.db'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("velmora-sim: cannot use the preferences file '" + folder +
+                       "/p.db': the folder " + folder + " does not exist\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(SimBinaryTest, ScriptFileOptionAndBadOptions) {
   { std::ofstream(dir / "file.sim") << "frames 3\ndump\n"; }
   Result fromFile = Run("frames 99\n", "--script '" + (dir / "file.sim").string() + "'");
