@@ -23,7 +23,7 @@ inline void AddGameToSim(SimDriver& driver) {
     int index = 0;
     if (!SimDriver::CheckArgCount(args, 1, 1, "tap-bottle", error)) return false;
     if (!SimDriver::ParseInt(args[0], index)) {
-      error = "tap-bottle: '" + args[0] + "' is not a bottle index";
+      error = "tap-bottle: " + SimDriver::Echo(args[0]) + " is not a bottle index";
       return false;
     }
     engine::Vector2 screen;
@@ -35,7 +35,7 @@ inline void AddGameToSim(SimDriver& driver) {
     float x = 0, y = 0;
     if (!SimDriver::CheckArgCount(args, 2, 2, "tap-world", error)) return false;
     if (!SimDriver::ParseFloat(args[0], x) || !SimDriver::ParseFloat(args[1], y)) {
-      error = "tap-world: expected two numbers, got '" + args[0] + " " + args[1] + "'";
+      error = "tap-world: expected two numbers, got " + SimDriver::Echo(args[0]) + " " + SimDriver::Echo(args[1]);
       return false;
     }
     if (!engine::SceneManager::Current()) {

@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
   engine::Application::SetDataPath(dataDir);
   const std::string prefsFile = (std::filesystem::path(dataDir) / "prefs.sqlite").string();
   auto store = engine::PreferencesStore::Open(prefsFile);
-  if (store->IsInMemory()) engine::Debug::LogError("velmora: cannot open " + prefsFile + "; progress is not kept");
   engine::PlayerPrefs::Use(std::move(store));
 
   engine::SdlOptions options;

@@ -23,6 +23,7 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/SaveWarningAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
@@ -135,6 +136,7 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleSaveWarning(canvas);
   return true;
 }
 
