@@ -22,6 +22,7 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
@@ -132,6 +133,7 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleHint(scene, canvas);
   return true;
 }
 

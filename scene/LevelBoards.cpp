@@ -1,9 +1,7 @@
 #include "scene/LevelBoards.h"
 
-#include "core/Bottle.h"
 #include "core/ColorGenerator.h"
-#include "core/ColorGeneratorOLD.h"
-#include "core/Element.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "progression/PlayerStat.h"
 #include "scene/GameData.h"
@@ -15,6 +13,12 @@ bool DealtBoard(int level, solver::Board& out, std::string& error) {
   if (!LoadPalette(DataFile("palette.json"), palette, error)) return false;
   const LevelSettings s = PlayerStat::SettingsForLevel(level);
   const int filled = s.TotalBottleAmount - s.EmtyBottles;
+  // The deal re-seeds the engine's shared generator; whoever else draws from it keeps their sequence.
+  const engine::RandomGenerator shared = engine::Random::Shared();
+  struct Restore {
+    const engine::RandomGenerator& saved;
+    ~Restore() { engine::Random::Shared() = saved; }
+  } restore{shared};
   engine::Scene scene;
   ColorGenerator* colors = scene.CreateObject("Colors")->AddComponent<ColorGenerator>();
   colors->_colors = PaletteColors(palette);
@@ -37,28 +41,6 @@ bool DealtBoard(int level, solver::Board& out, std::string& error) {
     board.cells.push_back(std::move(cell));
   }
   if (!board.Valid(&error)) return false;
-  out = std::move(board);
-  return true;
-}
-
-bool BoardOf(const std::vector<Bottle*>& bottles, const ColorGenerator& colors, solver::Board& out) {
-  solver::Board board;
-  board.slots = bottles.empty() ? 0 : static_cast<int>(bottles.front()->Elements().size());
-  for (const Bottle* bottle : bottles) {
-    std::vector<int> cell;
-    int covered = 0;
-    for (const Element* e : bottle->Elements()) {
-      if (e->ElementColor() == ColorGeneratorOLD::NullColor()) break;  // packed from the bottom
-      const int index = colors.PaletteIndex(e->ElementColor());
-      if (index < 0) return false;
-      cell.push_back(index + 1);
-      // Everything up to the highest covered prisoner counts as covered: moves stop there.
-      if (e->IsHide()) covered = static_cast<int>(cell.size());
-    }
-    board.cells.push_back(std::move(cell));
-    board.hidden.push_back(covered);
-  }
-  if (!board.Valid()) return false;
   out = std::move(board);
   return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Boards for the solver: the one a level is dealt, and the one on the screen now. A colour's id is
+// The board a level is dealt, for the solver, and the level table built from it. A colour's id is
 // its palette index plus one.
 #include <string>
 #include <vector>
@@ -8,16 +8,12 @@
 
 namespace velmora {
 
-class Bottle;
-class ColorGenerator;
-
 // The board of `level` as it is laid out (the same colour source and difficulty table the game uses),
 // without the extra cell. False with `error` when the palette cannot be read or cannot deal the level.
+// It deals with a colour source of its own, which takes over the single-instance reference: call it
+// while no game scene runs.
 bool DealtBoard(int level, solver::Board& out, std::string& error);
 
-// The cells in creation order (the extra cell last). False when a prisoner's colour is not in the
-// palette, so the board cannot be read.
-bool BoardOf(const std::vector<Bottle*>& bottles, const ColorGenerator& colors, solver::Board& out);
 
 }  // namespace velmora
 
