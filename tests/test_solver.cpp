@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Bottle.h"
@@ -20,6 +21,7 @@
 #include "core/SolverBoard.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Jobs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -33,6 +35,7 @@
 #include "solver/Solver.h"
 #include "ui/Alert.h"
 #include "ui/HintControl.h"
+#include "ui/SplashImageControl.h"
 
 using namespace velmora;
 using solver::Board;
@@ -360,6 +363,8 @@ TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
   StartAt(287);
   backend->Step(2);
   HintControl* hint = HintControl::Instance();
+  EXPECT_TRUE(Alerts().empty()) << "nothing under the splash";
+  Advance(SplashImageControl::HOLD_SECONDS + 2.5f);
   EXPECT_TRUE(hint->IsStuck());
   EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NEEDS_EXTRA_CELL});
   // Any accepted move leaves it lost.
@@ -394,6 +399,64 @@ TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
   Advance(2.0f);
   EXPECT_TRUE(Alerts().empty());
   EXPECT_FALSE(hint->IsStuck());
+}
+
+}  // namespace
+
+namespace {
+
+// A restart in any frame of a hint's life takes the marks with the old board and leaves nothing behind
+// (a move first, so the restarted board is another one).
+TEST_F(SolverScene, ARestartInAnyFrameOfAHintTakesItsMarks) {
+  for (int k : {0, 1, 2, 30, 239}) {
+    SCOPED_TRACE(k);
+    StartAt(3);
+    engine::Scene* scene = engine::SceneManager::Current();
+    const Move first = solver::Decide(OnScreen()).moves.at(0);
+    Tap(first.from);
+    Tap(first.to);
+    Advance(1.5f);
+    scene->Find("HintButton")->GetComponent<engine::Button>()->Press();
+    backend->Step(k);
+    scene->Find("RestartButton")->GetComponent<engine::Button>()->Press();
+    backend->Step(1);
+    // An answer still on its way is asked again for the new board; one already shown went with the old.
+    HintControl* hint = HintControl::Instance();
+    if (k == 0) {
+      backend->Step(1);
+      EXPECT_EQ(hint->MarkedSource(), solver::Decide(OnScreen()).moves.at(0).from);
+    } else {
+      EXPECT_EQ(hint->MarkedSource(), -1);
+      EXPECT_EQ(scene->Find("HintSource"), nullptr);
+      EXPECT_EQ(scene->Find("HintTarget"), nullptr);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST(Jobs, TheThreadRunnerWorksOffTheCallerInOrder) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> order;
+  std::atomic<bool> elsewhere{true};
+  std::atomic<int> done{0};
+  {
+    auto runner = engine::MakeThreadJobRunner();
+    for (int i = 0; i < 5; ++i) {
+      runner->Submit([&, i] {
+        if (std::this_thread::get_id() == caller) elsewhere = false;
+        order.push_back(i);
+        ++done;
+      });
+    }
+    while (done < 5) std::this_thread::yield();
+  }  // joins the worker
+  EXPECT_TRUE(elsewhere);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  // The default runs a job inside Submit.
+  bool ran = false;
+  engine::Jobs::Submit([&] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "progression/PlayerStat.h"
 #include "ui/Alert.h"
+#include "ui/SplashImageControl.h"
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ class HintPulse final : public engine::Component {
     if (!glow) return;
     const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 6.0f);
     glow->size = baseSize * (0.85f + 0.3f * wave);
-    glow->color.a = 0.45f + 0.5f * wave;
+    glow->color.a = 0.3f + 0.45f * wave;
   }
 };
 
@@ -99,7 +100,8 @@ void HintControl::Update() {
   if (_levelStarted) {
     solver::Board board;
     ElementSwitcher* s = _switcher.Get();
-    if (ReadBoard(board) && !(s && s->IsAnimationProcessing)) {
+    // Not under the splash, where the player could not read it.
+    if (!FindObjectOfType<SplashImageControl>() && ReadBoard(board) && !(s && s->IsAnimationProcessing)) {
       _levelStarted = false;
       _stuck = false;
       Request(Ask::LevelStart);
