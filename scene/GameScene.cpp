@@ -24,6 +24,7 @@
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
 #include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
@@ -137,6 +138,7 @@ bool BuildGameScene(engine::Scene& scene) {
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
   AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
   return true;
 }
 
