@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/services/LocalRealtimeDatabase.h"
+#include "engine/services/RedisRealtimeDatabase.h"
 
 namespace engine {
 
@@ -14,6 +15,11 @@ namespace {
 std::unique_ptr<IRealtimeDatabase>& Current() {
   static std::unique_ptr<IRealtimeDatabase> service;
   return service;
+}
+
+std::string EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace
@@ -84,6 +90,21 @@ IRealtimeDatabase& RealtimeDatabase::Service() {
 void RealtimeDatabase::Use(std::unique_ptr<IRealtimeDatabase> service) { Current() = std::move(service); }
 
 std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
+  const std::string address = EnvOrEmpty("VELMORA_DATABASE_URL");
+  if (!address.empty()) {
+    RedisAddress parsed;
+    std::string error;
+    if (!ParseRedisAddress(address, parsed, error)) {
+      Debug::LogError("Realtime database: the database address is not usable (" + error +
+                      "); the embedded database is used");
+    } else {
+      if (parsed.password.empty()) parsed.password = EnvOrEmpty("VELMORA_DATABASE_PASSWORD");
+      if (std::unique_ptr<IRealtimeDatabase> redis = OpenRedisDatabase(parsed)) {
+        Debug::Log("Realtime database: " + RedactedAddress(parsed));
+        return redis;
+      }
+    }
+  }
   const std::string folder = Application::dataPath();
   return std::make_unique<LocalRealtimeDatabase>((folder.empty() ? std::string(".") : folder) + "/realtime.sqlite");
 }

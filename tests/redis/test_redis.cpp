@@ -1,0 +1,352 @@
+// The realtime database on a real redis-server: the shared one the test fixture starts, or (for the
+// cases that stop and restart it) one of the test's own. Every case uses a database number of its own,
+// so the cases may run side by side.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/services/RedisRealtimeDatabase.h"
+#include "services/OnlineDataCore.h"
+
+extern char** environ;
+
+using namespace velmora;
+using engine::RealtimeDatabase;
+using engine::RedisAddress;
+using engine::RedisRealtimeDatabase;
+
+namespace {
+
+int SharedPort() {
+  const char* dir = std::getenv("VELMORA_TEST_REDIS_DIR");
+  if (!dir) return 0;
+  std::ifstream in(std::string(dir) + "/port");
+  int port = 0;
+  in >> port;
+  return port;
+}
+
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+std::string RedisServerBinary() {
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "/usr/bin:/bin";
+  size_t begin = 0;
+  while (begin <= list.size()) {
+    size_t end = list.find(':', begin);
+    if (end == std::string::npos) end = list.size();
+    const std::string candidate = list.substr(begin, end - begin) + "/redis-server";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    begin = end + 1;
+  }
+  return "";
+}
+
+// A direct connection to the server, standing for whoever changes the tree outside the game.
+class Outside {
+ public:
+  explicit Outside(int port, int db) {
+    timeval tv{2, 0};
+    c_ = redisConnectWithTimeout("127.0.0.1", port, tv);
+    if (c_ && !c_->err) Command({"SELECT", std::to_string(db)});
+  }
+  ~Outside() {
+    if (c_) redisFree(c_);
+  }
+  bool Ok() const { return c_ && !c_->err; }
+  // The reply as text ("" for nil); an array of strings is joined by commas.
+  std::string Command(const std::vector<std::string>& words) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const auto& w : words) {
+      argv.push_back(w.data());
+      lengths.push_back(w.size());
+    }
+    auto* reply = static_cast<redisReply*>(redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    if (!reply) return "<no reply>";
+    std::string out;
+    if (reply->type == REDIS_REPLY_STRING || reply->type == REDIS_REPLY_STATUS || reply->type == REDIS_REPLY_ERROR) {
+      out.assign(reply->str, reply->len);
+    } else if (reply->type == REDIS_REPLY_INTEGER) {
+      out = std::to_string(reply->integer);
+    }
+    freeReplyObject(reply);
+    return out;
+  }
+
+ private:
+  redisContext* c_ = nullptr;
+};
+
+// A redis-server of the test's own, which it may kill and start again on the same port.
+class OwnServer {
+ public:
+  OwnServer() : binary_(RedisServerBinary()), port_(FreePort()) {
+    char pattern[] = "/tmp/velmora-redis-own-XXXXXX";
+    if (char* dir = mkdtemp(pattern)) folder_ = dir;
+  }
+  ~OwnServer() {
+    Kill();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+  bool Available() const { return !binary_.empty() && !folder_.empty(); }
+  int Port() const { return port_; }
+  bool Start() {
+    const std::string port = std::to_string(port_);
+    std::vector<std::string> words = {binary_, "--port", port, "--bind", "127.0.0.1", "--save", "", "--appendonly",
+                                      "no", "--dir", folder_, "--notify-keyspace-events", "KEA", "--logfile",
+                                      folder_ + "/redis.log"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, binary_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    for (int i = 0; i < 100; ++i) {
+      Outside probe(port_, 0);
+      if (probe.Ok() && probe.Command({"PING"}) == "PONG") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  std::string binary_;
+  std::string folder_;
+  int port_;
+  pid_t pid_ = 0;
+};
+
+class Host : public engine::Component {};
+
+class AdsListener : public engine::Component {
+ public:
+  void OnAdsType(std::string key) { keys.push_back(std::move(key)); }
+  std::vector<std::string> keys;
+};
+
+class OnRedis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Time::Reset();
+    engine::Debug::AddSink(&log);
+  }
+  void TearDown() override {
+    scene.reset();
+    RealtimeDatabase::Use(nullptr);
+    engine::Debug::RemoveSink(&log);
+  }
+  // The game scene's part that talks to the database, over the server at port, database db.
+  void Build(int port, int db, RedisRealtimeDatabase::Options options = {}) {
+    RedisAddress address;
+    address.host = "127.0.0.1";
+    address.port = port;
+    address.database = db;
+    auto owned = std::make_unique<RedisRealtimeDatabase>(address, options);
+    redis = owned.get();
+    RealtimeDatabase::Use(std::move(owned));
+    scene = std::make_unique<engine::Scene>();
+    core = scene->CreateObject("GameManagers")->AddComponent<OnlineDataCore>();
+    host = scene->CreateObject("Host")->AddComponent<Host>();
+    listener = scene->CreateObject("Ads")->AddComponent<AdsListener>();
+    core->SubsribeToAdsUpdate(engine::Action<std::string>::Bind<&AdsListener::OnAdsType>(listener));
+  }
+  // Frames, a few milliseconds of real time apart, until done() or the time is up.
+  bool FramesUntil(const std::function<bool()>& done, double seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      scene->Frame(engine::Time::kFixedStep);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // isLoginHave's answer, or -1 when the routine ended without one.
+  int LoginTaken(const std::string& login) {
+    int answer = -1;
+    engine::RoutineId id = host->StartRoutine(core->isLoginHave(login, [&](bool taken) { answer = taken ? 1 : 0; }));
+    FramesUntil([&] { return !scene->IsRoutineRunning(id); });
+    return answer;
+  }
+
+  engine::MemoryLogSink log;
+  std::unique_ptr<engine::Scene> scene;
+  RedisRealtimeDatabase* redis = nullptr;
+  OnlineDataCore* core = nullptr;
+  Host* host = nullptr;
+  AdsListener* listener = nullptr;
+};
+
+#define REQUIRE_SHARED_SERVER(port)                                                          \
+  const int port = SharedPort();                                                              \
+  if (port == 0) GTEST_SKIP() << "redis-server is not installed (or its fixture did not run)"
+
+TEST_F(OnRedis, ScoreRecordIsExactJsonAndLoginsAreTakenOrFree) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 1);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 1);
+  core->SetScore("sam", 412, 37);
+  EXPECT_EQ(LoginTaken("sam"), 1);
+  EXPECT_EQ(outside.Command({"HGET", "scores", "sam"}), R"({"userName":"sam","steps":412,"passedLVLs":37})");
+  EXPECT_EQ(LoginTaken("ann"), 0);
+
+  core->SetScore("ann", 10, 2);
+  core->SetScore("a/b", 1, 1);  // never a key
+  std::vector<UserData> records;
+  bool answered = false;
+  host->StartRoutine(core->GetScoreDataAll([&](const std::vector<UserData>& r) {
+    records = r;
+    answered = true;
+  }));
+  ASSERT_TRUE(FramesUntil([&] { return answered; }));
+  EXPECT_EQ(records, (std::vector<UserData>{{"ann", 10, 2}, {"sam", 412, 37}}));
+  EXPECT_TRUE(redis->IsConnected());
+}
+
+TEST_F(OnRedis, ProviderKeyChangedOnTheServerReachesTheListenersInTextForm) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 2);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 2);
+
+  std::vector<std::string> answers;
+  host->StartRoutine(core->GetAdsSettings([&](const std::string& key) { answers.push_back(key); }));
+  ASSERT_TRUE(FramesUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{"tellix"}) << "no adtype on the server";
+
+  // Stored as JSON, as a number, as a boolean and as a bare text set by hand.
+  const std::pair<const char*, const char*> values[] = {
+      {"\"second\"", "second"}, {"3", "3"}, {"true", "true"}, {"first", "first"}};
+  for (const auto& [stored, text] : values) {
+    SCOPED_TRACE(stored);
+    listener->keys.clear();
+    outside.Command({"SET", "adtype", stored});
+    ASSERT_TRUE(FramesUntil([&] { return !listener->keys.empty(); }));
+    EXPECT_EQ(listener->keys, std::vector<std::string>{text});
+  }
+  answers.clear();
+  host->StartRoutine(core->GetAdsSettings([&](const std::string& key) { answers.push_back(key); }));
+  ASSERT_TRUE(FramesUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{"first"});
+}
+
+TEST_F(OnRedis, DeeperWritesAndWholeKeysMapOntoHashesAndStrings) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 3);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 3);
+  engine::DatabaseReference root = RealtimeDatabase::RootReference();
+  root.Child("scores").Child("kim").SetRawJsonValueAsync(R"({"userName":"kim","steps":1,"passedLVLs":1})");
+  root.Child("scores").Child("kim").Child("steps").SetRawJsonValueAsync("99");
+  root.Child("config").SetRawJsonValueAsync(R"({"a":1,"b":{"c":true}})");
+  auto read = root.Child("scores").Child("kim").GetValueAsync();
+  ASSERT_TRUE(FramesUntil([&] { return read->IsCompleted(); }));
+  ASSERT_FALSE(read->IsFaulted());
+  EXPECT_EQ(read->Result().GetRawJsonValue(), R"({"userName":"kim","steps":99,"passedLVLs":1})");
+  EXPECT_EQ(outside.Command({"HGET", "config", "b"}), R"({"c":true})");
+  auto deep = root.Child("config").Child("b").Child("c").GetValueAsync();
+  ASSERT_TRUE(FramesUntil([&] { return deep->IsCompleted(); }));
+  EXPECT_EQ(deep->Result().ValueText(), "true");
+  root.Child("config").SetRawJsonValueAsync("null");
+  auto gone = root.Child("config").GetValueAsync();
+  ASSERT_TRUE(FramesUntil([&] { return gone->IsCompleted(); }));
+  EXPECT_FALSE(gone->Result().Exists());
+}
+
+TEST_F(OnRedis, ServerKilledMidPlayIsLoggedOnceAndWorksAgainWhenRestarted) {
+  OwnServer server;
+  if (!server.Available()) GTEST_SKIP() << "redis-server is not installed";
+  ASSERT_TRUE(server.Start());
+  RedisRealtimeDatabase::Options options;
+  options.retryMax = 0.5;
+  Build(server.Port(), 0, options);
+  core->SetScore("sam", 5, 1);
+  ASSERT_EQ(LoginTaken("sam"), 1);
+
+  server.Kill();
+  // Play goes on: frames keep coming, reads end without an answer, one warning in all.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LoginTaken("sam"), -1);
+  FramesUntil([] { return false; }, 1.0);
+  EXPECT_EQ(log.Count("Realtime database: lost"), 1);
+  EXPECT_EQ(log.Count("cannot reach"), 0) << "a retry that fails is not a new warning";
+  EXPECT_FALSE(redis->IsConnected());
+
+  ASSERT_TRUE(server.Start());  // a fresh, empty server on the same port
+  ASSERT_TRUE(FramesUntil([&] { return redis->IsConnected(); }));
+  EXPECT_EQ(log.Count("connected again"), 1);
+  core->SetScore("sam", 9, 2);
+  EXPECT_EQ(LoginTaken("sam"), 1);
+  Outside outside(server.Port(), 0);
+  outside.Command({"SET", "adtype", "second"});
+  ASSERT_TRUE(FramesUntil([&] { return !listener->keys.empty() && listener->keys.back() == "second"; }));
+}
+
+TEST_F(OnRedis, UnreachableOrSilentServerFailsReadsWithOneWarning) {
+  // Nothing listens on a port just freed; a socket that listens and never answers stands for a hung server.
+  const int closedPort = FreePort();
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(silent, 8), 0);
+  socklen_t size = sizeof address;
+  getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size);
+  const int silentPort = ntohs(address.sin_port);
+
+  for (int port : {closedPort, silentPort}) {
+    SCOPED_TRACE(port);
+    log.Clear();
+    RedisRealtimeDatabase::Options options;
+    options.commandTimeout = 0.2;
+    options.connectTimeout = 0.2;
+    Build(port, 0, options);
+    core->SetScore("sam", 1, 1);  // dropped, not noticed
+    EXPECT_EQ(LoginTaken("sam"), -1);
+    EXPECT_EQ(LoginTaken("sam"), -1);
+    EXPECT_EQ(log.Count("cannot reach"), 1);
+    EXPECT_TRUE(listener->keys.empty());
+    scene.reset();
+    RealtimeDatabase::Use(nullptr);
+  }
+  close(silent);
+}
+
+}  // namespace
