@@ -23,6 +23,7 @@
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
@@ -142,6 +143,7 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
   // Every run is a fresh launch, even when several drivers run in one process (the tests).
   engine::SceneManager::Clear();
   engine::Time::Reset();
+  engine::Settings::Reset();
   backend_ = std::make_unique<engine::HeadlessBackend>();
   engine::Debug::AddSink(log_.get());
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());

@@ -19,6 +19,7 @@
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
+#include "scene/StartupCheck.h"
 #include "ui/Alert.h"
 
 namespace velmora {
@@ -141,6 +142,11 @@ bool SimEmptyScreenPoint(engine::Vector2& screen, std::string& error) {
 }
 
 bool SimStart(const std::function<void()>& runFrame, std::string& error) {
+  std::string dataError;
+  if (!CheckGameData(dataError)) {
+    error = "start: " + dataError;
+    return false;
+  }
   RegisterScenes();
   engine::SceneManager::LoadNow(0);
   for (int frame = 0; frame < kStartFrameLimit; ++frame) {
