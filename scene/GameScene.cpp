@@ -25,6 +25,7 @@
 #include "scene/GameData.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -135,6 +136,7 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleOnline(scene, canvas);
   return true;
 }
 

@@ -1,10 +1,10 @@
 #include "engine/services/RealtimeDatabase.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "engine/services/RedisRealtimeDatabase.h"
 
@@ -15,11 +15,6 @@ namespace {
 std::unique_ptr<IRealtimeDatabase>& Current() {
   static std::unique_ptr<IRealtimeDatabase> service;
   return service;
-}
-
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
 }
 
 }  // namespace
@@ -90,15 +85,16 @@ IRealtimeDatabase& RealtimeDatabase::Service() {
 void RealtimeDatabase::Use(std::unique_ptr<IRealtimeDatabase> service) { Current() = std::move(service); }
 
 std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
-  const std::string address = EnvOrEmpty("VELMORA_DATABASE_URL");
-  if (!address.empty()) {
+  // The settings have checked the address and logged any fault (an unusable one is empty).
+  const Settings& settings = Settings::Current();
+  if (!settings.databaseServer.empty() && settings.Valid("databaseServer")) {
     RedisAddress parsed;
     std::string error;
-    if (!ParseRedisAddress(address, parsed, error)) {
-      Debug::LogError("Realtime database: the database address is not usable (" + error +
+    if (!ParseRedisAddress(settings.databaseServer, parsed, error)) {
+      Debug::LogError("Realtime database: the database server is not usable (" + error +
                       "); the embedded database is used");
     } else {
-      if (parsed.password.empty()) parsed.password = EnvOrEmpty("VELMORA_DATABASE_PASSWORD");
+      parsed.password = settings.databasePassword;
       if (std::unique_ptr<IRealtimeDatabase> redis = OpenRedisDatabase(parsed)) {
         Debug::Log("Realtime database: " + RedactedAddress(parsed));
         return redis;
@@ -138,33 +134,7 @@ std::string RealtimeDatabase::PathText(const DatabasePath& path) {
 }
 
 bool RealtimeDatabase::ParseOutsideJson(const std::string& text, Json& out, std::string& error) {
-  // Count the nesting before the parser sees it, so a hostile document cannot exhaust the stack.
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) {
-        error = "JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return ParseJson(text, out, error);
+  return ParseJson(text, out, error, kMaxJsonDepth);
 }
 
 }  // namespace engine
