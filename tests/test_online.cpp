@@ -346,7 +346,7 @@ TEST(ScoresTable, RanksByPassedLevelsThenStepsAndKeepsTheOwnRowBelowTheTop) {
   EXPECT_EQ(ScoresPanel::Rank(records, "me", 2),
             (std::vector<Row>{{1, {"c", 5, 9}, false}, {2, {"d", 7, 3}, false}, {5, {"me", 1, 1}, true}}));
   EXPECT_EQ(ScoresPanel::Rank(records, "", 1), (std::vector<Row>{{1, {"c", 5, 9}, false}}));
-  EXPECT_EQ(ScoresPanel::RowText({5, {"me", 1, 1}, true}), "5. me   level 1, 1 steps (you)");
+  EXPECT_EQ(ScoresPanel::RowText({5, {"me", 1, 1}, true}), "5. me   1 level, 1 step (you)");
 }
 
 TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
@@ -359,8 +359,8 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
             0)
       << game.err.str();
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Status")["active"]);
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   level 12, 90 steps");
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam   level 4, 40 steps (you)");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   12 levels, 90 steps");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam   4 levels, 40 steps (you)");
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Row2")["active"]);
   EXPECT_FALSE(game.Ui(2, "ScoresPanel")["active"]);
   EXPECT_TRUE(game.Ui(2, "MainMenu")["active"]);

@@ -26,8 +26,9 @@ std::vector<ScoresPanel::Row> ScoresPanel::Rank(std::vector<UserData> records, c
 }
 
 std::string ScoresPanel::RowText(const Row& row) {
-  std::string text = std::to_string(row.rank) + ". " + row.record.userName + "   level " +
-                     std::to_string(row.record.passedLVLs) + ", " + std::to_string(row.record.steps) + " steps";
+  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  std::string text = std::to_string(row.rank) + ". " + row.record.userName + "   " +
+                     count(row.record.passedLVLs, "level", "levels") + ", " + count(row.record.steps, "step", "steps");
   if (row.own) text += " (you)";
   return text;
 }

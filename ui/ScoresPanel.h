@@ -39,7 +39,7 @@ class ScoresPanel : public engine::Component {
   // The rows to show: the best `top` records, and the player's own record after them when it is not
   // among them. Equal records keep the table's order.
   static std::vector<Row> Rank(std::vector<UserData> records, const std::string& login, int top = TOP_ROWS);
-  // "1. sam   level 37, 412 steps", with " (you)" on the player's own row.
+  // "1. sam   37 levels, 412 steps", with " (you)" on the player's own row.
   static std::string RowText(const Row& row);
 
   void ShowScores(const std::vector<UserData>& records);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/services/RedisRealtimeDatabase.h"
@@ -120,18 +121,20 @@ class OwnServer {
   }
   bool Available() const { return !binary_.empty() && !folder_.empty(); }
   int Port() const { return port_; }
-  bool Start() {
+  bool Start(const std::string& password = "") {
     const std::string port = std::to_string(port_);
     std::vector<std::string> words = {binary_, "--port", port, "--bind", "127.0.0.1", "--save", "", "--appendonly",
                                       "no", "--dir", folder_, "--notify-keyspace-events", "KEA", "--logfile",
                                       folder_ + "/redis.log"};
+    if (!password.empty()) words.insert(words.end(), {"--requirepass", password});
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, binary_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
     for (int i = 0; i < 100; ++i) {
       Outside probe(port_, 0);
-      if (probe.Ok() && probe.Command({"PING"}) == "PONG") return true;
+      const std::string answer = probe.Ok() ? probe.Command({"PING"}) : "";
+      if (answer == "PONG" || answer.rfind("NOAUTH", 0) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -178,6 +181,9 @@ class OnRedis : public ::testing::Test {
     auto owned = std::make_unique<RedisRealtimeDatabase>(address, options);
     redis = owned.get();
     RealtimeDatabase::Use(std::move(owned));
+    BuildScene();
+  }
+  void BuildScene() {
     scene = std::make_unique<engine::Scene>();
     core = scene->CreateObject("GameManagers")->AddComponent<OnlineDataCore>();
     host = scene->CreateObject("Host")->AddComponent<Host>();
@@ -347,6 +353,38 @@ TEST_F(OnRedis, UnreachableOrSilentServerFailsReadsWithOneWarning) {
     RealtimeDatabase::Use(nullptr);
   }
   close(silent);
+}
+
+TEST_F(OnRedis, TheSettingsChooseTheServerAndItsPasswordIsNeverLogged) {
+  OwnServer server;
+  if (!server.Available()) GTEST_SKIP() << "redis-server is not installed";
+  const std::string password = "pw-Zq81-secret";
+  ASSERT_TRUE(server.Start(password));
+  struct Case {
+    std::string password;
+    bool works;
+  };
+  for (const Case& c : {Case{password, true}, Case{"wrong-pw-77", false}}) {
+    SCOPED_TRACE(c.works);
+    log.Clear();
+    engine::Settings settings;
+    settings.databaseServer = "redis://127.0.0.1:" + std::to_string(server.Port());
+    settings.databasePassword = c.password;
+    engine::Settings::Use(settings);
+    RealtimeDatabase::Use(nullptr);  // the default opens again from the settings
+    BuildScene();
+    ASSERT_NE(dynamic_cast<RedisRealtimeDatabase*>(&RealtimeDatabase::Service()), nullptr);
+    core->SetScore("sam", 1, 1);
+    EXPECT_EQ(LoginTaken("sam"), c.works ? 1 : -1);
+    if (!c.works) {
+      EXPECT_EQ(log.Count("refused the password"), 1);
+    }
+    for (const auto& [level, text] : log.Lines()) {
+      EXPECT_EQ(text.find(c.password), std::string::npos) << text;
+    }
+    scene.reset();
+  }
+  engine::Settings::Reset();
 }
 
 }  // namespace
