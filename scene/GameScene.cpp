@@ -27,6 +27,7 @@
 #include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -139,6 +140,7 @@ bool BuildGameScene(engine::Scene& scene) {
   AssembleHud(scene, canvas, controller, moveEngine, player);
   AssembleSaveWarning(canvas);
   AssembleHint(scene, canvas);
+  AssembleOnline(scene, canvas);
   return true;
 }
 
