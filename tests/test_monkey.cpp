@@ -510,7 +510,7 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
     return;
   }
   std::vector<std::string> shrunk = Shrink(lines, Kind(run.message));
-  std::string script = "start\n";
+  std::string script = "start\npress LoginLater\n";
   for (const std::string& line : shrunk) script += line + "\n";
   ADD_FAILURE() << "monkey (seed " << seed << ") after " << lines.size() << " actions: " << run.message
                 << "\nrerun: " << rerun << "\nshrunk to " << shrunk.size() << " lines (velmora-sim script):\n"
