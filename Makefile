@@ -39,6 +39,7 @@ asan: deps
 	@cmake --preset asan
 	@cmake --build --preset asan -j$(JOBS)
 	@ctest --preset asan -j$(JOBS)
+	@JOBS=$(JOBS) ./scripts/fuzz.sh
 
 clean:
 	@rm -rf build
