@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Settings.h"
 #include "presentation/MotionSettings.h"
 #include "presentation/PathMaker.h"
 #include "progression/GameLVLLoad.h"
@@ -23,8 +24,10 @@
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
 #include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -55,6 +58,8 @@ engine::GameObject* MakeButton(engine::Scene& scene, engine::GameObject* canvas,
 void BuildLoaderScene(engine::Scene& scene) { scene.CreateObject("Loader")->AddComponent<GameLVLLoad>(); }
 
 bool BuildGameScene(engine::Scene& scene) {
+  // Read once per launch, before any service that names the game to the outside is made.
+  if (!engine::Settings::Installed()) engine::Settings::LoadAtStart(DataFile("settings.json"));
   std::string error;
   auto board = std::make_shared<BoardData>();
   std::vector<PaletteEntry> palette;
@@ -134,6 +139,8 @@ bool BuildGameScene(engine::Scene& scene) {
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
   AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
+  AssembleOnline(scene, canvas);
   return true;
 }
 
