@@ -23,6 +23,8 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/OnlineAssembly.h"
@@ -136,6 +138,8 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
   AssembleOnline(scene, canvas);
   return true;
 }
