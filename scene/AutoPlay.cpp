@@ -6,6 +6,7 @@
 #include "core/ElementSwitcher.h"
 #include "core/SolverBoard.h"
 #include "engine/Button.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -48,6 +49,22 @@ AutoPlay::AutoPlay() : AutoPlay(Options{}) {}
 AutoPlay::AutoPlay(Options options) : _options(options) {}
 
 void AutoPlay::Wait(float seconds) { _waitUntil = engine::Time::time() + seconds; }
+
+bool AutoPlay::Reaches(engine::Vector2 tap) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  if (!scene || !engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(tap))) {
+    _coveredSince = -1;
+    return true;
+  }
+  const float now = engine::Time::time();
+  if (_coveredSince < 0) _coveredSince = now;
+  if (_options.coveredPatience >= 0 && now - _coveredSince > _options.coveredPatience) {
+    _problem = "a panel covers the board";
+    _finished = true;
+  }
+  Wait(0.5f);
+  return false;
+}
 
 bool AutoPlay::Plan() {
   _plan.clear();
@@ -111,6 +128,10 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
     _targetDue = false;
     std::string error;
     if (!SimBottleScreenPoint(_plan[_next].to, tap, error)) return false;
+    if (!Reaches(tap)) {
+      _targetDue = true;
+      return false;
+    }
     ++_next;
     ++_moves;
     Wait(_options.selectPause);  // the lock is up by the time this ends
@@ -135,11 +156,11 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
   }
   solver::Board board;
   if (!ReadBoard(board)) return false;
+  std::string error;
+  if (!SimBottleScreenPoint(_plan[_next].from, tap, error) || !Reaches(tap)) return false;
   _expected = board;
   solver::ApplyMove(_expected, _plan[_next]);
   _haveExpected = true;
-  std::string error;
-  if (!SimBottleScreenPoint(_plan[_next].from, tap, error)) return false;
   _targetDue = true;
   Wait(_options.selectPause);
   return true;
