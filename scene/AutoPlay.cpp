@@ -1,8 +1,6 @@
 #include "scene/AutoPlay.h"
 
 #include "core/BottleController.h"
-#include "core/BottleFactory.h"
-#include "core/ColorGenerator.h"
 #include "core/ElementSwitcher.h"
 #include "core/SolverBoard.h"
 #include "engine/Button.h"
@@ -22,12 +20,6 @@ template <typename T>
 T* Find() {
   engine::Scene* scene = engine::SceneManager::Current();
   return scene ? scene->FindObjectOfType<T>() : nullptr;
-}
-
-bool ReadBoard(solver::Board& out) {
-  BottleFactory* factory = Find<BottleFactory>();
-  ColorGenerator* colors = ColorGenerator::colorGenerator();
-  return factory && colors && !factory->Bottles().empty() && BoardOf(factory->Bottles(), *colors, out);
 }
 
 // A button a player could press now.
@@ -71,7 +63,7 @@ bool AutoPlay::Plan() {
   _next = 0;
   _haveExpected = false;
   solver::Board board;
-  if (!ReadBoard(board)) return false;
+  if (!CurrentBoard(board)) return false;
   solver::Result result = solver::Decide(board);
   if (!result.solved()) {
     PlayerStat* player = PlayerStat::Player();
@@ -143,7 +135,7 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
   }
   if (_haveExpected) {
     solver::Board now;
-    if (!ReadBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
+    if (!CurrentBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
       ++_surprises;
       _plan.clear();
       _next = 0;
@@ -155,7 +147,7 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
     if (_plan.empty()) return false;  // nothing left to move: the fill effects are still running
   }
   solver::Board board;
-  if (!ReadBoard(board)) return false;
+  if (!CurrentBoard(board)) return false;
   std::string error;
   if (!SimBottleScreenPoint(_plan[_next].from, tap, error) || !Reaches(tap)) return false;
   _expected = board;
