@@ -79,7 +79,7 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
   auto settings = motion;
   return [&scene, slot, data, settings](engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("Bottle", parent);
-    AddSprite(root, data->cellSprite, data->colliderSize);
+    AddSprite(root, data->cellSprite, data->cellSize);
     auto* collider = root->AddComponent<engine::BoxCollider2D>();
     collider->size = data->colliderSize;
     collider->offset = data->colliderOffset;
@@ -91,15 +91,15 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
     start->transform().SetLocalPosition(data->startSpawnPosition);
     engine::GameObject* door = root->CreateChild("Door");
     door->transform().SetLocalPosition(data->doorPosition);
-    AddSprite(door, data->doorSprite, {data->colliderSize.x, 0.6f});
+    AddSprite(door, data->doorSprite, {data->cellSize.x, 0.7f});
     root->CreateChild("OutPoint")->transform().SetLocalPosition(data->outPoint);
     // The closing effect starts hidden: an active one would count its bottle at once.
     // The left-hand placement of the effect is a fixed offset from its parent, so the parent sits that
     // far from the cell's middle and both sides show the effect centred on the cell. Turned against
     // the right-hand cell's quarter turn, the effect stands upright; left-hand cells are set upright
-    // when it shows.
+    // when it shows. The pair stands on the middle of the drawn cell, which is off the cell's origin.
     engine::GameObject* vfxAnchor = root->CreateChild("VFXAnchor");
-    vfxAnchor->transform().SetLocalPosition({4.33f, -5.18f, 0});
+    vfxAnchor->transform().SetLocalPosition({4.33f + data->cellCentre.x, -5.18f + data->cellCentre.y, 0});
     engine::GameObject* vfx = vfxAnchor->CreateChild("VFX");
     vfx->transform().SetLocalPosition({-4.33f, 5.18f, 0});
     vfx->transform().SetLocalRotation(engine::Quaternion::AngleZ(-90));

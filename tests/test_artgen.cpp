@@ -115,8 +115,8 @@ std::vector<Expected> ExpectedSprites() {
   out.push_back({"prisoner_cover_clothes", 0, 0, 2.6f, 3.4f});
   for (int r = 0; r < 5; ++r) {
     std::string i = std::to_string(r);
-    out.push_back({"cell_" + i, 0, 0, 4.6f, 13.5f});
-    out.push_back({"door_" + i, 0, 0, 4.6f, 1.2f});
+    out.push_back({"cell_" + i, 0, 0, 5.2f, 17.5f});
+    out.push_back({"door_" + i, 0, 0, 5.2f, 1.2f});
     out.push_back({"gate_" + i, 0, 0, 5, 5});
     out.push_back({"background_" + i, 1080, 1920, 0, 0});
   }
@@ -161,10 +161,14 @@ TEST(ArtGen, ManifestListsEverySpriteAsADecodablePngOfItsSize) {
       EXPECT_NEAR(h / ppu, e.unitsH, e.unitsH * 0.05f);
     }
     std::vector<float> pivot = entry.value("pivot", std::vector<float>{});
-    // The door swings about its hinge at the left end; everything else turns about its centre.
-    std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0 ? std::vector<float>{0, 0.5f}
-                                                                      : std::vector<float>{0.5f, 0.5f};
-    EXPECT_EQ(pivot, expectedPivot);
+    // The door swings about its hinge at the left end; a cell stands on a point 3 units up from its
+    // closed end, so it reaches in toward the middle of the board; everything else turns about its centre.
+    std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0   ? std::vector<float>{0, 0.5f}
+                                       : e.name.rfind("cell_", 0) == 0 ? std::vector<float>{0.5f, 3.0f / 17.5f}
+                                                                       : std::vector<float>{0.5f, 0.5f};
+    ASSERT_EQ(pivot.size(), 2u);
+    EXPECT_NEAR(pivot[0], expectedPivot[0], 1e-4f);
+    EXPECT_NEAR(pivot[1], expectedPivot[1], 1e-4f);
     Image img = LoadPng(Art() / "sprites" / entry.value("file", std::string()));
     ASSERT_TRUE(img.ok) << "does not decode";
     EXPECT_EQ(img.width, w);

@@ -303,7 +303,7 @@ void DrawCell(Canvas& c, int theme) {
   c.Fill(inner.Outline(2.0f), kInk.WithAlpha(0.9f));
   c.Fill(outer - outer.Offset(-3), Rgba{1, 1, 1, 0.12f});
   // Hinge blocks flank the opening where the door sits.
-  float doorY = kH / 2 - 5.6f * kPixelsPerUnit;
+  float doorY = kCellDoorFromTop * kPixelsPerUnit;
   for (float x : {kSide / 2, kW - kSide / 2}) {
     Shape post = Shape::RoundRect({x, doorY}, {kSide / 2 + 2, 30}, 6);
     Rgba tone = theme == 2 ? Rgba::Hex(0xd9a441) : Darker(th.frame, 0.05f);

@@ -1,0 +1,199 @@
+// The board as the player sees it on a 540 x 960 phone screen: the camera fits each level between the
+// heads-up band and the button bar, early levels are drawn large, and every cell's collider covers its
+// half-row without touching another's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Bottle.h"
+#include "core/BottleFactory.h"
+#include "core/DoorCloser.h"
+#include "core/ElementSwitcher.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics2D.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "presentation/BoardCamera.h"
+#include "progression/GameDataManager.h"
+#include "progression/LevelManager.h"
+#include "progression/PlayerStat.h"
+#include "scene/SimGame.h"
+
+using namespace velmora;
+
+namespace {
+
+struct ScreenBox {
+  float x0, y0, x1, y1;  // pixels, y up
+  float Width() const { return x1 - x0; }
+  float Height() const { return y1 - y0; }
+};
+
+class BoardView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SceneManager::Clear();
+    engine::Time::Reset();
+    DoorCloser::ClearAll();
+    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    backend = std::make_unique<engine::HeadlessBackend>();
+    engine::Screen::SetSize(540, 960);
+    std::string error;
+    ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
+    backend->Step(1);
+    factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
+    ASSERT_NE(factory, nullptr);
+  }
+  void TearDown() override {
+    engine::SceneManager::Clear();
+    DoorCloser::ClearAll();
+    backend.reset();
+  }
+
+  void Load(int level, bool extraCell) {
+    LevelManager::Instance()->LoadLevel(level);
+    backend->Step(1);
+    if (extraCell) {
+      GameDataManager::Instance()->AddPrison(1);
+      ASSERT_TRUE(factory->AddExtraBottle());
+      backend->Step(1);
+    }
+  }
+
+  // A cell's drawn rectangle on screen, through the main camera.
+  ScreenBox CellOnScreen(Bottle* bottle) const {
+    const engine::Camera* camera = engine::Camera::main();
+    auto* fit = engine::SceneManager::Current()->FindObjectOfType<BoardCamera>();
+    ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (float sx : {-0.5f, 0.5f}) {
+      for (float sy : {-0.5f, 0.5f}) {
+        const engine::Vector3 local{fit->cellCentre.x + sx * fit->cellSize.x, fit->cellCentre.y + sy * fit->cellSize.y,
+                                    0};
+        const engine::Vector3 p = camera->WorldToScreenPoint(bottle->transform().TransformPoint(local));
+        box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+      }
+    }
+    return box;
+  }
+
+  // The screen between the heads-up band and the bottom bar, in pixels.
+  static ScreenBox FreeScreen() {
+    const engine::Vector2 ref = engine::Canvas::referenceResolution;
+    const engine::Vector2 low = engine::EventSystem::CanvasToScreen({0, 240});
+    const engine::Vector2 high = engine::EventSystem::CanvasToScreen({ref.x, ref.y - 220});
+    return {low.x, low.y, high.x, high.y};
+  }
+
+  std::unique_ptr<engine::HeadlessBackend> backend;
+  BottleFactory* factory = nullptr;
+};
+
+TEST_F(BoardView, EveryLevelFitsBetweenTheBandsAndEarlyLevelsAreLarge) {
+  struct Case {
+    int level;
+    bool extraCell;
+    float minCellLength, minCellThickness;  // pixels on a 540 x 960 screen
+  };
+  const Case cases[] = {
+      {1, false, 220, 64}, {1, true, 220, 64}, {2, true, 220, 64}, {5, false, 220, 64},
+      {300, false, 190, 56}, {500, false, 190, 56}, {500, true, 190, 56},
+  };
+  const ScreenBox free = FreeScreen();
+  const float edge = 16;  // clear of the phone's edge-swipe zone
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.extraCell ? " with the extra cell" : ""));
+    Load(c.level, c.extraCell);
+    const std::vector<Bottle*> bottles = factory->Bottles();
+    ASSERT_FALSE(bottles.empty());
+    for (size_t i = 0; i < bottles.size(); ++i) {
+      SCOPED_TRACE("cell " + std::to_string(i));
+      const ScreenBox box = CellOnScreen(bottles[i]);
+      EXPECT_GE(box.x0, free.x0 + edge);
+      EXPECT_LE(box.x1, free.x1 - edge);
+      EXPECT_GE(box.y0, free.y0);
+      EXPECT_LE(box.y1, free.y1);
+      EXPECT_GE(box.Width(), c.minCellLength);
+      EXPECT_GE(box.Height(), c.minCellThickness);
+    }
+  }
+}
+
+TEST_F(BoardView, EachCellsColliderCoversItsHalfRowAndNoPointPicksTwoCells) {
+  struct Case {
+    int level;
+    bool extraCell;
+    bool restart;
+  };
+  const Case cases[] = {{1, true, false}, {4, false, true}, {300, false, false}, {500, true, false}, {500, false, true}};
+  const engine::Camera* camera = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Load(c.level, c.extraCell);
+    if (c.restart) {
+      engine::GameObject* restart = engine::SceneManager::Current()->Find("RestartButton");
+      ASSERT_NE(restart, nullptr);
+      restart->GetComponent<engine::Button>()->onClick.Invoke();
+      backend->Step(1);
+    }
+    camera = engine::Camera::main();
+    engine::Scene& scene = *engine::SceneManager::Current();
+    const std::vector<Bottle*> bottles = factory->Bottles();
+    // No point of the screen lies in two colliders.
+    for (int y = 0; y < engine::Screen::height(); y += 10) {
+      for (int x = 0; x < engine::Screen::width(); x += 10) {
+        const engine::Vector3 w = camera->ScreenToWorldPoint({static_cast<float>(x), static_cast<float>(y), 0});
+        ASSERT_LE(engine::Physics2D::OverlapPointAll(scene, w.XY()).size(), 1u) << "at (" << x << ", " << y << ")";
+      }
+    }
+    // A tap beside a cell, within its half-row, still picks it: just past its outer end, in the gap
+    // toward the row below, and between its door and the middle of the board.
+    const float pitch = std::fabs(factory->GapBottle().y);
+    for (size_t i = 0; i < bottles.size(); ++i) {
+      SCOPED_TRACE("cell " + std::to_string(i));
+      auto* fit = scene.FindObjectOfType<BoardCamera>();
+      const engine::Transform& t = bottles[i]->transform();
+      const engine::Vector3 outer = t.TransformPoint({0, fit->cellCentre.y - fit->cellSize.y * 0.5f - 0.5f, 0});
+      const engine::Vector3 inner = t.TransformPoint({0, fit->cellCentre.y + fit->cellSize.y * 0.5f + 0.3f, 0});
+      const engine::Vector3 middle = t.TransformPoint({0, fit->cellCentre.y, 0});
+      const float boardMiddle = fit->FittedBounds().Center().x;
+      const float nearMiddle = boardMiddle + (t.position().x > boardMiddle ? 0.3f : -0.3f);
+      for (engine::Vector2 p : {outer.XY(), inner.XY(), engine::Vector2(middle.x, middle.y - pitch * 0.45f),
+                                engine::Vector2(middle.x, middle.y + pitch * 0.45f),
+                                engine::Vector2(nearMiddle, middle.y)}) {
+        engine::BoxCollider2D* hit = engine::Physics2D::OverlapPoint(scene, p);
+        EXPECT_TRUE(hit && hit->gameObject() == bottles[i]->gameObject()) << "at (" << p.x << ", " << p.y << ")";
+      }
+    }
+  }
+}
+
+// A press a little below a cell, in the gap before the next row, selects that cell.
+TEST_F(BoardView, APressBesideACellSelectsIt) {
+  Load(1, false);
+  Bottle* first = factory->Bottles()[0];
+  const engine::Vector3 at = first->transform().position();
+  const float pitch = std::fabs(factory->GapBottle().y);
+  const engine::Vector3 screen = engine::Camera::main()->WorldToScreenPoint({at.x - 4, at.y - pitch * 0.42f, at.z});
+  backend->TapScreen({screen.x, screen.y});
+  backend->Step(1);
+  auto* switcher = engine::SceneManager::Current()->FindObjectOfType<ElementSwitcher>();
+  EXPECT_EQ(switcher->SelctedBottle(), first);
+}
+
+}  // namespace
