@@ -9,6 +9,7 @@
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/BottleMovement.h"
+#include "presentation/CellHighlight.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
 #include "scene/MoveAssembly.h"
@@ -80,6 +81,12 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
   return [&scene, slot, data, settings](engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("Bottle", parent);
     AddSprite(root, data->cellSprite, data->cellSize);
+    // The light of a selected cell, half a unit beyond its outline on every side.
+    engine::GameObject* glow = root->CreateChild("Glow");
+    glow->transform().SetLocalPosition({data->cellCentre.x, data->cellCentre.y, 0});
+    AddSprite(glow, "cell_glow", {data->cellSize.x + 1, data->cellSize.y + 1});
+    glow->SetActive(false);
+    root->AddComponent<CellHighlight>()->_glow = glow;
     auto* collider = root->AddComponent<engine::BoxCollider2D>();
     collider->size = data->colliderSize;
     collider->offset = data->colliderOffset;
@@ -108,6 +115,8 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
 
     BottleMovement* movement = root->AddComponent<BottleMovement>();
     movement->_door = door;
+    movement->_refusalAudio = audio;
+    movement->_refusalClip = "refuse";
     movement->RightOpenQuaternion = engine::Quaternion::AngleZ(data->doorOpenRightDegrees);
     movement->LeftOpenQuaternion = engine::Quaternion::AngleZ(data->doorOpenLeftDegrees);
     if (settings) settings->Apply(*movement);

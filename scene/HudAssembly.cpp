@@ -20,6 +20,7 @@
 #include "progression/Rewarder.h"
 #include "services/AdsControl.h"
 #include "ui/Alert.h"
+#include "ui/CoinCounter.h"
 #include "ui/LVLsPanel.h"
 #include "ui/LVLsUIelement.h"
 #include "ui/LvlUI.h"
@@ -166,7 +167,14 @@ HudLabels BuildHudLabels(GameObject* canvas) {
 
   Picture(Node(canvas, "CoinsIcon", topRight, {-250, -64}, {80, 80}), "icon_coin", kWhite, false);
   GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-110, -64}, {180, 80});
-  coins->AddComponent<MoneyTextUI>()->_text = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
+  engine::Text* coinText = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
+  coins->AddComponent<MoneyTextUI>()->_text = coinText;
+  // A reward rolls the count up in a label of its own over the wallet's exact one.
+  engine::Text* rolling = Words(Stretched(coins, "CoinsLabel.Rolling"), "", 56, kWhite, engine::TextAlign::Left);
+  rolling->SetEnabled(false);
+  auto* counter = coins->AddComponent<CoinCounter>();
+  counter->_source = coinText;
+  counter->_shown = rolling;
 
   Words(Node(canvas, "StepCaption", topRight, {-330, -158}, {200, 50}), "Steps", 36, kWhite, engine::TextAlign::Right);
   GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});

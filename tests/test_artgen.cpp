@@ -120,6 +120,7 @@ std::vector<Expected> ExpectedSprites() {
     out.push_back({"gate_" + i, 0, 0, 5, 5});
     out.push_back({"background_" + i, 1080, 1920, 0, 0});
   }
+  out.push_back({"cell_glow", 198, 592, 0, 0});
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
   for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
@@ -164,7 +165,7 @@ TEST(ArtGen, ManifestListsEverySpriteAsADecodablePngOfItsSize) {
     // The door swings about its hinge at the left end; a cell stands on a point 3 units up from its
     // closed end, so it reaches in toward the middle of the board; everything else turns about its centre.
     std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0   ? std::vector<float>{0, 0.5f}
-                                       : e.name.rfind("cell_", 0) == 0 ? std::vector<float>{0.5f, 3.0f / 17.5f}
+                                       : e.name.rfind("cell_", 0) == 0 && e.name != "cell_glow" ? std::vector<float>{0.5f, 3.0f / 17.5f}
                                                                        : std::vector<float>{0.5f, 0.5f};
     ASSERT_EQ(pivot.size(), 2u);
     EXPECT_NEAR(pivot[0], expectedPivot[0], 1e-4f);
@@ -308,7 +309,8 @@ TEST(SoundGen, ClipsAreShortMonoPcmOfTheirLength) {
     double minSeconds, maxSeconds;
   };
   const Case cases[] = {{"select", 0.08, 0.2}, {"land", 0.1, 0.25}, {"hammer1", 0.2, 0.45},
-                        {"hammer2", 0.2, 0.45}, {"win", 0.9, 1.6}};
+                        {"hammer2", 0.2, 0.45}, {"win", 0.9, 1.6},
+                        {"refuse", 0.15, 0.35}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wav w = LoadWav(Sound() / "sounds" / (std::string(c.name) + ".wav"));
@@ -333,7 +335,7 @@ TEST(SoundGen, ClipsAreShortMonoPcmOfTheirLength) {
 TEST(SoundGen, SameBytesOnEveryRun) {
   fs::path again = FreshDir("sound_again");
   ASSERT_EQ(RunTool(VELMORA_SOUNDGEN_PATH, Quote(again.string())), 0);
-  for (const char* name : {"select", "land", "hammer1", "hammer2", "win"}) {
+  for (const char* name : {"select", "land", "hammer1", "hammer2", "win", "refuse"}) {
     std::string file = std::string(name) + ".wav";
     EXPECT_EQ(Slurp(Sound() / "sounds" / file), Slurp(again / "sounds" / file)) << file;
   }

@@ -1,6 +1,6 @@
 // The board as the player sees it on a 540 x 960 phone screen: the camera fits each level between the
 // heads-up band and the button bar, early levels are drawn large, and every cell's collider covers its
-// half-row without touching another's.
+// half-row without touching another's; the picked cell is lit and a reward rolls the coin count up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,9 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/Text.h"
 #include "presentation/BoardCamera.h"
+#include "presentation/CellHighlight.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
@@ -196,4 +198,60 @@ TEST_F(BoardView, APressBesideACellSelectsIt) {
   EXPECT_EQ(switcher->SelctedBottle(), first);
 }
 
+// The picked cell is lit until it is released, by a second tap or by a refused move; only one at a time.
+TEST_F(BoardView, OnlyThePickedCellIsLit) {
+  Load(1, false);
+  const std::vector<Bottle*> bottles = factory->Bottles();
+  auto lit = [&] {
+    std::string out;
+    for (Bottle* b : bottles) out += b->GetComponent<CellHighlight>()->IsLit() ? '1' : '0';
+    return out;
+  };
+  auto tap = [&](int i) {
+    const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(bottles[i]->transform().position());
+    backend->TapScreen({at.x, at.y});
+    backend->Step(1);
+  };
+  EXPECT_EQ(lit(), "000");
+  tap(0);
+  EXPECT_EQ(lit(), "100");
+  tap(0);
+  EXPECT_EQ(lit(), "000");
+  tap(2);
+  EXPECT_EQ(lit(), "001");
+  tap(2);
+  EXPECT_EQ(lit(), "000");
+  tap(1);
+  EXPECT_EQ(lit(), "010");
+  tap(0);  // a full cell refuses: the pick is released
+  EXPECT_EQ(lit(), "000");
+}
+
+// A reward rolls the shown count up to the wallet's; the wallet's own label is exact all along, and a
+// smaller count (spending) shows at once.
+TEST_F(BoardView, TheCoinCountRollsUpToARewardAndDropsAtOnce) {
+  engine::Scene& scene = *engine::SceneManager::Current();
+  engine::Text* exact = scene.FindIncludingInactive("CoinsLabel")->GetComponent<engine::Text>();
+  engine::Text* rolling = scene.FindIncludingInactive("CoinsLabel.Rolling")->GetComponent<engine::Text>();
+  GameDataManager* wallet = GameDataManager::Instance();
+  const int start = wallet->GetCoins();
+  wallet->AddCoins(100);
+  backend->Step(3);
+  EXPECT_EQ(exact->text, std::to_string(start + 100));
+  EXPECT_FALSE(exact->enabled());
+  ASSERT_TRUE(rolling->enabled());
+  const int midway = std::stoi(rolling->text);
+  EXPECT_GT(midway, start);
+  EXPECT_LT(midway, start + 100);
+  backend->Step(60);
+  EXPECT_TRUE(exact->enabled());
+  EXPECT_FALSE(rolling->enabled());
+  wallet->AddCoins(-40);
+  backend->Step(1);
+  EXPECT_EQ(exact->text, std::to_string(start + 60));
+  EXPECT_TRUE(exact->enabled());
+  EXPECT_FALSE(rolling->enabled());
+}
+
 }  // namespace
+

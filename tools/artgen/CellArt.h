@@ -19,5 +19,10 @@ constexpr int kDoorHeight = 77;
 // Themes by race: grey stone, rusty iron, ship's hull, steel panels, alien glass.
 void DrawCell(Canvas& c, int theme);
 void DrawDoor(Canvas& c, int theme);
+// The light round a selected cell: a warm glow just outside its outline, 6.2 x 18.5 units at half the
+// usual resolution (it is soft, and drawn large).
+constexpr int kCellGlowWidth = 198;
+constexpr int kCellGlowHeight = 592;
+void DrawCellGlow(Canvas& c);
 
 }  // namespace artgen

@@ -32,6 +32,7 @@ std::vector<SpriteDef> AllSprites() {
     add("gate_" + std::to_string(r), kGateSize, kGateSize, [r](Canvas& c) { DrawGate(c, r); });
     add("background_" + std::to_string(r), kScreenWidth, kScreenHeight, [r](Canvas& c) { DrawBackground(c, r); });
   }
+  add("cell_glow", kCellGlowWidth, kCellGlowHeight, DrawCellGlow);
   add("vfx_hammer", kHammerSize, kHammerSize, DrawHammer);
   add("vfx_burst", kBurstSize, kBurstSize, DrawBurst);
   int iconCount = 0;
