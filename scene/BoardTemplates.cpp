@@ -10,6 +10,7 @@
 #include "engine/SpriteRenderer.h"
 #include "presentation/BottleMovement.h"
 #include "presentation/CellHighlight.h"
+#include "presentation/ColorSymbol.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
 #include "scene/MoveAssembly.h"
@@ -47,6 +48,17 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     // The cover wears the race's own shapes; a dark tint turns them into a silhouette that hides the colour.
     draw->_hideNoColorSprite->color = kCoverTint;
     draw->_hideColorSprite->color = kCoverTint;
+    // What reads without colour: the question mark on a hidden prisoner's hood, and the colour's symbol
+    // on the uniform when the colour-blind help is on.
+    engine::GameObject* mark = cover->CreateChild("Mark");
+    mark->transform().SetLocalPosition({0, size.y * 0.2f, 0});
+    auto* symbols = root->AddComponent<ColorSymbol>();
+    symbols->_draw = draw;
+    symbols->_mark = AddSprite(mark, "symbol_hidden", {size.x * 0.55f, size.x * 0.55f});
+    engine::GameObject* symbol = root->CreateChild("Symbol");
+    symbol->transform().SetLocalPosition({0, -size.y * 0.2f, 0});
+    symbols->_symbol = AddSprite(symbol, "", {size.x * 0.5f, size.x * 0.5f});
+    symbol->SetActive(false);
     cover->SetActive(false);
     auto* mask = root->AddComponent<engine::SpriteMask>();
     mask->sprite = data->bodySprite;

@@ -21,6 +21,7 @@
 #include "services/AdsControl.h"
 #include "ui/Alert.h"
 #include "ui/CoinCounter.h"
+#include "ui/ColorSymbolsOption.h"
 #include "ui/LVLsPanel.h"
 #include "ui/LVLsUIelement.h"
 #include "ui/LvlUI.h"
@@ -194,6 +195,12 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(main, "ui_panel");
   Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
   engine::Button* listButton = TextButton(main, "LevelListButton", {0, 90}, "Levels", kCalm);
+  engine::Button* symbolsButton =
+      TextButton(main, "ColorSymbolsButton", {0, -80}, ColorSymbolsOption::Caption(false), kCalm);
+  // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
+  auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
+  symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
+  symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
   engine::Button* close = TextButton(main, "MenuCloseButton", {0, -250}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();

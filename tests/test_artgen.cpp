@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/GameData.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,6 +123,8 @@ std::vector<Expected> ExpectedSprites() {
     out.push_back({"background_" + i, 1080, 1920, 0, 0});
   }
   out.push_back({"cell_glow", 198, 592, 0, 0});
+  for (int s = 0; s < 16; ++s) out.push_back({"symbol_" + std::to_string(s), 96, 96, 0, 0});
+  out.push_back({"symbol_hidden", 96, 96, 0, 0});
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
   for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
@@ -340,4 +344,40 @@ TEST(SoundGen, SameBytesOnEveryRun) {
     EXPECT_EQ(Slurp(Sound() / "sounds" / file), Slurp(again / "sounds" / file)) << file;
   }
   fs::remove_all(again);
+}
+
+// The colour-blind help tells colours apart by shape alone: the symbols of every two palette colours
+// differ in outline, not only by a few pixels.
+TEST(ArtGen, SymbolsDifferBetweenEveryTwoPaletteColours) {
+  std::vector<velmora::PaletteEntry> palette;
+  std::string error;
+  ASSERT_TRUE(velmora::LoadPalette(velmora::DataFile("palette.json"), palette, error)) << error;
+  std::vector<Image> symbols;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    symbols.push_back(LoadPng(Art() / "sprites" / ("symbol_" + std::to_string(i) + ".png")));
+    ASSERT_TRUE(symbols.back().ok) << "no symbol for " << palette[i].name;
+  }
+  symbols.push_back(LoadPng(Art() / "sprites" / "symbol_hidden.png"));  // nor may one pass for the hidden mark
+  ASSERT_TRUE(symbols.back().ok);
+  // The light face of a symbol, inside its dark rim: what the eye reads on a uniform.
+  auto solid = [](const Image& img, int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return Alpha(img, x, y) > 0.5f && p[0] + p[1] + p[2] > 3 * 150;
+  };
+  for (size_t a = 0; a < symbols.size(); ++a) {
+    for (size_t b = a + 1; b < symbols.size(); ++b) {
+      ASSERT_EQ(symbols[a].width, symbols[b].width);
+      int both = 0, either = 0;
+      for (int y = 0; y < symbols[a].height; ++y) {
+        for (int x = 0; x < symbols[a].width; ++x) {
+          const bool pa = solid(symbols[a], x, y), pb = solid(symbols[b], x, y);
+          both += pa && pb;
+          either += pa || pb;
+        }
+      }
+      ASSERT_GT(either, 0);
+      EXPECT_LT(static_cast<double>(both) / either, 0.8)
+          << "symbols " << a << " and " << b << " share most of their shape";
+    }
+  }
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,11 @@
 #include "engine/Text.h"
 #include "presentation/BoardCamera.h"
 #include "presentation/CellHighlight.h"
+#include "presentation/ColorSymbol.h"
+#include "presentation/ElementDraw.h"
+#include "core/ColorGenerator.h"
+#include "core/Element.h"
+#include "ui/ColorSymbolsOption.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
@@ -251,6 +258,78 @@ TEST_F(BoardView, TheCoinCountRollsUpToARewardAndDropsAtOnce) {
   EXPECT_EQ(exact->text, std::to_string(start + 60));
   EXPECT_TRUE(exact->enabled());
   EXPECT_FALSE(rolling->enabled());
+}
+
+// The colour-blind help, switched from the menu and kept in the store: every uncovered prisoner shows
+// its colour's symbol, one symbol per colour; a hidden prisoner shows the question mark whatever the
+// switch, and never a symbol.
+TEST_F(BoardView, SymbolsFollowTheMenuSwitchAndHiddenPrisonersShowTheMark) {
+  engine::Scene& scene = *engine::SceneManager::Current();
+  engine::Button* button = scene.FindIncludingInactive("ColorSymbolsButton")->GetComponent<engine::Button>();
+  engine::Text* caption = scene.FindIncludingInactive("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
+  EXPECT_EQ(caption->text, "Symbols: off");
+  Load(500, false);  // a hidden level
+  ColorGenerator* colors = ColorGenerator::colorGenerator();
+  auto check = [&](bool on) {
+    std::map<int, std::string> symbolOf;
+    int shown = 0, hidden = 0;
+    for (Bottle* b : factory->Bottles()) {
+      for (Element* e : b->Elements()) {
+        ElementDraw* draw = e->DrawElement();
+        if (!draw) continue;
+        auto* symbol = draw->GetComponent<ColorSymbol>();
+        ASSERT_NE(symbol, nullptr);
+        engine::GameObject* mark = symbol->_mark->gameObject();
+        if (e->IsHide()) {
+          ++hidden;
+          EXPECT_TRUE(mark->activeInHierarchy()) << "a hidden prisoner without its question mark";
+          EXPECT_FALSE(symbol->SymbolShown()) << "a hidden prisoner gives its colour away";
+          continue;
+        }
+        EXPECT_FALSE(mark->activeInHierarchy());
+        EXPECT_EQ(symbol->SymbolShown(), on);
+        if (!on) continue;
+        ++shown;
+        const int index = colors->PaletteIndex(e->ElementColor());
+        EXPECT_EQ(symbol->_symbol->sprite, ColorSymbol::SpriteFor(index));
+        EXPECT_GT(symbol->_symbol->sortingOrder, draw->_NoColorSprite->sortingOrder) << "drawn under the body";
+        symbolOf[index] = symbol->_symbol->sprite;
+      }
+    }
+    EXPECT_GT(hidden, 0);
+    if (on) {
+      EXPECT_GT(shown, 1);
+      std::set<std::string> distinct;
+      for (const auto& entry : symbolOf) distinct.insert(entry.second);
+      EXPECT_EQ(distinct.size(), symbolOf.size()) << "two colours share a symbol";
+    }
+  };
+  check(false);
+  button->onClick.Invoke();
+  backend->Step(1);
+  EXPECT_EQ(caption->text, "Symbols: on");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(ColorSymbolsOption::PREFS_KEY, -1), 1);
+  check(true);
+  button->onClick.Invoke();
+  backend->Step(1);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(ColorSymbolsOption::PREFS_KEY, -1), 0);
+  check(false);
+}
+
+// The stored choice is back on the next launch, before the menu has ever been opened.
+TEST_F(BoardView, TheSymbolsChoiceSurvivesARelaunch) {
+  engine::PlayerPrefs::SetInt(ColorSymbolsOption::PREFS_KEY, 1);
+  engine::SceneManager::Clear();
+  std::string error;
+  ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
+  backend->Step(1);
+  factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
+  ElementDraw* first = factory->Bottles()[0]->Elements()[0]->DrawElement();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->GetComponent<ColorSymbol>()->SymbolShown());
+  EXPECT_EQ(engine::SceneManager::Current()->FindIncludingInactive("ColorSymbolsButton.Label")
+                ->GetComponent<engine::Text>()->text,
+            "Symbols: on");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "IconArt.h"
 #include "PrisonerArt.h"
 #include "ScreenArt.h"
+#include "SymbolArt.h"
 #include "Style.h"
 #include "UiArt.h"
 
@@ -32,6 +33,10 @@ std::vector<SpriteDef> AllSprites() {
     add("gate_" + std::to_string(r), kGateSize, kGateSize, [r](Canvas& c) { DrawGate(c, r); });
     add("background_" + std::to_string(r), kScreenWidth, kScreenHeight, [r](Canvas& c) { DrawBackground(c, r); });
   }
+  for (int i = 0; i < kSymbolCount; ++i) {
+    add("symbol_" + std::to_string(i), kSymbolSize, kSymbolSize, [i](Canvas& c) { DrawSymbol(c, i); });
+  }
+  add("symbol_hidden", kSymbolSize, kSymbolSize, DrawHiddenMark);
   add("cell_glow", kCellGlowWidth, kCellGlowHeight, DrawCellGlow);
   add("vfx_hammer", kHammerSize, kHammerSize, DrawHammer);
   add("vfx_burst", kBurstSize, kBurstSize, DrawBurst);
