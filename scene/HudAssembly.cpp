@@ -23,6 +23,7 @@
 #include "ui/CoinCounter.h"
 #include "ui/ColorSymbolsOption.h"
 #include "ui/LVLsPanel.h"
+#include "ui/LockedLevelFeedback.h"
 #include "ui/LVLsUIelement.h"
 #include "ui/LvlUI.h"
 #include "ui/MainMenuUI.h"
@@ -45,6 +46,7 @@ const Color kListBack{0.12f, 0.13f, 0.19f, 1};
 const Color kGo{0.30f, 0.74f, 0.38f, 1};
 const Color kCalm{0.32f, 0.52f, 0.86f, 1};
 const Color kAd{0.95f, 0.62f, 0.18f, 1};
+const Color kStarGold{1.0f, 0.78f, 0.16f, 1};
 
 // The level list grid: five entries a row.
 constexpr int kListColumns = 5;
@@ -235,6 +237,7 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(footer, "ui_white", kListBack);
   engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, 0}, "Back", kInk);
 
+  list->AddComponent<LockedLevelFeedback>();
   auto* panel = list->AddComponent<LVLsPanel>();
   panel->_panel = content;
   panel->_elementToSpawn = MakeLevelListEntry;
@@ -360,8 +363,13 @@ GameObject* MakeLevelListEntry(GameObject* parent) {
   element->_button = entry->AddComponent<engine::Button>();
   // The label takes its entry's rect; no layout of its own keeps the 500 entries lighter.
   element->_text = Words(entry->CreateChild(name + ".Label"), "", 64, kInk);
-  GameObject* marker = Node(entry, name + ".Passed", {1, 1}, {-30, -30}, {56, 56});
-  Picture(marker, "icon_star", kWhite, false);
+  // A gold star over the corner of a passed level, clear of the pale key.
+  GameObject* marker = Node(entry, name + ".Passed", {1, 1}, {-22, -22}, {76, 76});
+  Picture(marker, "icon_star", kStarGold, false);
+  if ((index + 1) % 5 == 0) {
+    // Hidden levels carry the question mark their covered prisoners wear.
+    Picture(Node(entry, name + ".Hidden", {0, 1}, {26, -26}, {60, 60}), "symbol_hidden", kWhite, false);
+  }
   marker->SetActive(false);
   element->_passedMarker = marker;
   return entry;
