@@ -32,6 +32,10 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/Text.h"
+#include "core/BottleController.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "progression/NextLVLControll.h"
 #include "presentation/BoardCamera.h"
 #include "presentation/CellHighlight.h"
 #include "presentation/ColorSymbol.h"
@@ -330,6 +334,67 @@ TEST_F(BoardView, TheSymbolsChoiceSurvivesARelaunch) {
   EXPECT_EQ(engine::SceneManager::Current()->FindIncludingInactive("ColorSymbolsButton.Label")
                 ->GetComponent<engine::Text>()->text,
             "Symbols: on");
+}
+
+// The level-complete panel's faces keep everything they show inside their frame, the gift's share
+// reads on a bar, and the well-done face closes up when it has no extra-reward row.
+TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
+  engine::Scene& scene = *engine::SceneManager::Current();
+  auto obj = [&](const std::string& name) { return scene.FindIncludingInactive(name); };
+  auto rect = [&](const std::string& name) { return engine::RectTransform::CanvasRectOf(obj(name)); };
+  auto inside = [&](const std::string& inner, const std::string& outer) {
+    const engine::Rect a = rect(inner), b = rect(outer);
+    const float rim = 24;  // the panel art's frame
+    EXPECT_TRUE(a.x >= b.x + rim && a.x + a.width <= b.x + b.width - rim && a.y >= b.y + rim &&
+                a.y + a.height <= b.y + b.height - rim)
+        << inner << " reaches out of " << outer;
+  };
+  auto disjoint = [&](const std::string& one, const std::string& two) {
+    const engine::Rect a = rect(one), b = rect(two);
+    EXPECT_TRUE(a.y >= b.y + b.height || b.y >= a.y + a.height) << one << " overlaps " << two;
+  };
+  struct Case {
+    int level;
+    bool fullGift;  // the prize level opens the gift; the others show its share
+    bool extraRow;
+    float wellDoneHeight;
+  };
+  for (const Case& c : {Case{3, false, false, 720}, Case{5, true, true, 1000}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Load(c.level, false);
+    scene.FindObjectOfType<BottleController>()->_onAllFilled.Invoke();
+    backend->Step(1);
+    ASSERT_TRUE(obj("PrizePanel")->activeInHierarchy());
+    if (c.fullGift) {
+      backend->Step(static_cast<int>(NextLVLControll::SMALL_BUTTON_DELAY * 60) + 5);
+      ASSERT_TRUE(obj("PrizeNextSmallButton")->activeInHierarchy());
+      inside("PrizeNextSmallButton", "PrizePanel");
+      inside("PrizeAdsButton", "PrizePanel");
+      disjoint("PrizeNextSmallButton", "PrizeAdsButton");
+      obj("PrizeNextSmallButton")->GetComponent<engine::Button>()->Press();
+    } else {
+      const float gift = obj("PrizeGift")->GetComponent<engine::Image>()->fillAmount;
+      EXPECT_NEAR(obj("PrizeBar.Fill")->GetComponent<engine::Image>()->fillAmount, gift * 1.3f, 1e-4f);
+      EXPECT_NEAR(obj("PrizeBar.Fill")->GetComponent<engine::Image>()->fillAmount, 0.5f, 1e-4f);  // "50%"
+      inside("PrizeNextButton", "PrizePanel");
+      disjoint("PrizeBar", "PrizeNextButton");
+      obj("PrizeNextButton")->GetComponent<engine::Button>()->Press();
+    }
+    backend->Step(1);
+    ASSERT_TRUE(obj("WellDonePanel")->activeInHierarchy());
+    EXPECT_EQ(obj("ExtraReward")->activeInHierarchy(), c.extraRow);
+    EXPECT_FLOAT_EQ(rect("WellDonePanel").height, c.wellDoneHeight);
+    inside("NextLevelButton", "WellDonePanel");
+    inside("WellDone.Title", "WellDonePanel");
+    disjoint("RewardText", "NextLevelButton");
+    if (c.extraRow) {
+      inside("ExtraReward", "WellDonePanel");
+      disjoint("ExtraReward", "NextLevelButton");
+      disjoint("ExtraReward", "RewardText");
+    }
+    obj("NextLevelButton")->GetComponent<engine::Button>()->Press();
+    backend->Step(1);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The level list under a finger: it drags and coasts, the wheel still turns it, the end of a drag is no
-// tap, passed levels wear a star, hidden levels a question mark, and a locked level answers a press.
+// tap, passed levels wear a star, hidden levels a question mark, and a locked level answers a press. The
+// back key and a tap outside the menu close it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,4 +153,35 @@ TEST_F(LevelListTouch, APressOnALockedLevelShakesItAndSaysWhatOpensIt) {
   EXPECT_EQ(PlayerStat::Player()->CurrentLVL(), 5);
 }
 
+TEST_F(LevelListTouch, TheBackKeyStepsOutOfTheListThenClosesTheMenuAndSoDoesATapOutside) {
+  auto shown = [&](const char* name) { return Find(name)->activeInHierarchy(); };
+  backend->PressBack();
+  backend->Step(1);
+  EXPECT_FALSE(shown("LevelListPanel"));
+  EXPECT_TRUE(shown("MainMenu"));
+  backend->PressBack();
+  backend->Step(1);
+  EXPECT_FALSE(shown("MenuPanel"));
+  backend->PressBack();  // nothing open: nothing happens, the game goes on
+  backend->Step(1);
+  EXPECT_FALSE(shown("MenuPanel"));
+  EXPECT_EQ(PlayerStat::Player()->CurrentLVL(), 7);
+
+  // A tap on the menu's own panel keeps it; one beside the panel closes it.
+  Press("MenuOpenButton");
+  backend->TapScreen(OnScreen("MainMenu.Title"));
+  backend->Step(1);
+  EXPECT_TRUE(shown("MenuPanel"));
+  backend->TapScreen(engine::EventSystem::CanvasToScreen({60, 1700}));
+  backend->Step(1);
+  EXPECT_FALSE(shown("MenuPanel"));
+  // The level list fills the screen, so no tap in it counts as outside.
+  Press("MenuOpenButton");
+  Press("LevelListButton");
+  backend->TapScreen(engine::EventSystem::CanvasToScreen({60, 1700}));
+  backend->Step(1);
+  EXPECT_TRUE(shown("LevelListPanel"));
+}
+
 }  // namespace
+

@@ -34,6 +34,10 @@ void HeadlessBackend::Step(int frames) {
       Input::FeedPointer(pointer_.front().at, pointer_.front().down);
       pointer_.pop_front();
     }
+    if (back_) {
+      Input::FeedBack();
+      back_ = false;
+    }
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
     if (Scene* scene = SceneManager::Current()) {
@@ -50,6 +54,7 @@ void HeadlessBackend::TapScreen(Vector2 screenPixels) { taps_.push_back(screenPi
 void HeadlessBackend::PointerDown(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
 void HeadlessBackend::PointerMove(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
 void HeadlessBackend::PointerUp(Vector2 screenPixels) { pointer_.push_back({screenPixels, false}); }
+void HeadlessBackend::PressBack() { back_ = true; }
 
 void HeadlessBackend::TapWorld(Vector2 world) {
   Camera* camera = Camera::main();

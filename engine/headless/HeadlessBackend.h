@@ -28,6 +28,7 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   void PointerDown(Vector2 screenPixels);
   void PointerMove(Vector2 screenPixels);
   void PointerUp(Vector2 screenPixels);
+  void PressBack();  // the phone's back key, in the next Step
   void TapWorld(Vector2 world);          // through the main camera; an error when there is none
   size_t pendingTaps() const { return taps_.size() + pointer_.size(); }
 
@@ -57,6 +58,7 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
     bool down;
   };
   std::deque<PointerEvent> pointer_;
+  bool back_ = false;
   std::vector<std::string> sounds_;
   std::vector<std::string> urls_;
   std::vector<DrawItem> drawList_;
