@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Settings.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/BoardCamera.h"
 #include "presentation/MotionSettings.h"
@@ -24,8 +25,11 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -56,6 +60,8 @@ engine::GameObject* MakeButton(engine::Scene& scene, engine::GameObject* canvas,
 void BuildLoaderScene(engine::Scene& scene) { scene.CreateObject("Loader")->AddComponent<GameLVLLoad>(); }
 
 bool BuildGameScene(engine::Scene& scene) {
+  // Read once per launch, before any service that names the game to the outside is made.
+  if (!engine::Settings::Installed()) engine::Settings::LoadAtStart(DataFile("settings.json"));
   std::string error;
   auto board = std::make_shared<BoardData>();
   std::vector<PaletteEntry> palette;
@@ -143,6 +149,9 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
+  AssembleOnline(scene, canvas);
   return true;
 }
 

@@ -13,6 +13,7 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 {
   echo "prefs-set currentLVL int $level"
+  echo "prefs-set login string tester"  # a returning player: no login form
   for line in "$@"; do echo "$line"; done
   echo quit
 } | "$BUILD/velmora-sim" --prefs "$data/prefs.sqlite" >/dev/null

@@ -65,6 +65,7 @@ class BoardView : public ::testing::Test {
     engine::Time::Reset();
     DoorCloser::ClearAll();
     engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     backend = std::make_unique<engine::HeadlessBackend>();
     engine::Screen::SetSize(540, 960);
     std::string error;

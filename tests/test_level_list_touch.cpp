@@ -39,6 +39,7 @@ class LevelListTouch : public ::testing::Test {
     engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     for (int level = 1; level <= 6; ++level) engine::PlayerPrefs::SetInt("pasedLVL" + std::to_string(level), 1);
     engine::PlayerPrefs::SetInt("currentLVL", 7);
+    engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the list
     backend = std::make_unique<engine::HeadlessBackend>();
     std::string error;
     ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
