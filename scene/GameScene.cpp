@@ -16,6 +16,8 @@
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/BoardCamera.h"
 #include "presentation/MotionSettings.h"
 #include "presentation/PathMaker.h"
 #include "progression/GameLVLLoad.h"
@@ -23,8 +25,11 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -108,6 +113,15 @@ bool BuildGameScene(engine::Scene& scene) {
   factory->_startPosition = anchor;
   factory->_bottleController = controller;
 
+  auto* fit = scene.CreateObject("BoardCamera")->AddComponent<BoardCamera>();
+  fit->_factory = factory;
+  fit->_camera = cameraObject->GetComponent<engine::Camera>();
+  if (engine::GameObject* background = scene.Find("Background")) {
+    fit->_background = background->GetComponent<engine::SpriteRenderer>();
+  }
+  fit->cellSize = board->cellSize;
+  fit->cellCentre = board->cellCentre;
+
   engine::GameObject* switcher = scene.CreateObject("ElementSwitcher");
   switcher->AddComponent<PathMaker>();
   auto* moveEngine = switcher->AddComponent<ElementSwitcher>();
@@ -135,6 +149,9 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
+  AssembleOnline(scene, canvas);
   return true;
 }
 

@@ -24,8 +24,13 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   // input frame ends.
   void Step(int frames = 1);
   void TapScreen(Vector2 screenPixels);  // for the next Step
+  // A pointer held across frames (a drag): one queued event per Step, after the queued taps.
+  void PointerDown(Vector2 screenPixels);
+  void PointerMove(Vector2 screenPixels);
+  void PointerUp(Vector2 screenPixels);
+  void PressBack();  // the phone's back key, in the next Step
   void TapWorld(Vector2 world);          // through the main camera; an error when there is none
-  size_t pendingTaps() const { return taps_.size(); }
+  size_t pendingTaps() const { return taps_.size() + pointer_.size(); }
 
   std::vector<std::string> TakeSounds();  // every clip started since the last take, whatever its volume
   float lastVolume = 0;                   // volume of the last clip started
@@ -36,6 +41,9 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   // The current scene's draw list, built when first read after a frame (nothing draws headless, so a
   // frame that nobody looks at costs no list).
   const std::vector<DrawItem>& drawList() const;
+  // Builds the draw list every `frames` frames even when nobody reads it, so a long random run still
+  // walks the drawing code now and then. Below 1 is taken as 1; by default it is built only when read.
+  void SetDrawInterval(int frames) { drawInterval_ = frames < 1 ? 1 : frames; }
   int frame() const { return frame_; }
 
   // IPlatform
@@ -50,6 +58,12 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
 
  private:
   std::deque<Vector2> taps_;
+  struct PointerEvent {
+    Vector2 at;
+    bool down;
+  };
+  std::deque<PointerEvent> pointer_;
+  bool back_ = false;
   std::vector<std::string> sounds_;
   std::vector<std::string> urls_;
   mutable std::vector<DrawItem> drawList_;
@@ -57,6 +71,7 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   int vibrations_ = 0;
   int stops_ = 0;
   int frame_ = 0;
+  int drawInterval_ = 0;  // 0: built only when read
   bool quit_ = false;
 };
 

@@ -80,7 +80,10 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
     for (size_t s = 0; s < slots.size(); ++s) {
       ElementDraw* draw = slots[s]->DrawElement();
       if (!draw || !draw->_ColorSprite || slots[s]->IsHide()) continue;
-      const engine::Vector3 at = camera->WorldToScreenPoint(draw->_ColorSprite->transform().position());
+      // The uniform fills the lower half of the figure; the head covers its middle.
+      const engine::Vector3 middle = draw->_ColorSprite->transform().position();
+      const float below = draw->_ColorSprite->WorldSize().y * 0.22f;
+      const engine::Vector3 at = camera->WorldToScreenPoint({middle.x, middle.y - below, middle.z});
       out.samples.push_back({static_cast<int>(b), static_cast<int>(s), static_cast<int>(at.x),
                              engine::Screen::height() - 1 - static_cast<int>(at.y), ToRgb(slots[s]->ElementColor())});
     }
@@ -106,6 +109,7 @@ Level1 RenderLevel1() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
   out.folder = TempFolder();
   engine::Application::SetDataPath(out.folder);
   out.png = out.folder + "/level1.png";

@@ -65,6 +65,7 @@ Expected PlayHeadless() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
   {
     engine::HeadlessBackend backend;
     engine::Screen::SetSize(kWidth, kHeight);
@@ -88,7 +89,10 @@ Expected PlayHeadless() {
         ElementDraw* draw = e->DrawElement();
         if (!draw || !draw->_ColorSprite || e->IsHide()) continue;
         const engine::Color c = e->ElementColor();
-        list.push_back({ToWindow(draw->_ColorSprite->transform().position()), {c.r, c.g, c.b}});
+        // The uniform fills the lower half of the figure; the head covers its middle.
+        const engine::Vector3 middle = draw->_ColorSprite->transform().position();
+        const float below = draw->_ColorSprite->WorldSize().y * 0.22f;
+        list.push_back({ToWindow({middle.x, middle.y - below, middle.z}), {c.r, c.g, c.b}});
       }
       return list;
     };
@@ -158,6 +162,8 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path dir = pattern;
   const std::filesystem::path script = dir / "drive.sh";
+  std::filesystem::create_directories(dir / "data");
+  engine::PreferencesStore::Open((dir / "data" / "prefs.sqlite").string())->SetString("login", "tester");
   {
     std::ofstream sh(script);
     // The driver and this test take turns through files: the driver keeps a fresh screenshot in wait.png
