@@ -1,4 +1,5 @@
 #include "app/SimDriver.h"
+#include "app/SimAds.h"
 #include "app/SimGame.h"
 
 #include <stdlib.h>
@@ -161,6 +162,7 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
   AddEngineCommands();
   AddEngineMembers();
   AddGameToSim(*this);
+  AddAdsToSim(*this);
 }
 
 SimDriver::~SimDriver() {

@@ -13,6 +13,7 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/services/AdNetworks.h"
 #include "scene/Scenes.h"
 
 #ifndef VELMORA_GENERATED_DIR
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     if (!backend.ok()) {
       status = 1;
     } else {
+      // In the window a test advertisement waits on screen for the player.
+      engine::AdScreen::SetInteractive(true);
       velmora::RegisterScenes();
       engine::SceneManager::LoadNow(0);
       if (frames >= 0) {

@@ -18,7 +18,6 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "progression/Rewarder.h"
-#include "services/AdsControl.h"
 #include "ui/Alert.h"
 #include "ui/LVLsPanel.h"
 #include "ui/LVLsUIelement.h"
@@ -26,6 +25,7 @@
 #include "ui/MainMenuUI.h"
 #include "ui/MoneyTextUI.h"
 #include "ui/SplashImageControl.h"
+#include "scene/ScreenLayout.h"
 #include "ui/stepCounterUI.h"
 
 namespace velmora {
@@ -127,7 +127,7 @@ void Badge(GameObject* button, const std::string& icon, float size) {
 }
 
 engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
-  GameObject* object = Node(parent, name, {slot, 0.06f}, {0, 0}, {170, 170});
+  GameObject* object = Node(parent, name, {slot, BOTTOM_BUTTON_ANCHOR_Y}, {0, 0}, {170, 170});
   Picture(object, "ui_button_round", Color{0.56f, 0.38f, 0.84f, 1});  // white glyphs need a coloured disc
   auto* button = object->AddComponent<engine::Button>();
   GameObject* glyph = Node(object, name + ".Icon", kCentre, {0, 0}, {110, 110});
@@ -147,7 +147,10 @@ int LiveChildren(const GameObject* parent) {
 void BuildBands(GameObject* canvas) {
   GameObject* back = Canvas(canvas, "HudBands", -1);
   Picture(Band(back, "TopBar", 1, 220), "ui_hud_bar", kWhite, false);
-  Picture(Band(back, "BottomBar", 0, 240), "ui_hud_bar", kWhite, false);
+  // The bottom bar sits on the banner's strip.
+  GameObject* bottom = Band(back, "BottomBar", 0, 240);
+  bottom->GetComponent<engine::RectTransform>()->anchoredPosition = {0, BANNER_HEIGHT};
+  Picture(bottom, "ui_hud_bar", kWhite, false);
 }
 
 struct HudLabels {
@@ -200,8 +203,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   list->SetActive(false);
   GameObject* view = Stretched(list, "LevelList.View");
   auto* viewRect = view->GetComponent<engine::RectTransform>();
-  viewRect->sizeDelta = {0, -500};
-  viewRect->anchoredPosition = {0, -50};  // from 200 up to 1620
+  // From the footer up to 1620.
+  viewRect->sizeDelta = {0, -(500 + BANNER_HEIGHT)};
+  viewRect->anchoredPosition = {0, -50 + BANNER_HEIGHT * 0.5f};
   Picture(view, "ui_white", {1, 1, 1, 0});  // a wheel turn between entries still scrolls
   GameObject* content = view->CreateChild("LevelList.Content");
   auto* contentRect = content->AddComponent<engine::RectTransform>();
@@ -216,9 +220,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   GameObject* header = Band(list, "LevelList.Header", 1, 300);
   Picture(header, "ui_white", kListBack);
   Words(Node(header, "LevelList.Title", kCentre, {0, -20}, {700, 120}), "Levels", 80);
-  GameObject* footer = Band(list, "LevelList.Footer", 0, 200);
+  GameObject* footer = Band(list, "LevelList.Footer", 0, 200 + BANNER_HEIGHT);  // its button above the banner
   Picture(footer, "ui_white", kListBack);
-  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, 0}, "Back", kInk);
+  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, BANNER_HEIGHT * 0.5f}, "Back", kInk);
 
   auto* panel = list->AddComponent<LVLsPanel>();
   panel->_panel = content;
@@ -387,12 +391,6 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
       button->onClick.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
     }
   }
-
-  // The facade's refusals reach the player through the message panel; the log keeps them as before.
-  AdsControl::showMessage = [](const std::string& message) {
-    engine::Debug::Log(message);
-    if (Alert* alert = Alert::Instance()) alert->ShowAlert(message);
-  };
 }
 
 }  // namespace velmora

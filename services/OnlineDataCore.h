@@ -1,8 +1,12 @@
 #pragma once
-// The online score table's entry point. No score service is connected yet, so a score goes nowhere.
+// The online score table and the remote provider key. This build has no realtime database behind it:
+// scores go nowhere and the provider key reads as absent, which the ad service takes as "tellix".
+#include <functional>
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Routine.h"
 
 namespace velmora {
 
@@ -15,6 +19,14 @@ class OnlineDataCore : public engine::Component {
     (void)lvls;
   }
 
+  void SubsribeToAdsUpdate(const engine::Action<std::string>& callback) { _onAdTypeChangedCallbacks.AddListener(callback); }
+  void UnbsribeToAdsUpdate(const engine::Action<std::string>& callback) { _onAdTypeChangedCallbacks.RemoveListener(callback); }
+  // A routine for the caller to start on one of its own components; answers on a later frame.
+  engine::Routine GetAdsSettings(std::function<void(const std::string&)> callback) {
+    co_await engine::NextFrame{};
+    callback("tellix");
+  }
+
  protected:
   void Awake() override { instance_ = this; }
   void OnDestroy() override {
@@ -23,6 +35,7 @@ class OnlineDataCore : public engine::Component {
 
  private:
   static inline OnlineDataCore* instance_ = nullptr;
+  engine::Event<std::string> _onAdTypeChangedCallbacks;
 };
 
 }  // namespace velmora
