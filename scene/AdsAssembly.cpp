@@ -46,17 +46,25 @@ void BuildAdScreen(GameObject* canvas) {
   root->AddComponent<engine::RectTransform>()->Stretch();
   root->AddComponent<engine::Canvas>()->sortingOrder = 60;  // above every panel and message
   auto* screen = root->AddComponent<AdScreenUI>();
+  const engine::Color ink{0.16f, 0.17f, 0.24f, 1};
+
+  // The banner first: a full-screen advertisement covers it.
+  GameObject* banner = Place(root, "AdBanner", {0, 0}, {1, 0}, {0, BANNER_HEIGHT * 0.5f}, {0, BANNER_HEIGHT});
+  auto* strip = banner->AddComponent<engine::Image>();
+  strip->sprite = "ui_white";
+  strip->color = {0.93f, 0.93f, 0.88f, 1};
+  engine::Text* bannerText = Label(Place(banner, "AdBanner.Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), 40, ink);
+  banner->SetActive(false);
 
   // The overlay is opaque and a raycast target: nothing under it takes a tap while it shows.
   GameObject* overlay = Place(root, "AdOverlay", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   auto* back = overlay->AddComponent<engine::Image>();
   back->sprite = "ui_white";
-  back->color = {0.07f, 0.08f, 0.12f, 0.97f};
+  back->color = {0.07f, 0.08f, 0.12f, 1};
   GameObject* card = Place(overlay, "AdOverlay.Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {940, 760});
   auto* cardImage = card->AddComponent<engine::Image>();
   cardImage->sprite = "ui_panel";
   cardImage->raycastTarget = false;
-  const engine::Color ink{0.16f, 0.17f, 0.24f, 1};
   engine::Text* title = Label(Place(card, "AdOverlay.Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {880, 200}), 54, ink);
   engine::Text* detail = Label(Place(card, "AdOverlay.Detail", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {880, 80}), 38, ink);
   engine::Text* countdown =
@@ -70,12 +78,6 @@ void BuildAdScreen(GameObject* canvas) {
   Label(closeLabel, 60)->text = "Close";
   overlay->SetActive(false);
 
-  GameObject* banner = Place(root, "AdBanner", {0, 0}, {1, 0}, {0, BANNER_HEIGHT * 0.5f}, {0, BANNER_HEIGHT});
-  auto* strip = banner->AddComponent<engine::Image>();
-  strip->sprite = "ui_white";
-  strip->color = {0.93f, 0.93f, 0.88f, 1};
-  engine::Text* bannerText = Label(Place(banner, "AdBanner.Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), 40, ink);
-  banner->SetActive(false);
 
   screen->_overlay = overlay;
   screen->_title = title;

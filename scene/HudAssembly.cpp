@@ -1,7 +1,11 @@
 #include "scene/HudAssembly.h"
 
 #include <string>
+#include <utility>
 
+#include "boosters/BottleCounter.h"
+#include "boosters/MenuEnable.h"
+#include "boosters/TotalStat.h"
 #include "core/BottleController.h"
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
@@ -18,6 +22,7 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "progression/Rewarder.h"
+#include "services/AdsAddCoins.h"
 #include "ui/Alert.h"
 #include "ui/LVLsPanel.h"
 #include "ui/LVLsUIelement.h"
@@ -178,6 +183,29 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   return out;
 }
 
+// Passed levels, total steps and the legacy extra-cell count, refreshed each time the menu opens.
+void BuildMenuTotals(GameObject* main) {
+  struct Column {
+    const char* name;
+    const char* caption;
+    float x;
+  };
+  const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
+                            {"TotalStat.Steps", "Total steps", 0},
+                            {"BottleCounter", "Extra cells", 250}};
+  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 195}, {780, 140});
+  engine::Text* values[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Column& c = columns[i];
+    Words(Node(totals, std::string(c.name) + ".Caption", kCentre, {c.x, 35}, {250, 50}), c.caption, 32, kInk);
+    values[i] = Words(Node(totals, c.name, kCentre, {c.x, -30}, {250, 70}), "", 56, kInk);
+  }
+  auto* stat = totals->AddComponent<TotalStat>();
+  stat->_lvl = values[0];
+  stat->_stepSum = values[1];
+  values[2]->gameObject()->AddComponent<BottleCounter>()->text = values[2];
+}
+
 void BuildMenus(GameObject* canvas, GameObject* overlay) {
   engine::Button* open = RoundButton(canvas, "MenuOpenButton", 0.62f, "icon_menu");
 
@@ -188,8 +216,14 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 900});
   Picture(main, "ui_panel");
   Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 90}, "Levels", kCalm);
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -250}, "Close", kInk);
+  BuildMenuTotals(main);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 40}, "Levels", kCalm);
+  // A rewarded video for coins.
+  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -130}, "+100 coins", kAd, {620, 160});
+  Badge(coinsButton->gameObject(), "icon_ad", 110);
+  auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
+  coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -300}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;
@@ -371,6 +405,14 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
   BuildBands(canvas);
   const HudLabels labels = BuildHudLabels(canvas);
   BuildMenus(canvas, Canvas(canvas, "Menus", 10));
+  // The open menu puts the booster numbers behind it.
+  if (GameObject* menu = scene.FindIncludingInactive("MenuPanel")) {
+    auto* behind = menu->AddComponent<MenuEnable>();
+    for (auto [name, label] : {std::pair{"BackButton.Amount", &behind->backTurnAmountText},
+                               std::pair{"ExtraBottleButton.Amount", &behind->bottleAmountText}}) {
+      if (GameObject* amount = scene.FindIncludingInactive(name)) *label = amount->GetComponent<engine::Text>();
+    }
+  }
   GameObject* levelComplete = BuildLevelComplete(Canvas(canvas, "Popups", 20));
   BuildAlert(Canvas(canvas, "Alerts", 30));
   BuildSplash(Canvas(canvas, "SplashCanvas", 40));

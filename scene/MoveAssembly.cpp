@@ -5,10 +5,12 @@
 #include "boosters/BackController.h"
 #include "boosters/BackUIControl.h"
 #include "boosters/BottleAdder.h"
+#include "boosters/MenuEnable.h"
 #include "core/BottleFactory.h"
 #include "core/ElementSwitcher.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
@@ -63,6 +65,8 @@ CountBadge AddCountBadge(engine::Scene& scene, engine::GameObject* button) {
   disc->raycastTarget = false;
   auto* text = amount->AddComponent<engine::Text>();
   text->fontSize = 44;
+  // Its own drawing order, so the open menu can put the number behind itself.
+  amount->AddComponent<engine::Canvas>()->sortingOrder = MenuEnable::CLOSED_ORDER;
   engine::GameObject* adIcon = scene.CreateObject(button->name() + ".AdIcon", button);
   auto* adRect = adIcon->AddComponent<engine::RectTransform>();
   adRect->anchoredPosition = {55, 55};
