@@ -44,6 +44,9 @@ class SimDriver {
   // (with `error`) when the file cannot be used at all.
   bool OpenPrefs(const std::string& file, std::string& error);
 
+  // Lowers (or raises) the frames one command may run, kMaxFrames by default; the fuzzer keeps runs short.
+  void SetMaxFrames(int frames) { maxFrames_ = frames; }
+
   // A later registration of the same name replaces the handler.
   void AddCommand(const std::string& name, Handler handler);
   // Members print in the order added, by default before the engine's trailing members (sounds,
@@ -57,6 +60,16 @@ class SimDriver {
   // The dump as it would print now; the "since the last dump" lists are emptied.
   engine::Json Dump();
   const std::string& DataPath() const { return dataPath_; }
+
+  // The most frames one `frames` or `advance` runs: an hour of game time. A larger count is a script
+  // error, so a typo cannot keep a run busy for days.
+  static constexpr int kMaxFrames = 60 * 60 * 60;
+  // How much of a bad word an error line shows.
+  static constexpr size_t kEchoBytes = 32;
+
+  // A word of the script for an error line: quoted, at most kEchoBytes of it, with control bytes,
+  // bytes above ASCII, quotes and backslashes escaped ("'ab\x1b[2J'", "'xxx' (300 more bytes)").
+  static std::string Echo(const std::string& word);
 
   // Argument helpers shared with the game's commands. The messages name the command.
   static bool CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,
@@ -91,6 +104,7 @@ class SimDriver {
   std::string tempFolder_;  // made for this run, removed with the driver
   std::string previousDataPath_;
   bool stop_ = false;
+  int maxFrames_ = kMaxFrames;
 };
 
 }  // namespace velmora::sim

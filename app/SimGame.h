@@ -4,6 +4,7 @@
 #include "app/SimDriver.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "scene/AutoPlay.h"
 #include "scene/SimGame.h"
 
 namespace velmora::sim {
@@ -23,7 +24,7 @@ inline void AddGameToSim(SimDriver& driver) {
     int index = 0;
     if (!SimDriver::CheckArgCount(args, 1, 1, "tap-bottle", error)) return false;
     if (!SimDriver::ParseInt(args[0], index)) {
-      error = "tap-bottle: '" + args[0] + "' is not a bottle index";
+      error = "tap-bottle: " + SimDriver::Echo(args[0]) + " is not a bottle index";
       return false;
     }
     engine::Vector2 screen;
@@ -35,7 +36,7 @@ inline void AddGameToSim(SimDriver& driver) {
     float x = 0, y = 0;
     if (!SimDriver::CheckArgCount(args, 2, 2, "tap-world", error)) return false;
     if (!SimDriver::ParseFloat(args[0], x) || !SimDriver::ParseFloat(args[1], y)) {
-      error = "tap-world: expected two numbers, got '" + args[0] + " " + args[1] + "'";
+      error = "tap-world: expected two numbers, got " + SimDriver::Echo(args[0]) + " " + SimDriver::Echo(args[1]);
       return false;
     }
     if (!engine::SceneManager::Current()) {
@@ -51,6 +52,23 @@ inline void AddGameToSim(SimDriver& driver) {
     engine::Vector2 screen;
     if (!SimEmptyScreenPoint(screen, error)) return false;
     tapAt(screen);
+    return true;
+  });
+  // The current level played to its end by the solver, tap by tap; a board that cannot be won stops it.
+  driver.AddCommand("solve", [&driver](const std::vector<std::string>& args, const std::string&, std::string& error) {
+    if (!SimDriver::CheckArgCount(args, 0, 0, "solve", error)) return false;
+    engine::Vector2 probe;
+    if (!SimBottleScreenPoint(0, probe, error)) {
+      error = "solve: no board (run start first)";
+      return false;
+    }
+    constexpr int kFrameLimit = 60 * 60 * 20;  // twenty minutes of play
+    AutoPlay play;
+    for (int frame = 0; frame < kFrameLimit && !play.Finished(); ++frame) {
+      engine::Vector2 tap;
+      if (play.BeforeFrame(tap)) driver.Backend().TapScreen(tap);
+      driver.Backend().Step(1);
+    }
     return true;
   });
   for (auto& [name, value] : SimGameMembers()) {

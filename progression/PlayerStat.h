@@ -34,6 +34,8 @@ class PlayerStat : public engine::Component {
 
   // The layout record of a level, straight from the difficulty table.
   static LevelSettings SettingsForLevel(int lvl);
+  // The name of that row of the table: L1, L2 or T0..T5.
+  static const char* RowName(int lvl);
 
   const std::vector<int>& PassedLVL() const { return _passedLVL; }
   float Money() const { return _money; }
@@ -57,6 +59,8 @@ class PlayerStat : public engine::Component {
   void AddStep();
   void AddStep(int amount);
   void AddBackTurn(int amount);
+  // AddBackTurn(|count − 5|), as every level start and restart does: any count up to 5 becomes 5.
+  void RefillBackTurns();
   void RemoveBackTurn();
   void AddMoney(float amount);
   void RemoveMoney(float amount);

@@ -24,8 +24,11 @@
 #include "scene/AdsAssembly.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -137,6 +140,9 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
+  AssembleOnline(scene, canvas);
   return true;
 }
 

@@ -193,7 +193,7 @@ void BuildMenuTotals(GameObject* main) {
   const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
                             {"TotalStat.Steps", "Total steps", 0},
                             {"BottleCounter", "Extra cells", 250}};
-  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 195}, {780, 140});
+  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 330}, {780, 140});
   engine::Text* values[3] = {};
   for (int i = 0; i < 3; ++i) {
     const Column& c = columns[i];
@@ -213,17 +213,17 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(menu, "ui_white", kDim);
   menu->SetActive(false);
 
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 900});
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1180});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 470}, {700, 110}), "Menu", 76, kInk);
   BuildMenuTotals(main);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 40}, "Levels", kCalm);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 165}, "Levels", kCalm);
   // A rewarded video for coins.
-  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -130}, "+100 coins", kAd, {620, 160});
+  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -185}, "+100 coins", kAd, {620, 160});
   Badge(coinsButton->gameObject(), "icon_ad", 110);
   auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
   coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -300}, "Close", kInk);
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -400}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -286,6 +288,116 @@ TEST_F(PrefsTest, SetSurvivesSigkillRightAfterIt) {
   EXPECT_FALSE(LoggedError());
 }
 
+// Reads a key's int slot with a connection of its own, which sees only committed writes.
+bool CommittedInt(const std::string& path, const std::string& key, int* value) {
+  sqlite3* db = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND type = 0", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      found = true;
+      *value = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return found;
+}
+
+TEST_F(PrefsTest, ABatchCommitsOnceAtItsOutermostEnd) {
+  auto store = PreferencesStore::Open(file);
+  store->SetInt("currentLVL", 4);
+  int value = 0;
+  {
+    PreferencesStore::Batch outer(*store);
+    store->SetInt("money", 30);
+    {
+      PreferencesStore::Batch inner(*store);
+      store->SetInt("currentLVL", 5);
+      store->DeleteKey("stepsOnLVL4");
+    }
+    EXPECT_TRUE(store->InBatch());
+    store->SetInt("pasedLVL4", 1);
+    store->Save();  // waits for the commit
+    EXPECT_EQ(store->GetInt("currentLVL"), 5);  // the batch reads its own writes
+    EXPECT_TRUE(CommittedInt(file, "currentLVL", &value));
+    EXPECT_EQ(value, 4);
+    EXPECT_FALSE(CommittedInt(file, "money", &value));
+    EXPECT_FALSE(CommittedInt(file, "pasedLVL4", &value));
+  }
+  EXPECT_FALSE(store->InBatch());
+  for (const auto& [key, expected] : {std::pair<const char*, int>{"currentLVL", 5}, {"money", 30}, {"pasedLVL4", 1}}) {
+    EXPECT_TRUE(CommittedInt(file, key, &value)) << key;
+    EXPECT_EQ(value, expected) << key;
+  }
+  EXPECT_TRUE(store->EndBatch());  // an end without a batch changes nothing
+  EXPECT_FALSE(LoggedError());
+}
+
+TEST_F(PrefsTest, AKillInsideABatchKeepsNoneOfItAndAfterItAll) {
+  for (const bool killInside : {true, false}) {
+    SCOPED_TRACE(killInside ? "killed inside the batch" : "killed after the batch");
+    fs::remove(file);
+    fs::remove(file + "-wal");
+    fs::remove(file + "-shm");
+    PreferencesStore::Open(file)->SetInt("currentLVL", 7);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      auto store = PreferencesStore::Open(file);
+      auto batch = std::make_unique<PreferencesStore::Batch>(*store);
+      store->SetInt("money", 70);
+      store->SetInt("currentLVL", 8);
+      store->SetInt("pasedLVL7", 1);
+      if (!killInside) batch.reset();
+      const char done = 1;
+      if (write(ready[1], &done, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto store = PreferencesStore::Open(file);
+    EXPECT_EQ(store->GetInt("currentLVL"), killInside ? 7 : 8);
+    EXPECT_EQ(store->HasKey("money"), !killInside);
+    EXPECT_EQ(store->HasKey("pasedLVL7"), !killInside);
+  }
+  EXPECT_FALSE(LoggedError());
+}
+
+TEST_F(PrefsTest, APlayerPrefsBatchEndsOnlyOnTheStoreItOpenedOn) {
+  engine::PlayerPrefs::Use(PreferencesStore::Open(file));
+  {
+    engine::PlayerPrefs::Batch batch;
+    engine::PlayerPrefs::SetInt("money", 12);
+    {
+      engine::PlayerPrefs::Batch nested;
+      engine::PlayerPrefs::SetInt("BottleAmount", 2);
+    }
+    EXPECT_TRUE(engine::PlayerPrefs::Store().InBatch());
+    engine::PlayerPrefs::Use(PreferencesStore::InMemory());  // closing commits what the batch wrote
+    engine::PlayerPrefs::Store().BeginBatch();
+  }
+  EXPECT_TRUE(engine::PlayerPrefs::Store().InBatch());  // the new store's own batch is left alone
+  EXPECT_TRUE(engine::PlayerPrefs::Store().EndBatch());
+  engine::PlayerPrefs::Use(nullptr);
+  auto reopened = PreferencesStore::Open(file);
+  EXPECT_EQ(reopened->GetInt("money"), 12);
+  EXPECT_EQ(reopened->GetInt("BottleAmount"), 2);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "closed inside a batch"));
+}
+
 struct BadFile {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -335,6 +447,12 @@ TEST_F(PrefsTest, InvalidFileIsMovedAsideAndTheStoreStartsEmpty) {
          RawExec(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value)");
        }},
       {"a view", [](const fs::path& p) { RawExec(p, "CREATE VIEW prefs AS SELECT 1 AS key"); }},
+      // SQLite would add its table to another program's database, and take a short file for an empty one.
+      {"a foreign database",
+       [](const fs::path& p) { RawExec(p, "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('kept')"); }},
+      {"one byte", [](const fs::path& p) { WriteBytes(p, "x"); }},
+      {"a short text", [](const fs::path& p) { WriteBytes(p, "currentLVL=12\n"); }},
+      {"an SQLite header alone", [](const fs::path& p) { WriteBytes(p, std::string("SQLite format 3", 16)); }},
   };
   for (const BadFile& bad : cases) {
     SCOPED_TRACE(bad.name);
@@ -410,9 +528,11 @@ TEST_F(PrefsTest, EmptyOrMissingFileBecomesANewStore) {
   }
   EXPECT_FALSE(LoggedError());
   EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
-  // A database with other tables is a valid home for the prefs table: nothing is moved.
+  // A store that also holds other tables is still a store: nothing is moved.
   const fs::path shared = dir / "shared.db";
-  RawExec(shared, "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('kept')");
+  RawExec(shared,
+          "CREATE TABLE prefs(key TEXT NOT NULL, type INTEGER NOT NULL, value, PRIMARY KEY(key, type)) "
+          "WITHOUT ROWID; CREATE TABLE scores(name TEXT)");
   PreferencesStore::Open(shared.string())->SetInt("vibrate", 0);
   EXPECT_FALSE(fs::exists(shared.string() + ".corrupt-1"));
   EXPECT_FALSE(LoggedError());
@@ -430,6 +550,90 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemoryWithAnError) {
     EXPECT_EQ(store->GetInt("currentLVL"), 2);
   }
   EXPECT_TRUE(fs::is_directory(dir));  // a folder is never moved aside
+}
+
+// Runs body in a child that may read `folder` and its files but write none of them: with the write
+// permissions taken away, and as an unprivileged user when the tests run as root, who writes anywhere.
+// Returns the child's exit code (the body's result), or -1 when it did not exit.
+int WithoutWriteAccess(const fs::path& folder, const std::function<int()>& body) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  for (const fs::path& f : files) fs::permissions(f, fs::perms(0444));
+  fs::permissions(folder, fs::perms(0555));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(folder, fs::perms(0755));
+  for (const fs::path& f : files) fs::permissions(f, fs::perms(0644));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PrefsTest, AReadOnlyFilePlaysOnWithItsProgressSaysSoOnceAndNeverClaimsASave) {
+  {
+    auto store = PreferencesStore::Open(file);
+    store->SetInt("currentLVL", 9);
+    store->SetString("login", "ann");
+    ASSERT_TRUE(store->Save());
+  }
+  const std::string before = ReadBytes(file);
+  const int code = WithoutWriteAccess(dir, [this] {
+    int c = 0;
+    auto store = PreferencesStore::Open(file);
+    if (!store->IsReadOnly() || store->IsInMemory() || store->Path() != file) c |= 1;
+    if (store->Problem() != "the save file is read-only") c |= 2;
+    if (store->GetInt("currentLVL") != 9 || store->GetString("login") != "ann") c |= 4;
+    store->SetInt("currentLVL", 10);
+    {
+      PreferencesStore::Batch batch(*store);
+      store->SetInt("pasedLVL9", 9);
+    }
+    if (store->GetInt("currentLVL") != 10 || !store->HasKey("pasedLVL9")) c |= 8;
+    if (store->Save()) c |= 16;
+    int errors = 0;
+    for (const auto& line : log.Lines()) errors += line.first == LogLevel::Error;
+    if (errors != 1 || !log.Contains(LogLevel::Error, file + " is read-only")) c |= 32;
+    if (c != 0) {
+      for (const auto& line : log.Lines()) std::fprintf(stderr, "child log: %s\n", line.second.c_str());
+    }
+    return c;
+  });
+  EXPECT_EQ(code, 0) << "1 kind, 2 problem, 4 stored progress lost, 8 no play on, 16 claimed a save, "
+                        "32 not said exactly once, 100 no unprivileged user";
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(PreferencesStore::Open(file)->GetInt("currentLVL"), 9);
+}
+
+TEST_F(PrefsTest, AnUnusablePathNamesTheReason) {
+  WriteBytes(dir / "plain", "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir / "no-such-folder" / "prefs.db").string(),
+       "the folder " + (dir / "no-such-folder").string() + " does not exist"},
+      {dir.string(), "it is not a file"},
+      {(dir / "plain" / "prefs.db").string(), (dir / "plain").string() + " is not a folder"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    log.Clear();
+    auto store = PreferencesStore::Open(path);
+    EXPECT_TRUE(store->IsInMemory());
+    EXPECT_EQ(store->OpenError(), reason);
+    EXPECT_EQ(store->Problem(), "the save file cannot be used (" + reason + ")");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, path + " (" + reason + ")"));
+    EXPECT_FALSE(store->Save());
+  }
+  // A new file in a folder that takes none.
+  const std::string fresh = (dir / "fresh.db").string();
+  const int code = WithoutWriteAccess(dir, [&] {
+    auto store = PreferencesStore::Open(fresh);
+    const std::string expected = "cannot write in the folder " + dir.string() + ": Permission denied";
+    return (store->IsInMemory() ? 0 : 1) | (store->OpenError() == expected ? 0 : 2);
+  });
+  EXPECT_EQ(code, 0) << "1 not in memory, 2 reason not named";
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(PrefsTest, FailedWriteIsLoggedAndKeepsTheOldValue) {
@@ -455,12 +659,19 @@ TEST_F(PrefsTest, FailedWriteIsLoggedAndKeepsTheOldValue) {
     if (!childLog.Contains(LogLevel::Error, file)) code |= 4;
     store->SetInt("small", 5);  // a write that fits still works
     if (store->GetInt("small") != 5) code |= 8;
+    // A batch with a write that does not fit is stored not at all, whenever SQLite notices.
+    store->BeginBatch();
+    store->SetInt("before", 1);
+    store->SetString("login", Repeat("y", 1024 * 1024));
+    store->SetInt("after", 2);
+    if (store->EndBatch()) code |= 16;
+    if (store->HasKey("before") || store->HasKey("after") || store->GetString("login") != "ann") code |= 32;
     _exit(code);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 old value lost, 2/4 error without key/path, 8 store broken";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 old value lost, 2/4 error without key/path, 8 store broken, 16/32 batch half stored";
   EXPECT_EQ(PreferencesStore::Open(file)->GetString("login"), "ann");
 }
 

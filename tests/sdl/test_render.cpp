@@ -105,6 +105,7 @@ Level1 RenderLevel1() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
   out.folder = TempFolder();
   engine::Application::SetDataPath(out.folder);
   out.png = out.folder + "/level1.png";
