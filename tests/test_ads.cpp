@@ -653,6 +653,27 @@ TEST_F(GameRig, TheExtraCellVideoPlacesTheCellAndHidesTheButtonUntilTheNextLevel
   EXPECT_TRUE(Shown("ExtraBottleButton.AdIcon"));
 }
 
+TEST_F(GameRig, ANewLevelInAnyFrameOfTheExtraCellVideoKeepsOneBoardWithAtMostItsOneExtraCell) {
+  StartAt(3);
+  const int base = Bottles();
+  TearDown();
+  for (int k = 0; k <= 3; ++k) {
+    SetUp();
+    engine::PlayerPrefs::SetInt("BottleAmount", 0);
+    StartAt(2);
+    Obj("ExtraBottleButton")->GetComponent<engine::Button>()->Press();  // the video ends on the next frame
+    Frames(k);
+    player->setCurrentLVL(3);
+    Frames(2);
+    // Paid before the new level: the new board is clean. Paid after it: the cell is the new level's.
+    EXPECT_EQ(Bottles(), base + (player->IsAllBottleAdded() ? 1 : 0)) << k;
+    EXPECT_EQ(player->IsAllBottleAdded(), k == 0) << k;
+    EXPECT_EQ(Shown("ExtraBottleButton"), k != 0) << k;
+    EXPECT_EQ(wallet->GetPrison(), 0) << k;
+    TearDown();
+  }
+}
+
 TEST_F(GameRig, TheOlderExtraCellButtonPlacesTheCellForAFinishedVideoOnly) {
   StartAt(2);
   engine::GameObject* old = scene->CreateObject("OldExtraButton");
