@@ -219,9 +219,11 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   BuildMenuTotals(main);
   engine::Button* listButton = TextButton(main, "LevelListButton", {0, 165}, "Levels", kCalm);
   // A rewarded video for coins.
-  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -185}, "+100 coins", kAd, {620, 160});
+  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -185}, "", kAd, {620, 160});
   Badge(coinsButton->gameObject(), "icon_ad", 110);
   auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
+  // The caption says what the button pays.
+  coinsButton->gameObject()->GetComponentInChildren<engine::Text>(true)->text = "+" + std::to_string(adsCoins->amount) + " coins";
   coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
   engine::Button* close = TextButton(main, "MenuCloseButton", {0, -400}, "Close", kInk);
 
