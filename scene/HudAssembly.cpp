@@ -200,17 +200,18 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(outside, "ui_white", {1, 1, 1, 0});
   engine::Button* outsideButton = outside->AddComponent<engine::Button>();
 
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 900});
+  // Four rows 180 apart: levels, colour symbols, the score table (added with the online services), close.
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1000});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 90}, "Levels", kCalm);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 400}, {700, 110}), "Menu", 76, kInk);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 220}, "Levels", kCalm);
   engine::Button* symbolsButton =
-      TextButton(main, "ColorSymbolsButton", {0, -80}, ColorSymbolsOption::Caption(false), kCalm);
+      TextButton(main, "ColorSymbolsButton", {0, 40}, ColorSymbolsOption::Caption(false), kCalm);
   // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
   auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
   symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
   symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -250}, "Close", kInk);
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -320}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;
