@@ -46,6 +46,7 @@ asan: deps
 	@cmake --preset asan
 	@cmake --build --preset asan -j$(JOBS)
 	@VELMORA_LONG_RUN=1 ctest --preset asan -j$(JOBS)
+	@JOBS=$(JOBS) ./scripts/fuzz.sh
 
 clean:
 	@rm -rf build
