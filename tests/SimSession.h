@@ -24,10 +24,12 @@ using engine::Json;
 // dump's own members, without the interface list, which is slow to build once the level list exists.
 class Session {
  public:
-  Session() {
+  // prelude: script lines before the start (a stored state, as prefs-set lines).
+  explicit Session(const std::string& prelude = "") {
     engine::Debug::AddSink(&log_);
-    Run("start\npress LoginLater\n");  // the first launch's login form, put off
+    Run(prelude + kStart);
   }
+  static constexpr const char* kStart = "start\npress LoginLater\n";  // the first launch's login form, put off
   ~Session() { engine::Debug::RemoveSink(&log_); }
 
   void Run(const std::string& script) {

@@ -30,20 +30,40 @@ void HeadlessBackend::Step(int frames) {
       taps_.pop_front();
       Input::FeedPointer(at, true);
       Input::FeedPointer(at, false);
+    } else if (!pointer_.empty()) {
+      Input::FeedPointer(pointer_.front().at, pointer_.front().down);
+      pointer_.pop_front();
+    }
+    if (back_) {
+      Input::FeedBack();
+      back_ = false;
     }
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
-    if (Scene* scene = SceneManager::Current()) {
-      if (frame_ % drawInterval_ == 0) drawList_ = BuildDrawList(*scene);
-    } else {
-      drawList_.clear();
-    }
+    drawListStale_ = true;
+    if (drawInterval_ > 0 && frame_ % drawInterval_ == 0) drawList();
     Input::EndFrame();
     ++frame_;
   }
 }
 
+const std::vector<DrawItem>& HeadlessBackend::drawList() const {
+  if (drawListStale_) {
+    if (Scene* scene = SceneManager::Current()) {
+      BuildDrawList(*scene, drawList_);
+    } else {
+      drawList_.clear();
+    }
+    drawListStale_ = false;
+  }
+  return drawList_;
+}
+
 void HeadlessBackend::TapScreen(Vector2 screenPixels) { taps_.push_back(screenPixels); }
+void HeadlessBackend::PointerDown(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
+void HeadlessBackend::PointerMove(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
+void HeadlessBackend::PointerUp(Vector2 screenPixels) { pointer_.push_back({screenPixels, false}); }
+void HeadlessBackend::PressBack() { back_ = true; }
 
 void HeadlessBackend::TapWorld(Vector2 world) {
   Camera* camera = Camera::main();

@@ -15,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -79,14 +80,17 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
     for (size_t s = 0; s < slots.size(); ++s) {
       ElementDraw* draw = slots[s]->DrawElement();
       if (!draw || !draw->_ColorSprite || slots[s]->IsHide()) continue;
-      const engine::Vector3 at = camera->WorldToScreenPoint(draw->_ColorSprite->transform().position());
+      // The uniform fills the lower half of the figure; the head covers its middle.
+      const engine::Vector3 middle = draw->_ColorSprite->transform().position();
+      const float below = draw->_ColorSprite->WorldSize().y * 0.22f;
+      const engine::Vector3 at = camera->WorldToScreenPoint({middle.x, middle.y - below, middle.z});
       out.samples.push_back({static_cast<int>(b), static_cast<int>(s), static_cast<int>(at.x),
                              engine::Screen::height() - 1 - static_cast<int>(at.y), ToRgb(slots[s]->ElementColor())});
     }
   }
   for (const engine::DrawItem& item : backend.drawList()) {
     if (item.kind != engine::DrawKind::Text) continue;
-    const std::string name = item.object.substr(item.object.find_last_of('/') + 1);
+    const std::string name = item.object ? item.object->name() : std::string();
     if (name != "LevelLabel" && name != "StepLabel" && name != "CoinsLabel") continue;
     const engine::Vector2 a = engine::EventSystem::CanvasToScreen(item.position.XY() - item.size * 0.5f);
     const engine::Vector2 b = engine::EventSystem::CanvasToScreen(item.position.XY() + item.size * 0.5f);
