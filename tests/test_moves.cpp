@@ -406,16 +406,20 @@ TEST_F(MoveRig, UndoButtonSpendsFiveBackTurnsThenOffersAnAdvertisementAndTheNext
   engine::GameObject* adIcon = scene->FindIncludingInactive("BackButton.AdIcon");
   back->Press();  // no move yet: nothing taken back, nothing spent
   EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5);
-  for (int press = 1; press <= 5; ++press) {
-    Set(0, "AABB");
-    Set(2, "____");
-    Frames(1);
-    Move(0, 2);
-    Seconds(1.5f);
-    back->Press();
-    Seconds(1.5f);
-    EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5 - press);
-  }
+  // Five moves each taken back, every undo spending one turn.
+  auto spendAll = [&] {
+    for (int press = 1; press <= 5; ++press) {
+      Set(0, "AABB");
+      Set(2, "____");
+      Frames(1);
+      Move(0, 2);
+      Seconds(1.5f);
+      back->Press();
+      Seconds(1.5f);
+      EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5 - press);
+    }
+  };
+  spendAll();
   EXPECT_TRUE(adIcon->activeSelf());
   EXPECT_FALSE(amount->activeSelf());
   log.Take();
@@ -433,16 +437,7 @@ TEST_F(MoveRig, UndoButtonSpendsFiveBackTurnsThenOffersAnAdvertisementAndTheNext
   EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5);
   EXPECT_TRUE(amount->activeSelf());
   EXPECT_FALSE(adIcon->activeSelf());
-  for (int press = 1; press <= 5; ++press) {
-    Set(0, "AABB");
-    Set(2, "____");
-    Frames(1);
-    Move(0, 2);
-    Seconds(1.5f);
-    back->Press();
-    Seconds(1.5f);
-  }
-  EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 0);
+  spendAll();
   PlayerStat::Player()->setCurrentLVL(4);
   Frames(2);
   EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5);
