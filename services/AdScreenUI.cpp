@@ -63,7 +63,7 @@ void AdScreenUI::Refresh() {
       if (rewarded_) {
         countdown->text = over ? "Reward earned: close to collect it" : "Reward in " + Seconds(wait - elapsed);
       } else {
-        countdown->text = over ? "" : "Close in " + Seconds(wait - elapsed);
+        countdown->text = over ? "Close it to play on" : "Close in " + Seconds(wait - elapsed);
       }
     }
     // A rewarded video can be left at any time (unpaid); an interstitial only after its wait.
@@ -83,6 +83,11 @@ void AdScreenUI::Refresh() {
                    (top.adUnit.empty() ? top.placement : top.adUnit);
     }
   }
+}
+
+bool AdScreenUI::CountdownOver() const {
+  const engine::AdShow* show = engine::AdScreen::Showing();
+  return show && show->id == showId_ && Elapsed() >= (rewarded_ ? REWARD_SECONDS : INTERSTITIAL_CLOSE_SECONDS);
 }
 
 void AdScreenUI::Close() {

@@ -32,6 +32,8 @@ class AdScreenUI : public engine::Component {
   engine::Ref<engine::Text> _bannerText;
 
   void Close();  // the Close button's action
+  // The show on screen has been watched long enough: a rewarded video pays, an interstitial may go.
+  bool CountdownOver() const;
 
  protected:
   void OnEnable() override;
