@@ -2,6 +2,7 @@
 // networks' own schedule, and the screen a test advertisement appears on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "progression/GameDataManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/AdsAssembly.h"
+#include "scene/AutoPlay.h"
 #include "scene/SimGame.h"
 #include "app/SimDriver.h"
 #include <sstream>
@@ -732,6 +734,27 @@ TEST_F(GameRig, TheOpenMenuShowsTheTotalsOfTheMomentAndPutsTheBoosterNumbersBehi
   const int coins = wallet->GetCoins();
   Press("AdsCoinsButton");
   EXPECT_EQ(wallet->GetCoins(), coins + 100);
+}
+
+TEST_F(GameRig, DemoPlayWatchesTheInterstitialBetweenLevelsToItsEndAndPlaysOn) {
+  AdScreen::SetInteractive(true);
+  engine::PlayerPrefs::SetString("login", "demo");
+  StartAt(3);
+  Seconds(1.5);  // the networks come up on the window's schedule
+  AutoPlay::Options pace;
+  pace.nextLevels = true;
+  AutoPlay play(pace);
+  bool covered = false;
+  for (int frame = 0; frame < 60 * 120 && player->CurrentLVL() < 5 && !play.Finished(); ++frame) {
+    engine::Vector2 tap;
+    if (play.BeforeFrame(tap)) backend->TapScreen(tap);
+    Frames(1);
+    covered = covered || AdScreen::Showing();
+  }
+  EXPECT_TRUE(covered);
+  EXPECT_EQ(player->CurrentLVL(), 5) << play.Problem();
+  const std::vector<std::string> shows = Shows();
+  EXPECT_NE(std::find(shows.begin(), shows.end(), "second Interstitial_Android"), shows.end());
 }
 
 TEST(AdsSim, TheAdsCommandSteersEachNetworkAndTheDumpShowsTheKeyAndTheShows) {
