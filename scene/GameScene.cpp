@@ -25,6 +25,7 @@
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
+#include "scene/ShopAssembly.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
 #include "ui/AudioController.h"
@@ -132,6 +133,7 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleShop(scene, canvas, catalogues);
   return true;
 }
 

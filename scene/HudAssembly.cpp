@@ -182,11 +182,12 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(menu, "ui_white", kDim);
   menu->SetActive(false);
 
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 900});
+  // Room between the level list and the close button for the shop and feedback buttons (y 0 and -180).
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1120});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 90}, "Levels", kCalm);
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -250}, "Close", kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 440}, {700, 110}), "Menu", 76, kInk);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 200}, "Levels", kCalm);
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -380}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;

@@ -111,6 +111,9 @@ std::vector<Expected> ExpectedSprites() {
     out.push_back({stem + "_body", 0, 0, 2.6f, 3.4f});
     out.push_back({stem + "_clothes", 0, 0, 2.6f, 3.4f});
   }
+  for (const std::string& stem : PrisonerStems()) {
+    out.push_back({"preview" + stem.substr(std::string("prisoner").size()), 0, 0, 2.6f, 3.4f});
+  }
   out.push_back({"prisoner_cover_body", 0, 0, 2.6f, 3.4f});
   out.push_back({"prisoner_cover_clothes", 0, 0, 2.6f, 3.4f});
   for (int r = 0; r < 5; ++r) {
