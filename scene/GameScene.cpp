@@ -25,6 +25,7 @@
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/Scenes.h"
+#include "scene/ServicesAssembly.h"
 #include "scene/ShopAssembly.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
@@ -134,6 +135,7 @@ bool BuildGameScene(engine::Scene& scene) {
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
   AssembleShop(scene, canvas, catalogues);
+  AssembleServices(scene, canvas);
   return true;
 }
 

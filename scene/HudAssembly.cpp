@@ -164,8 +164,9 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   out.level = level->AddComponent<LvlUI>();
   out.level->text = Words(level, "", 84);
 
-  Picture(Node(canvas, "CoinsIcon", topRight, {-250, -64}, {80, 80}), "icon_coin", kWhite, false);
-  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-110, -64}, {180, 80});
+  // Room for five digits: a development build starts with 10000 coins.
+  Picture(Node(canvas, "CoinsIcon", topRight, {-310, -64}, {80, 80}), "icon_coin", kWhite, false);
+  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-140, -64}, {240, 80});
   coins->AddComponent<MoneyTextUI>()->_text = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
 
   Words(Node(canvas, "StepCaption", topRight, {-330, -158}, {200, 50}), "Steps", 36, kWhite, engine::TextAlign::Right);

@@ -89,6 +89,9 @@ void FreeRaceUI::OnEnable() {
     Hide();
     return;
   }
+  const auto onLevel = engine::Action<>::Bind<&FreeRaceUI::OnLevelSetUp>(this);
+  PlayerStat::OnNextLVL.RemoveListener(onLevel);
+  PlayerStat::OnNextLVL.AddListener(onLevel);
   WireGenderEvent();
   if (ShopPurchaseGroupUI* group = _purchaseGroup.Get()) {
     group->OnNext(Bound<&FreeRaceUI::NextRace>(this));
@@ -96,6 +99,13 @@ void FreeRaceUI::OnEnable() {
     group->SetPrice(SELECT_ITEM_TEXT);
     group->OnPurchase(Bound<&FreeRaceUI::PurchaseRace>(this));
   }
+}
+
+void FreeRaceUI::OnDisable() { PlayerStat::OnNextLVL.RemoveListener(engine::Action<>::Bind<&FreeRaceUI::OnLevelSetUp>(this)); }
+
+void FreeRaceUI::OnLevelSetUp() {
+  const PlayerStat* player = PlayerStat::Player();
+  if (player && player->CurrentLVL() != FREE_RACE_LEVEL) Hide();
 }
 
 void FreeRaceUI::Start() {

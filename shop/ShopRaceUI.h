@@ -33,9 +33,12 @@ class FreeRaceUI : public RaceCardUI {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
 
  private:
+  // A level set up while the offer is up (from the console, say) that is not the free-race level.
+  void OnLevelSetUp();
   // Steps by delta until a race not owned is on show; hides the offer when every race is owned.
   void Search(int delta);
   void Hide();

@@ -105,6 +105,8 @@ Level1 RenderLevel1() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  // The player's build: no developer console over the board, no start-up coins.
+  engine::Application::SetDevelopmentBuild(false);
   out.folder = TempFolder();
   engine::Application::SetDataPath(out.folder);
   out.png = out.folder + "/level1.png";
