@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play asan clean
+.PHONY: all deps test sim bench play play-dev asan clean
 
 all: test
 
@@ -26,14 +26,20 @@ bench: deps
 	@cmake --build --preset release --target velmora_bench -j$(JOBS)
 	@./build/release/velmora_bench
 
-# The game window; without a display, level 1 played headless by velmora-sim, summarised.
+# The game window as a player gets it (the release build: no developer console, no start-up coins);
+# without a display, level 1 played headless by velmora-sim, summarised. `make play-dev` is the same with
+# the development build: the developer console over the game and 10000 coins to spend.
+PLAY_PRESET ?= release
 play: deps
-	@cmake --preset dev >&2
-	@cmake --build --preset dev --target velmora-sim -j$(JOBS) >&2
-	@if cmake --build --preset dev --target help | grep -q '^velmora:'; then \
-	  cmake --build --preset dev --target velmora -j$(JOBS) >&2; \
+	@cmake --preset $(PLAY_PRESET) >&2
+	@cmake --build --preset $(PLAY_PRESET) --target velmora-sim -j$(JOBS) >&2
+	@if cmake --build --preset $(PLAY_PRESET) --target help | grep -q '^velmora:'; then \
+	  cmake --build --preset $(PLAY_PRESET) --target velmora -j$(JOBS) >&2; \
 	fi
-	@./scripts/play.sh
+	@BUILD=build/$(PLAY_PRESET) ./scripts/play.sh
+
+play-dev:
+	@$(MAKE) play PLAY_PRESET=dev
 
 asan: deps
 	@cmake --preset asan

@@ -7,6 +7,7 @@
 #include "engine/services/DocumentDatabase.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "scene/SimGame.h"
+#include "ui/TutorialPointer.h"
 
 namespace velmora::sim {
 
@@ -86,6 +87,16 @@ inline void AddGameToSim(SimDriver& driver) {
   driver.AddDumpMember("console", [] {
     if (!engine::SceneManager::Current()) return engine::Json(engine::Json::value_t::discarded);
     return engine::Json(engine::DevConsole::Main().TakeReplies());
+  });
+  // Where the tutorial's pointer is on show: [x, y] in world units, null when none is.
+  driver.AddDumpMember("tutorialPointer", [] {
+    engine::Scene* scene = engine::SceneManager::Current();
+    if (!scene) return engine::Json(engine::Json::value_t::discarded);
+    for (TutorialPointer* pointer : scene->FindObjectsOfType<TutorialPointer>()) {
+      const engine::Vector3 p = pointer->transform().position();
+      return engine::Json::array({p.x, p.y});
+    }
+    return engine::Json();
   });
   for (auto& [name, value] : SimGameMembers()) {
     driver.AddDumpMember(name, value, name == "analytics" || name == "alerts" ? "sounds" : "ui");

@@ -111,7 +111,9 @@ void BuildItemTab(GameObject* content, const ShopData& data) {
   for (size_t i = 0; i < data.bottleOffers.size(); ++i) {
     const BottleOffer& offer = data.bottleOffers[i];
     const std::string n = std::to_string(i);
-    const std::string what = "+" + std::to_string(offer.bottleToAdd) + (offer.bottleToAdd == 1 ? " bottle" : " bottles");
+    std::string what = "+";
+    what += std::to_string(offer.bottleToAdd);
+    what += offer.bottleToAdd == 1 ? " bottle" : " bottles";
     GameObject* text = Node(bottles, "BottleShop.Item." + n, kCentre, {0, 90}, {800, 110});
     Words(text, what + (offer.getByAds ? " for an ad" : " for " + PriceText(offer.coinsCost)), 52, kInk);
     engine::Button* buy = TextButton(bottles, "BottleShop.Buy." + n, {0, -80}, offer.getByAds ? "Watch" : "Buy",

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libimgui-dev libmongoc-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
 )

@@ -44,7 +44,10 @@ void ShopPrisonUI::ShowDescription() {
   const PrisonItem* item = Item();
   if (!item) return;
   if (engine::Text* text = _itemDescription.Get()) {
-    text->text = "+" + std::to_string(item->count) + "\nPRISON";
+    std::string words = "+";  // appended, not "+" + ...: g++ 12 warns falsely on that at -O2
+    words += std::to_string(item->count);
+    words += "\nPRISON";
+    text->text = std::move(words);
   } else {
     engine::Debug::LogError("ShopPrisonUI: _itemDescription is not set");
   }

@@ -126,7 +126,7 @@ std::vector<Expected> ExpectedSprites() {
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
   for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
-                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star"}) {
+                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star", "pointer"}) {
     out.push_back({std::string("icon_") + icon, 256, 256, 0, 0});
   }
   out.push_back({"ui_button", 512, 160, 0, 0});
