@@ -1,5 +1,6 @@
 #include "app/SimDriver.h"
 #include "app/SimGame.h"
+#include "app/SimOnline.h"
 
 #include <stdlib.h>
 
@@ -22,6 +23,7 @@
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
@@ -141,6 +143,7 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
   // Every run is a fresh launch, even when several drivers run in one process (the tests).
   engine::SceneManager::Clear();
   engine::Time::Reset();
+  engine::Settings::Reset();
   backend_ = std::make_unique<engine::HeadlessBackend>();
   engine::Debug::AddSink(log_.get());
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
@@ -155,10 +158,12 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
     dataPath_ = tempFolder_;
   }
   engine::Application::SetDataPath(dataPath_);
+  UseLocalDatabase(dataPath_);
 
   AddEngineCommands();
   AddEngineMembers();
   AddGameToSim(*this);
+  AddOnlineToSim(*this);
 }
 
 SimDriver::~SimDriver() {
@@ -166,6 +171,7 @@ SimDriver::~SimDriver() {
   engine::SceneManager::Clear();
   engine::PlayerPrefs::Save();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());  // closes the file of --prefs
+  engine::RealtimeDatabase::Use(nullptr);
   engine::Debug::RemoveSink(log_.get());
   backend_.reset();
   engine::Application::SetDataPath(previousDataPath_);
@@ -192,6 +198,7 @@ bool SimDriver::OpenPrefs(const std::string& file, std::string& error) {
     if (!ec && !folder.empty()) {
       dataPath_ = folder.string();
       engine::Application::SetDataPath(dataPath_);
+      UseLocalDatabase(dataPath_);
     }
   }
   return true;

@@ -73,7 +73,7 @@ inline void AddGameToSim(SimDriver& driver) {
     }
     engine::Json documents;
     std::string why;
-    if (!engine::ParseBoundedJson(SimDriver::RestAfter(rest, 1), engine::LocalDocumentClient::MAX_DEPTH, documents, why)) {
+    if (!engine::ParseJson(SimDriver::RestAfter(rest, 1), documents, why, engine::LocalDocumentClient::MAX_DEPTH)) {
       error = "docs-set: " + why;
       return false;
     }

@@ -6,6 +6,7 @@
 
 #include "app/SimDriver.h"
 #include "scene/SimGame.h"
+#include "scene/StartupCheck.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
       std::cerr << "velmora-sim: cannot open script '" << scriptFile << "'\n";
       return 2;
     }
+  }
+
+  // The game's data files are read before anything runs: a broken one stops the run with its message.
+  std::string dataError;
+  if (!velmora::CheckGameData(dataError)) {
+    std::cerr << "velmora-sim: " << dataError << "\n";
+    return 1;
   }
 
   velmora::sim::SimDriver driver(std::cout, std::cerr);

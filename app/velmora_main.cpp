@@ -14,6 +14,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/SdlBackend.h"
 #include "scene/Scenes.h"
+#include "scene/StartupCheck.h"
 
 #ifndef VELMORA_GENERATED_DIR
 #define VELMORA_GENERATED_DIR "generated"
@@ -87,7 +88,18 @@ int main(int argc, char** argv) {
     if (!backend.ok()) {
       status = 1;
     } else {
-      velmora::RegisterScenes();
+      // A broken data file stops the game here, with the loader's message on the console and on screen,
+      // rather than leaving the player a black window.
+      std::string dataError;
+      if (velmora::CheckGameData(dataError)) {
+        velmora::RegisterScenes();
+      } else {
+        engine::Debug::LogError("velmora: " + dataError);
+        status = 1;
+        engine::SceneManager::Register(0, "DataError", [dataError](engine::Scene& scene) {
+          velmora::BuildDataErrorScene(scene, dataError);
+        });
+      }
       engine::SceneManager::LoadNow(0);
       if (frames >= 0) {
         while (backend.stepsRun() < frames && backend.StepFrame()) {

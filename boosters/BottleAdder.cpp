@@ -6,6 +6,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Text.h"
 #include "progression/GameDataManager.h"
 #include "progression/PlayerStat.h"
@@ -74,7 +75,10 @@ void BottleAdder::AddBottle() {
     }
     return;
   }
-  if (factory->AddExtraBottle()) wallet->UsePrison();
+  {
+    engine::PlayerPrefs::Batch batch;  // the level's extra-bottle mark and the spent prison
+    if (factory->AddExtraBottle()) wallet->UsePrison();
+  }
   stat->AddStep(_stepsToAdd);
   if (wallet->GetPrison() == 0) ShowAdMode(true);
 }

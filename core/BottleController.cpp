@@ -10,7 +10,9 @@
 namespace velmora {
 
 void BottleController::setFull(Bottle* filledBottle) {
-  filledBottles.emplace_back(filledBottle);
+  engine::Ref<Bottle> bottle(filledBottle);
+  if (!bottle) return;  // a cell of a board that is going never counts on the next one
+  filledBottles.push_back(bottle);
   isAllFilled();
 }
 

@@ -174,10 +174,11 @@ bool BottleFactory::AddExtraBottle() {
 }
 
 void BottleFactory::Restart() {
+  engine::PlayerPrefs::Batch batch;  // the extra-bottle mark and the refilled back turns
   PlayerStat* player = Player();
   if (player) {
     engine::PlayerPrefs::SetString("BottleAddedOnLVL" + std::to_string(player->CurrentLVL()), "false");
-    player->AddBackTurn(std::abs(player->BackTurnAmount() - 5));
+    player->RefillBackTurns();
   }
   std::vector<engine::Ref<engine::GameObject>> restored;
   for (size_t i = 0; i < _spawnedHub.size() && i < _spawnedBottles.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // Picks a level's colours from the palette and deals them out, mixed so that no bottle starts complete.
 // Both generators are seeded from the level number, so a level always starts with the same board.
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -12,7 +13,8 @@ namespace velmora {
 class ColorGenerator : public engine::Component {
  public:
   static ColorGenerator* colorGenerator() { return instance_; }
-  static int LevelSeed(int level) { return level + 1001; }
+  // Unsigned, so a stored level near the int limit wraps as a seed instead of overflowing.
+  static int LevelSeed(int level) { return static_cast<int>(static_cast<uint32_t>(level) + 1001u); }
 
   // Editor data: the palette.
   std::vector<engine::Color> _colors;

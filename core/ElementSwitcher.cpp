@@ -35,6 +35,31 @@ bool AllAlive(const std::vector<engine::Ref<Element>>& list) {
 }
 }  // namespace
 
+class ElementSwitcher::HandOverLock {
+ public:
+  HandOverLock(ElementSwitcher* switcher, bool undo) : switcher_(switcher), undo_(undo) {
+    switcher->IsAnimationProcessing = true;
+    if (undo_) ++switcher->_undoHandOvers;
+  }
+  ~HandOverLock() { Release(); }
+  HandOverLock(const HandOverLock&) = delete;
+  HandOverLock& operator=(const HandOverLock&) = delete;
+
+  void Release() {
+    if (!held_) return;
+    held_ = false;
+    ElementSwitcher* switcher = switcher_.Get();
+    if (!switcher) return;
+    if (undo_) --switcher->_undoHandOvers;
+    switcher->IsAnimationProcessing = false;
+  }
+
+ private:
+  engine::Ref<ElementSwitcher> switcher_;
+  bool undo_;
+  bool held_ = true;
+};
+
 void ElementSwitcher::Awake() { instance_ = this; }
 
 void ElementSwitcher::OnDestroy() {
@@ -129,7 +154,8 @@ void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
     return;
   }
   source->UnHideLastElement();
-  StartRoutine(MoveElements(run, room, switchTo));
+  // The move belongs to the board: it ends at once when either cell goes with it (a restart).
+  StartRoutine(MoveElements(run, room, switchTo), {source, switchTo});
 }
 
 void ElementSwitcher::HandOver(Element* from, Element* to, const std::function<void()>& landed) {
@@ -144,7 +170,7 @@ void ElementSwitcher::HandOver(Element* from, Element* to, const std::function<v
 
 engine::Routine ElementSwitcher::MoveElements(std::vector<Element*> fromList, std::vector<Element*> toList,
                                               Bottle* toBottle) {
-  IsAnimationProcessing = true;
+  HandOverLock lock(this, false);
   auto from = Weak(fromList);
   auto to = Weak(toList);
   engine::Ref<Bottle> target(toBottle);
@@ -170,7 +196,6 @@ engine::Routine ElementSwitcher::MoveElements(std::vector<Element*> fromList, st
     target->checkFull();
   }
   co_await engine::WaitSeconds(kUnlockDelay);
-  IsAnimationProcessing = false;
 }
 
 void ElementSwitcher::checkBottleFill(Bottle* bottle) {
@@ -188,14 +213,14 @@ void ElementSwitcher::turnBack() {
   std::vector<Bottle*> checkBottles{turn.elementsInTo()[0]->ParentBottle(), turn.elementsinFrom()[0]->ParentBottle()};
   if (PlayerStat* stat = _playerStat.Get()) stat->RemoveBackTurn();
   _TurnHistory.pop_back();
-  StartRoutine(MoveBackElements(turn.elementsInTo(), turn.elementsinFrom(), checkBottles));
+  StartRoutine(MoveBackElements(turn.elementsInTo(), turn.elementsinFrom(), checkBottles),
+               {checkBottles[0], checkBottles[1]});
 }
 
 engine::Routine ElementSwitcher::MoveBackElements(std::vector<Element*> fromList, std::vector<Element*> toList,
                                                   std::vector<Bottle*> checkBottleList) {
   // Held for the whole hand-over so no move or other undo touches these slots meanwhile.
-  IsAnimationProcessing = true;
-  ++_undoHandOvers;
+  HandOverLock lock(this, true);
   std::vector<engine::Ref<Bottle>> checkBottles;
   for (Bottle* b : checkBottleList) checkBottles.emplace_back(b);
   if (Bottle* b = fromList[0]->ParentBottle()) b->Select();
@@ -214,8 +239,7 @@ engine::Routine ElementSwitcher::MoveBackElements(std::vector<Element*> fromList
     HandOver(from[k].Get(), to[k].Get(), [closer] { closer->CloseDoors(); });
     co_await engine::WaitSeconds(kUndoSendInterval);
   }
-  --_undoHandOvers;
-  IsAnimationProcessing = false;
+  lock.Release();
   for (auto& b : checkBottles) {
     if (b) checkBottleFill(b.Get());
   }

@@ -60,6 +60,10 @@ class ElementSwitcher : public engine::Component {
                                    std::vector<Bottle*> checkBottles);
   void HandOver(Element* from, Element* to, const std::function<void()>& landed);
 
+  // Holds the move lock (and for an undo the hand-over count) for one routine; given back when the
+  // routine ends, also when it is stopped because its board went.
+  class HandOverLock;
+
   static inline ElementSwitcher* instance_ = nullptr;
   // The selected bottle, checked through its handle so a destroyed board never leaves it dangling.
   Bottle* _selectedBottle = nullptr;

@@ -28,6 +28,13 @@ void Component::SetEnabled(bool value) {
 }
 
 RoutineId Component::StartRoutine(Routine routine) { return owner_->scene()->StartRoutine(this, std::move(routine)); }
+RoutineId Component::StartRoutine(Routine routine, std::initializer_list<const Object*> tiedTo) {
+  std::vector<handles::Id> ties;
+  for (const Object* o : tiedTo) {
+    if (o) ties.push_back(o->HandleId());
+  }
+  return owner_->scene()->StartRoutine(this, std::move(routine), std::move(ties));
+}
 void Component::StopRoutine(RoutineId id) { owner_->scene()->StopRoutine(this, id); }
 void Component::StopAllRoutines() { owner_->scene()->StopAllRoutines(this); }
 bool Component::IsRoutineRunning(RoutineId id) const { return owner_->scene()->IsRoutineRunning(id); }

@@ -3,6 +3,7 @@
 // OnEnable right after while the object is active, Start once before its first Update (never inside the
 // call that created it), Update every frame, OnDisable when it or its object becomes inactive, OnDestroy
 // when destroyed (deferred to the end of the frame).
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class Component : public Object {
 
   // Runs the routine's first step now; null id when the object is inactive (logged).
   RoutineId StartRoutine(Routine routine);
+  // Also stops at once when any object of tiedTo is destroyed: for a routine that works on objects
+  // it does not own (a move across two cells of the board).
+  RoutineId StartRoutine(Routine routine, std::initializer_list<const Object*> tiedTo);
   void StopRoutine(RoutineId id);
   void StopAllRoutines();
   bool IsRoutineRunning(RoutineId id) const;

@@ -1,6 +1,8 @@
 #pragma once
 // Weak handles with generations. Scene objects and components register a slot when they are made; a
 // handle names (slot, generation), so a reused slot or a reused address never matches an old handle.
+// An object marked for destruction reads as gone through its handles at once, as it does for finds,
+// although it is freed only at the end of the frame.
 #include <cstdint>
 #include <functional>
 
@@ -16,7 +18,11 @@ struct Id {
 };
 Id Register(Object* object);
 void Release(Id id);
+// Marks the target as about to go: Resolve no longer finds it.
+void Doom(Id id);
 Object* Resolve(Id id);
+// The target even while it waits for the end of the frame; for the engine's own destruction queue.
+Object* ResolveDoomed(Id id);
 }  // namespace handles
 
 // Base of everything that can be referred to weakly.
@@ -32,7 +38,7 @@ class Object {
   handles::Id id_;
 };
 
-// A weak reference: Get() is null once the target is gone. Compares by identity.
+// A weak reference: Get() is null once the target is gone or marked for destruction. Compares by identity.
 template <typename T>
 class Ref {
  public:

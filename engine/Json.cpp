@@ -37,9 +37,39 @@ std::string DescribeParseError(const Json::parse_error& e) {
   return out.str();
 }
 
+// The byte at which the text opens its (maxDepth + 1)-th nested array or object, or npos. Brackets
+// inside strings do not count; a text that is not JSON at all is left to the parser to describe.
+size_t FindTooDeep(const std::string& text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped byte cannot end the string
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
+bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth) {
+  const size_t tooDeep = FindTooDeep(text, maxDepth);
+  if (tooDeep != std::string::npos) {
+    error = "parse error at byte " + std::to_string(tooDeep + 1) + ": nesting deeper than " +
+            std::to_string(maxDepth) + " levels";
+    return false;
+  }
   try {
     Json parsed = Json::parse(text);
     out = std::move(parsed);
@@ -132,6 +162,33 @@ bool ReadField(const Json& obj, const std::string& field, float& out, std::strin
   const Json* value = FindField(obj, field, error, where);
   if (!value) return false;
   if (!JsonToFloat(*value, out)) return WrongKind(field, "a number", error, where);
+  return true;
+}
+
+namespace {
+
+std::string Number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+}  // namespace
+
+std::string OutOfRange(const std::string& where, const std::string& field, double min, double max, double value) {
+  return where + ": field '" + field + "' must be from " + Number(min) + " to " + Number(max) + " (it is " +
+         Number(value) + ")";
+}
+
+bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max, std::string& error,
+               const std::string& where) {
+  float value = 0;
+  if (!ReadField(obj, field, value, error, where)) return false;
+  if (!(value >= min && value <= max)) {
+    error = OutOfRange(where, field, min, max, value);
+    return false;
+  }
+  out = value;
   return true;
 }
 

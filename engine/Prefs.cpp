@@ -248,9 +248,27 @@ std::string MoveAside(const std::string& path, std::string* error) {
 }  // namespace
 
 PreferencesStore::PreferencesStore(sqlite3* db, std::string path, bool inMemory)
-    : db_(db), path_(std::move(path)), inMemory_(inMemory) {}
+    : db_(db), path_(std::move(path)), inMemory_(inMemory) {
+  static unsigned long long lastId = 0;
+  id_ = ++lastId;
+  if (db_ != nullptr) {
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+          ++static_cast<PreferencesStore*>(self)->commits_;
+          return 0;  // let the commit go ahead
+        },
+        this);
+  }
+}
 
 PreferencesStore::~PreferencesStore() {
+  if (batchDepth_ > 0) {
+    // Closing is an orderly end: what the open batch wrote so far is kept.
+    Debug::LogWarning("Preferences: " + path_ + " closed inside a batch; its writes so far are committed");
+    batchDepth_ = 1;
+    EndBatch();
+  }
   for (sqlite3_stmt* statement : {get_, set_, has_, deleteKey_, deleteAll_, dump_})
     sqlite3_finalize(statement);
   sqlite3_close_v2(db_);  // the last connection checkpoints the WAL into the file
@@ -369,9 +387,56 @@ void PreferencesStore::Run(sqlite3_stmt* statement, const std::string& what) {
   }
 }
 
+bool PreferencesStore::Exec(const char* sql, const std::string& what) {
+  if (db_ == nullptr) return false;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  Debug::LogError("Preferences: cannot " + what + " in " + path_ + ": " + sqlite3_errmsg(db_));
+  return false;
+}
+
+void PreferencesStore::BeginBatch() {
+  if (batchDepth_++ > 0) return;
+  batchLost_ = false;
+  saveWhenCommitted_ = false;
+  // IMMEDIATE takes the write lock now, so a second copy of the game cannot make the commit fail.
+  if (!Exec("BEGIN IMMEDIATE", "start a batch of writes")) batchLost_ = true;
+}
+
+bool PreferencesStore::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return true;
+  bool committed = false;
+  if (!batchLost_) {
+    committed = Exec("COMMIT", "commit a batch of writes");
+    if (!committed && db_ != nullptr && !sqlite3_get_autocommit(db_)) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  batchLost_ = false;
+  if (saveWhenCommitted_) {
+    saveWhenCommitted_ = false;
+    Save();
+  }
+  return committed;
+}
+
+bool PreferencesStore::BatchUsable(const std::string& what) {
+  if (batchDepth_ == 0) return true;
+  if (!batchLost_ && db_ != nullptr && sqlite3_get_autocommit(db_)) {
+    // SQLite rolled the batch back after a failed write (a full disk): the writes that follow would
+    // otherwise commit one by one, without the ones before them.
+    batchLost_ = true;
+    Debug::LogError("Preferences: a batch of writes to " + path_ + " was rolled back; none of it is stored");
+  }
+  if (batchLost_) {
+    Debug::LogError("Preferences: cannot " + what + " in " + path_ + ": its batch was rolled back");
+    return false;
+  }
+  return true;
+}
+
 void PreferencesStore::SetInt(const std::string& key, int value) {
   StepScope scope(set_);
-  if (set_ == nullptr) return;
+  if (set_ == nullptr || !BatchUsable("set \"" + key + "\"")) return;
   BindText(set_, 1, key);
   sqlite3_bind_int(set_, 2, kInt);
   sqlite3_bind_int(set_, 3, value);
@@ -380,7 +445,7 @@ void PreferencesStore::SetInt(const std::string& key, int value) {
 
 void PreferencesStore::SetFloat(const std::string& key, float value) {
   StepScope scope(set_);
-  if (set_ == nullptr) return;
+  if (set_ == nullptr || !BatchUsable("set \"" + key + "\"")) return;
   BindText(set_, 1, key);
   sqlite3_bind_int(set_, 2, kFloat);
   if (std::isnan(value)) {
@@ -393,7 +458,7 @@ void PreferencesStore::SetFloat(const std::string& key, float value) {
 
 void PreferencesStore::SetString(const std::string& key, const std::string& value) {
   StepScope scope(set_);
-  if (set_ == nullptr) return;
+  if (set_ == nullptr || !BatchUsable("set \"" + key + "\"")) return;
   BindText(set_, 1, key);
   sqlite3_bind_int(set_, 2, kString);
   BindText(set_, 3, value);
@@ -413,18 +478,23 @@ bool PreferencesStore::HasKey(const std::string& key) const {
 
 void PreferencesStore::DeleteKey(const std::string& key) {
   StepScope scope(deleteKey_);
-  if (deleteKey_ == nullptr) return;
+  if (deleteKey_ == nullptr || !BatchUsable("delete \"" + key + "\"")) return;
   BindText(deleteKey_, 1, key);
   Run(deleteKey_, "delete \"" + key + "\"");
 }
 
 void PreferencesStore::DeleteAll() {
   StepScope scope(deleteAll_);
+  if (!BatchUsable("delete all keys")) return;
   Run(deleteAll_, "delete all keys");
 }
 
 void PreferencesStore::Save() {
   if (inMemory_ || db_ == nullptr) return;
+  if (batchDepth_ > 0) {
+    saveWhenCommitted_ = true;  // a checkpoint cannot take writes that are not committed yet
+    return;
+  }
   // Copies the WAL into the database file with fsyncs on both; TRUNCATE also keeps the WAL from growing.
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc == SQLITE_BUSY) {
@@ -476,6 +546,17 @@ std::unique_ptr<PreferencesStore>& CurrentStore() {
 }
 
 }  // namespace
+
+PlayerPrefs::Batch::Batch() {
+  PreferencesStore& store = Store();
+  storeId_ = store.Id();
+  store.BeginBatch();
+}
+
+PlayerPrefs::Batch::~Batch() {
+  std::unique_ptr<PreferencesStore>& store = CurrentStore();
+  if (store && store->Id() == storeId_) store->EndBatch();
+}
 
 void PlayerPrefs::Use(std::unique_ptr<PreferencesStore> store) {
   CurrentStore() = std::move(store);

@@ -11,9 +11,24 @@ namespace engine {
 
 // Persistent key-value preferences in SQLite, one row per key and type, so one key can hold an int, a
 // float and a string side by side and each getter sees only its own type. Every set is its own
-// committed transaction: a crash right after a set loses nothing.
+// committed transaction: a crash right after a set loses nothing. Writes that belong together (a
+// completed level: its coins, its mark and the next level) go into one Batch, which commits them at
+// once: a crash before its end keeps none of them, after it all.
 class PreferencesStore {
  public:
+  // Writes made while a batch is open are committed together when the outermost batch ends; a batch
+  // opened inside another joins it. Reads inside a batch see its writes. Must not outlive the store.
+  class Batch {
+   public:
+    explicit Batch(PreferencesStore& store) : store_(store) { store_.BeginBatch(); }
+    ~Batch() { store_.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PreferencesStore& store_;
+  };
+
   // A store backed by the SQLite file at path ("" or ":memory:" = in memory). A file that exists but is
   // not a valid store is moved aside to "<path>.corrupt-<N>" (first free N) with a logged error, and the
   // store starts empty. When the file cannot be used at all (unreadable, no such folder) the error is
@@ -34,7 +49,18 @@ class PreferencesStore {
   bool HasKey(const std::string& key) const;  // any type
   void DeleteKey(const std::string& key);     // every type of the key
   void DeleteAll();
-  void Save();  // force to disk
+  void Save();  // force to disk; inside a batch, done when the batch commits
+
+  // The explicit form of Batch. EndBatch of the outermost batch commits and says whether it did; an
+  // inner EndBatch, or one without a batch, returns true and does nothing.
+  void BeginBatch();
+  bool EndBatch();
+  bool InBatch() const { return batchDepth_ > 0; }
+  // Transactions committed on this store so far, one per set outside a batch and one per batch.
+  unsigned long long Commits() const { return commits_; }
+  // Tells stores apart for callers that hold on to one across PlayerPrefs::Use.
+  unsigned long long Id() const { return id_; }
+
   const std::string& Path() const { return path_; }
   bool IsInMemory() const { return inMemory_; }
 
@@ -49,6 +75,10 @@ class PreferencesStore {
   bool Find(const std::string& key, int type) const;
   // Steps a write statement whose parameters are bound; logs the SQLite message when it fails.
   void Run(sqlite3_stmt* statement, const std::string& what);
+  // Whether a write may go ahead: false inside a batch that SQLite has already rolled back, so the rest
+  // of the batch cannot be committed on its own.
+  bool BatchUsable(const std::string& what);
+  bool Exec(const char* sql, const std::string& what);
 
   sqlite3* db_ = nullptr;
   std::string path_;
@@ -59,11 +89,29 @@ class PreferencesStore {
   sqlite3_stmt* deleteKey_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   sqlite3_stmt* dump_ = nullptr;
+  int batchDepth_ = 0;
+  bool batchLost_ = false;
+  bool saveWhenCommitted_ = false;
+  unsigned long long id_ = 0;
+  unsigned long long commits_ = 0;
 };
 
 // The game's static facade: every call goes to the current store.
 class PlayerPrefs {
  public:
+  // A batch on the current store (see PreferencesStore::Batch). Safe across Use: when the store it
+  // opened on has been replaced, its end does nothing to the new one.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    unsigned long long storeId_;
+  };
+
   static void Use(std::unique_ptr<PreferencesStore> store);  // replaces the current store
   static PreferencesStore& Store();  // an in-memory store is created on first use when none is set
   static int GetInt(const std::string& key, int defaultValue = 0);

@@ -135,23 +135,45 @@ GameObject* Scene::FindIncludingInactive(const std::string& name) const {
 
 // ---- destruction ----
 
+void Scene::Doom(Component* c) {
+  c->destroyPending_ = true;
+  handles::Doom(c->HandleId());
+  StopAllRoutines(c);  // a step that is running still runs to its end
+}
+
 void Scene::MarkPending(GameObject* object) {
   object->destroyPending_ = true;
-  for (auto& c : object->components_) c->destroyPending_ = true;
+  handles::Doom(object->HandleId());
+  for (auto& c : object->components_) Doom(c.get());
   for (auto& child : object->children_) MarkPending(child.get());
 }
 
+// A doomed object is gone for the game from the call on: nothing of it may act later in the frame.
 void Scene::Destroy(GameObject* object) {
   if (!object || object->destroyPending_) return;
-  // Callbacks are delivered before the flags hide the objects, so OnDisable still sees its partners.
-  destroyObjects_.push_back(Ref<GameObject>(object));
+  destroyObjects_.push_back(object->HandleId());
   MarkPending(object);
+  StopTiedRoutines();
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroyPending_) return;
-  component->destroyPending_ = true;
-  destroyComponents_.push_back(Ref<Component>(component));
+  destroyComponents_.push_back(component->HandleId());
+  Doom(component);
+  StopTiedRoutines();
+}
+
+void Scene::StopTiedRoutines() {
+  if (tiedRoutines_ == 0) return;
+  for (auto& r : routines_) {
+    if (!r->handle || r->stopped || r->ties.empty()) continue;
+    for (const handles::Id& tie : r->ties) {
+      if (handles::Resolve(tie)) continue;
+      r->stopped = true;
+      if (!r->running) Finish(*r);
+      break;
+    }
+  }
 }
 
 std::unique_ptr<GameObject> Scene::Detach(GameObject* object) {
@@ -221,15 +243,15 @@ void Scene::TearDown(Component* c) {
 void Scene::RunDestruction() {
   // OnDestroy may destroy more; keep going until the queues are empty.
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    std::vector<Ref<Component>> comps;
+    std::vector<handles::Id> comps;
     comps.swap(destroyComponents_);
-    for (auto& ref : comps) {
-      if (Component* c = ref.Get()) TearDown(c);
+    for (const handles::Id& id : comps) {
+      if (auto* c = static_cast<Component*>(handles::ResolveDoomed(id))) TearDown(c);
     }
-    std::vector<Ref<GameObject>> objects;
+    std::vector<handles::Id> objects;
     objects.swap(destroyObjects_);
-    for (auto& ref : objects) {
-      if (GameObject* o = ref.Get()) TearDown(o);
+    for (const handles::Id& id : objects) {
+      if (auto* o = static_cast<GameObject*>(handles::ResolveDoomed(id))) TearDown(o);
     }
   }
   if (nullComponents_ > 64 && nullComponents_ * 2 > components_.size()) {
@@ -241,12 +263,18 @@ void Scene::RunDestruction() {
 
 // ---- routines ----
 
-RoutineId Scene::StartRoutine(Component* owner, Routine routine) {
+RoutineId Scene::StartRoutine(Component* owner, Routine routine, std::vector<handles::Id> tiedTo) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
   if (!owner || owner->destroyPending_ || !owner->owner_->activeInHierarchy()) {
     Debug::LogError("Routine couldn't be started because the object '" + (owner ? owner->name() : std::string("?")) +
-                    "' is inactive");
+                    (owner && owner->destroyPending_ ? "' is being destroyed" : "' is inactive"));
+    h.destroy();
+    return {};
+  }
+  for (const handles::Id& tie : tiedTo) {
+    if (handles::Resolve(tie)) continue;
+    Debug::LogError("Routine of '" + owner->name() + "' couldn't be started: an object it works on is gone");
     h.destroy();
     return {};
   }
@@ -254,6 +282,8 @@ RoutineId Scene::StartRoutine(Component* owner, Routine routine) {
   entry->id = nextRoutineId_++;
   entry->owner = owner;
   entry->handle = h;
+  entry->ties = std::move(tiedTo);
+  if (!entry->ties.empty()) ++tiedRoutines_;
   RoutineEntry& e = *entry;
   ++owner->liveRoutines_;
   routines_.push_back(std::move(entry));
@@ -271,12 +301,14 @@ void Scene::Resume(RoutineEntry& e) {
 }
 
 void Scene::Finish(RoutineEntry& e) {
-  if (e.handle) {
-    e.handle.destroy();
-    e.handle = {};
-    if (e.owner) --e.owner->liveRoutines_;
-  }
   e.stopped = true;
+  if (e.handle) {
+    // Cleared before the frame goes: its locals' destructors may call back into the scene.
+    Routine::Handle h = std::exchange(e.handle, {});
+    if (e.owner) --e.owner->liveRoutines_;
+    if (!e.ties.empty()) --tiedRoutines_;
+    h.destroy();
+  }
 }
 
 void Scene::StopRoutine(Component* owner, RoutineId id) {

@@ -9,7 +9,9 @@
 //   4. routines whose wait is over resume, in start order (ones started during this phase wait a frame);
 //   5. LateUpdate, like Update;
 //   6. destruction: objects and components destroyed during the frame get OnDisable and OnDestroy and are
-//      freed. They are invisible to finds from the moment Destroy is called.
+//      freed. From the moment Destroy is called they are invisible to finds, their handles read as gone,
+//      their routines are stopped (a step that is running runs to its end) and they get no more Start,
+//      Update or LateUpdate; routines tied to them stop too.
 // Input for the frame is set by the backend before the frame; drawing reads the scene after it.
 #include <functional>
 #include <memory>
@@ -81,7 +83,7 @@ class Scene {
   void Frame(double unscaledDelta);
 
   // Routines (used through Component).
-  RoutineId StartRoutine(Component* owner, Routine routine);
+  RoutineId StartRoutine(Component* owner, Routine routine, std::vector<handles::Id> tiedTo = {});
   void StopRoutine(Component* owner, RoutineId id);
   void StopAllRoutines(Component* owner);
   bool IsRoutineRunning(RoutineId id) const;
@@ -97,6 +99,7 @@ class Scene {
     Routine::Handle handle{};
     bool running = false;
     bool stopped = false;
+    std::vector<handles::Id> ties;  // objects besides the owner whose destruction stops the routine
   };
 
   static bool Findable(const Component* c, bool includeInactive);
@@ -116,6 +119,8 @@ class Scene {
   void DeliverDestroy(GameObject* object);
   std::unique_ptr<GameObject> Detach(GameObject* object);
   void MarkPending(GameObject* object);
+  void Doom(Component* c);
+  void StopTiedRoutines();
 
   std::string name_;
   int buildIndex_ = -1;
@@ -127,8 +132,10 @@ class Scene {
   int constructionDepth_ = 0;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   uint64_t nextRoutineId_ = 1;
-  std::vector<Ref<GameObject>> destroyObjects_;
-  std::vector<Ref<Component>> destroyComponents_;
+  // Handles of doomed objects, which their Refs no longer resolve.
+  std::vector<handles::Id> destroyObjects_;
+  std::vector<handles::Id> destroyComponents_;
+  size_t tiedRoutines_ = 0;
   bool tearingDown_ = false;
 };
 

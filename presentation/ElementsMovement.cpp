@@ -92,7 +92,8 @@ void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vecto
     return;
   }
 
-  engine::RoutineId id = StartRoutine(moveTo(std::move(flight)));
+  // The flight ends with its drawing object, at once (no landing is reported).
+  engine::RoutineId id = StartRoutine(moveTo(std::move(flight)), {drawElement});
   // The routine owns the flight; it is alive here only while it is still registered.
   auto now = owners.find(KeyOf(drawElement->HandleId()));
   if (id && now != owners.end() && now->second == raw) raw->routine = id;

@@ -31,16 +31,14 @@ bool ReadCurve(const engine::Json& root, const char* field, engine::AnimationCur
   return true;
 }
 
-bool ReadPositive(const engine::Json& root, const char* field, float& out, std::string& error,
-                  const std::string& where, bool allowZero) {
-  float value = 0;
-  if (!engine::ReadField(root, field, value, error, where)) return false;
-  if (value < 0 || (!allowZero && value == 0)) {
-    error = where + ": field '" + field + (allowZero ? "' must not be negative" : "' must be above 0");
-    return false;
-  }
-  out = value;
-  return true;
+// Durations in seconds: a motion shorter than a millisecond or longer than ten seconds is a data error,
+// and so is a shake wider than a cell.
+constexpr float kShortestTime = 0.001f;
+constexpr float kLongestTime = 10.0f;
+constexpr float kWidestShake = 4.0f;
+
+bool ReadTime(const engine::Json& root, const char* field, float& out, std::string& error, const std::string& where) {
+  return engine::ReadField(root, field, out, kShortestTime, kLongestTime, error, where);
 }
 
 bool ReadClip(const engine::Json& root, const char* field, MotionSettings::Clip& out, std::string& error,
@@ -58,7 +56,7 @@ bool ReadClip(const engine::Json& root, const char* field, MotionSettings::Clip&
     error = inner + ": field 'name' must not be empty";
     return false;
   }
-  if (!ReadPositive(value, "length", clip.length, error, inner, false)) return false;
+  if (!ReadTime(value, "length", clip.length, error, inner)) return false;
   out = clip;
   return true;
 }
@@ -75,13 +73,13 @@ bool LoadMotionSettings(const std::string& path, MotionSettings& out, std::strin
   MotionSettings s;
   const bool ok = ReadCurve(root, "selectCurve", s.selectCurve, error, path) &&
                   ReadCurve(root, "wrongSelectCurve", s.wrongSelectCurve, error, path) &&
-                  ReadPositive(root, "selectTime", s.selectTime, error, path, false) &&
-                  ReadPositive(root, "wrongTime", s.wrongTime, error, path, false) &&
-                  ReadPositive(root, "xWrongGap", s.xWrongGap, error, path, true) &&
+                  ReadTime(root, "selectTime", s.selectTime, error, path) &&
+                  ReadTime(root, "wrongTime", s.wrongTime, error, path) &&
+                  engine::ReadField(root, "xWrongGap", s.xWrongGap, 0.0f, kWidestShake, error, path) &&
                   ReadCurve(root, "startMoveCurve", s.startMoveCurve, error, path) &&
                   ReadCurve(root, "middlePointMoveCurve", s.middlePointMoveCurve, error, path) &&
                   ReadCurve(root, "lastPointMoveCurve", s.lastPointMoveCurve, error, path) &&
-                  ReadPositive(root, "moveTime", s.moveTime, error, path, false) &&
+                  ReadTime(root, "moveTime", s.moveTime, error, path) &&
                   ReadClip(root, "rightDrop", s.rightDrop, error, path) &&
                   ReadClip(root, "leftDrop", s.leftDrop, error, path);
   if (!ok) return false;

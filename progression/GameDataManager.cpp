@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/Saturate.h"
 #include "progression/SaveLoadManager.h"
 
 namespace velmora {
@@ -37,25 +38,25 @@ void GameDataManager::SavePlayerData() {
 }
 
 void GameDataManager::AddCoins(int amount) {
-  _playerData.coins += amount;
+  _playerData.coins = engine::SaturatingAdd(_playerData.coins, amount);
   SavePlayerData();
   _updateCoinsEvent.Invoke();
 }
 
 void GameDataManager::SpendCoins(int amount) {
-  _playerData.coins -= amount;
+  _playerData.coins = engine::SaturatingAdd(_playerData.coins, -static_cast<int64_t>(amount));
   SavePlayerData();
   _updateCoinsEvent.Invoke();
 }
 
 void GameDataManager::AddPrison(int amount) {
-  _playerData.prisons += amount;
+  _playerData.prisons = engine::SaturatingAdd(_playerData.prisons, amount);
   SavePlayerData();
   _uptadePrisonsCount.Invoke();
 }
 
 void GameDataManager::UsePrison() {
-  _playerData.prisons -= 1;
+  _playerData.prisons = engine::SaturatingAdd(_playerData.prisons, -1);
   SavePlayerData();
   _uptadePrisonsCount.Invoke();
 }

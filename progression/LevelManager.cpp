@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Saturate.h"
 #include "engine/services/Analytics.h"
 #include "progression/PlayerStat.h"
 
@@ -29,6 +30,7 @@ void LevelManager::Report(int level, const char* what) {
 }
 
 void LevelManager::LoadLevel(int level) {
+  engine::PlayerPrefs::Batch batch;  // the level and its refilled back turns
   if (_levelState == LevelState::Start) Report(_currentLevel, "Abadonment");
   _currentLevel = level;
   engine::PlayerPrefs::SetInt("currentLVL", level);
@@ -45,7 +47,7 @@ void LevelManager::LoadLevel(int level) {
 void LevelManager::CompleteLevel() {
   _levelState = LevelState::Finish;
   Report(_currentLevel, "Complete");
-  _currentLevel += 1;
+  _currentLevel = engine::SaturatingAdd(_currentLevel, 1);
   engine::PlayerPrefs::SetInt("currentLVL", _currentLevel);
   if (PlayerStat* player = PlayerStat::Player()) {
     player->NextLVL();

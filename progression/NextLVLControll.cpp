@@ -6,6 +6,8 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Saturate.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
 #include "presentation/GameAssetsManager.h"
@@ -92,7 +94,7 @@ void NextLVLControll::FullGifts() {
 int NextLVLControll::GetCurrentPercents() const {
   const int level = Level();
   if (level >= 2 && level <= 4) return 25 * (level - 1);
-  return (level % 5) * 20;
+  return engine::PositiveMod(level, 5) * 20;
 }
 
 void NextLVLControll::ShowPrizePart() {
@@ -142,6 +144,7 @@ void NextLVLControll::GetAdsPrize() {
     engine::Debug::LogError("NextLVLControll: the gift pool is empty; no gift is given");
     return;
   }
+  engine::PlayerPrefs::Batch batch;  // the prize marker and the gift are stored together
   const int level = Level();
   PlayerStat::SetLastPrizeLvl(level);
   SetShown(_prizeFull, false);
@@ -214,6 +217,9 @@ void NextLVLControll::ShowReward() {
 }
 
 void NextLVLControll::NextLVL() {
+  // The reward, the passed mark and the next level are stored together: a kill in between must not
+  // keep the coins and lose the level, which would also lock every later one.
+  engine::PlayerPrefs::Batch batch;
   const int level = Level();
   if (level > 2 && level % 5 != 0) {
     if (AdsControl* ads = AdsControl::Instance()) {

@@ -6,6 +6,7 @@
 #include "core/BottleFactory.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Saturate.h"
 #include "progression/LevelManager.h"
 #include "services/OnlineDataCore.h"
 #include "ui/TutorialManager.h"
@@ -71,7 +72,7 @@ void PlayerStat::Awake() {
   instance_ = this;
   for (int i = 1; i <= LevelManager::MAX_LEVEL; ++i) {
     if (!engine::PlayerPrefs::HasKey(Key("pasedLVL", i))) break;
-    _totalStepAmount += engine::PlayerPrefs::GetInt(Key("stepsOnLVL", i), 0);
+    _totalStepAmount = engine::SaturatingAdd(_totalStepAmount, engine::PlayerPrefs::GetInt(Key("stepsOnLVL", i), 0));
     _passedLVL.push_back(i);
   }
   _bottleAmount = engine::PlayerPrefs::GetInt("BottleAmount", 2);
@@ -101,7 +102,7 @@ BottleFactory* PlayerStat::Factory() {
 void PlayerStat::setCurrentLVL(int lvl) {
   Restart();
   _currentLVL = lvl;
-  AddBackTurn(std::abs(_backTurnAmount - 5));
+  RefillBackTurns();
   engine::PlayerPrefs::SetInt("currentLVL", _currentLVL);
   onNextLVL.Invoke();
   OnNextLVL.Invoke();
@@ -122,18 +123,26 @@ void PlayerStat::NextLVL() {
   if (std::find(_passedLVL.begin(), _passedLVL.end(), level) == _passedLVL.end()) _passedLVL.push_back(level);
   engine::PlayerPrefs::SetInt(Key("pasedLVL", level), level);
   engine::PlayerPrefs::SetInt(Key("stepsOnLVL", level), _stepsOnCurrentLVL);
-  _totalStepAmount += _stepsOnCurrentLVL;
+  _totalStepAmount = engine::SaturatingAdd(_totalStepAmount, _stepsOnCurrentLVL);
   if (OnlineDataCore* online = OnlineDataCore::Instance()) {
     online->SetScore(engine::PlayerPrefs::GetString("login", ""), _totalStepAmount, level);
   }
   _stepsOnCurrentLVL = 0;
-  _currentLVL = level + 1;
-  if (_currentLVL > LevelManager::MAX_LEVEL) _currentLVL = 1;
+  _currentLVL = level >= LevelManager::MAX_LEVEL ? 1 : level + 1;  // 1 after the last, without overflow
   if (LevelManager* manager = LevelManager::Instance()) {
     manager->LoadLevel(_currentLVL);
   } else {
     engine::Debug::LogError("PlayerStat: no LevelManager, the next level is not loaded");
   }
+}
+
+void PlayerStat::RefillBackTurns() {
+  // In 64 bits: the added |count − 5| of a stored count near the int limits does not fit an int.
+  const int64_t count = _backTurnAmount;
+  const int64_t difference = count - 5;
+  _backTurnAmount = engine::ClampToInt(count + (difference < 0 ? -difference : difference));
+  engine::PlayerPrefs::SetInt("backTurnAmount", _backTurnAmount);
+  _backTurnAmountChanged.Invoke(_backTurnAmount);
 }
 
 void PlayerStat::Restart() {
@@ -142,10 +151,10 @@ void PlayerStat::Restart() {
   OnRestartLVL.Invoke();
 }
 
-void PlayerStat::AddStep() { _stepsOnCurrentLVL += 1; }
+void PlayerStat::AddStep() { _stepsOnCurrentLVL = engine::SaturatingAdd(_stepsOnCurrentLVL, 1); }
 
 void PlayerStat::AddStep(int amount) {
-  _stepsOnCurrentLVL += amount;
+  _stepsOnCurrentLVL = engine::SaturatingAdd(_stepsOnCurrentLVL, amount);
   onStepsAdded.Invoke();
 }
 
@@ -154,14 +163,14 @@ void PlayerStat::AddBackTurn(int amount) {
     engine::Debug::LogError("PlayerStat: AddBackTurn refused a change of " + std::to_string(amount));
     return;
   }
-  _backTurnAmount += amount;
+  _backTurnAmount = engine::SaturatingAdd(_backTurnAmount, amount);
   engine::PlayerPrefs::SetInt("backTurnAmount", _backTurnAmount);
   _backTurnAmountChanged.Invoke(_backTurnAmount);
 }
 
 void PlayerStat::RemoveBackTurn() {
   engine::Debug::Log("RemoveBackTurn");
-  _backTurnAmount -= 1;
+  _backTurnAmount = engine::SaturatingAdd(_backTurnAmount, -1);
   engine::PlayerPrefs::SetInt("backTurnAmount", _backTurnAmount);
   _backTurnAmountChanged.Invoke(_backTurnAmount);
 }
@@ -179,7 +188,7 @@ void PlayerStat::RemoveMoney(float amount) {
 }
 
 void PlayerStat::AddAvalibleBottle(int amount) {
-  _bottleAmount += amount;
+  _bottleAmount = engine::SaturatingAdd(_bottleAmount, amount);
   engine::PlayerPrefs::SetInt("BottleAmount", _bottleAmount);
   onBottleAdded.Invoke();
   onAvalibleBottleAdded.Invoke();

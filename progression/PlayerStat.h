@@ -57,6 +57,8 @@ class PlayerStat : public engine::Component {
   void AddStep();
   void AddStep(int amount);
   void AddBackTurn(int amount);
+  // AddBackTurn(|count − 5|), as every level start and restart does: any count up to 5 becomes 5.
+  void RefillBackTurns();
   void RemoveBackTurn();
   void AddMoney(float amount);
   void RemoveMoney(float amount);

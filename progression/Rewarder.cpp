@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/Saturate.h"
 #include "progression/PlayerStat.h"
 
 namespace velmora {
@@ -21,7 +22,7 @@ int Rewarder::ColculateReward() const {
   const std::vector<int>& passed = player->PassedLVL();
   // The level being completed is not in the passed list yet, so this tells a replay from a first win.
   if (std::find(passed.begin(), passed.end(), level) != passed.end()) return DEFAULT_REWARD;
-  const int place = level % 5;
+  const int place = engine::PositiveMod(level, 5);  // no negative reward for a level below 1
   return place == 0 ? 50 : place * 10;
 }
 

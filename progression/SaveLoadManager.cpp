@@ -6,6 +6,7 @@
 namespace velmora {
 
 void SaveLoadManager::SavePlayerData(const PlayerData& data) {
+  engine::PlayerPrefs::Batch batch;  // the wallet's four keys are one record
   engine::PlayerPrefs::SetInt(MONEY_KEY, data.coins);
   engine::PlayerPrefs::SetInt(PRISON_KEY, data.prisons);
   engine::PlayerPrefs::SetInt(SELECTED_RACE_INDEX_KEY, data.selectedRaceIndex);

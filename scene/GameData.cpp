@@ -1,6 +1,7 @@
 #include "scene/GameData.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/Json.h"
 
@@ -31,6 +32,24 @@ bool ReadVec2(const engine::Json& obj, const std::string& field, engine::Vector2
   std::vector<float> v;
   if (!ReadVector(obj, field, 2, v, error, where)) return false;
   out = {v[0], v[1]};
+  return true;
+}
+
+// In world units. A camera or a size of 0 or below draws nothing and picks nothing; a huge one is a typo.
+constexpr float kSmallestSize = 0.01f;
+constexpr float kLargestSize = 1000.0f;
+
+bool ReadSize(const engine::Json& obj, const std::string& field, engine::Vector2& out, std::string& error,
+              const std::string& where) {
+  engine::Vector2 size;
+  if (!ReadVec2(obj, field, size, error, where)) return false;
+  for (const auto& [axis, value] : {std::pair<const char*, float>{"[0]", size.x}, {"[1]", size.y}}) {
+    if (!(value >= kSmallestSize && value <= kLargestSize)) {
+      error = engine::OutOfRange(where, field + axis, kSmallestSize, kLargestSize, value);
+      return false;
+    }
+  }
+  out = size;
   return true;
 }
 
@@ -97,17 +116,17 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
       !ReadVec3(bottle, "door", d.doorPosition, error, b) ||
       !engine::ReadField(bottle, "doorOpenRightDegrees", d.doorOpenRightDegrees, error, b) ||
       !engine::ReadField(bottle, "doorOpenLeftDegrees", d.doorOpenLeftDegrees, error, b) || !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
-      !ReadVec2(bottle, "colliderSize", d.colliderSize, error, b) ||
+      !ReadSize(bottle, "colliderSize", d.colliderSize, error, b) ||
       !ReadVec2(bottle, "colliderOffset", d.colliderOffset, error, b) ||
       !engine::ReadField(bottle, "cellSprite", d.cellSprite, error, b) ||
       !engine::ReadField(bottle, "doorSprite", d.doorSprite, error, b) ||
-      !ReadVec2(prisoner, "size", d.prisonerSize, error, p) ||
+      !ReadSize(prisoner, "size", d.prisonerSize, error, p) ||
       !engine::ReadField(prisoner, "bodySprite", d.bodySprite, error, p) ||
       !engine::ReadField(prisoner, "clothesSprite", d.clothesSprite, error, p) ||
       !engine::ReadField(prisoner, "coverBodySprite", d.coverBodySprite, error, p) ||
       !engine::ReadField(prisoner, "coverClothesSprite", d.coverClothesSprite, error, p) ||
       !ReadVec3(board, "anchor", d.anchor, error, a) || !ReadVec3(board, "cameraPosition", d.cameraPosition, error, a) ||
-      !engine::ReadField(board, "cameraSize", d.cameraSize, error, a)) {
+      !engine::ReadField(board, "cameraSize", d.cameraSize, kSmallestSize, kLargestSize, error, a)) {
     return false;
   }
   if (d.gap <= 1.4f) {

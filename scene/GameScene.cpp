@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Settings.h"
 #include "presentation/MotionSettings.h"
 #include "presentation/PathMaker.h"
 #include "progression/GameLVLLoad.h"
@@ -56,6 +57,8 @@ engine::GameObject* MakeButton(engine::Scene& scene, engine::GameObject* canvas,
 void BuildLoaderScene(engine::Scene& scene) { scene.CreateObject("Loader")->AddComponent<GameLVLLoad>(); }
 
 bool BuildGameScene(engine::Scene& scene) {
+  // Read once per launch, before any service that names the game to the outside is made.
+  if (!engine::Settings::Installed()) engine::Settings::LoadAtStart(DataFile("settings.json"));
   std::string error;
   auto board = std::make_shared<BoardData>();
   std::vector<PaletteEntry> palette;

@@ -20,6 +20,7 @@
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
+#include "scene/StartupCheck.h"
 #include "ui/Alert.h"
 
 namespace velmora {
@@ -148,6 +149,11 @@ bool simDevelopmentBuild = false;
 void SimSetDevelopmentBuild(bool on) { simDevelopmentBuild = on; }
 
 bool SimStart(const std::function<void()>& runFrame, std::string& error) {
+  std::string dataError;
+  if (!CheckGameData(dataError)) {
+    error = "start: " + dataError;
+    return false;
+  }
   engine::Application::SetDevelopmentBuild(simDevelopmentBuild);
   RegisterScenes();
   engine::SceneManager::LoadNow(0);

@@ -5,12 +5,12 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/services/DocumentDatabase.h"
-#include "services/ServiceSettings.h"
+#include "engine/Settings.h"
 
 namespace velmora {
 
 DataBaseController::DataBaseController()
-    : _client(engine::DocumentDatabase::Connect(ServiceSettings::Get().documentDatabaseUri)) {}
+    : _client(engine::DocumentDatabase::Connect(engine::Settings::Current().documentDatabase)) {}
 
 DataBaseController::~DataBaseController() = default;
 
@@ -27,9 +27,9 @@ void DataBaseController::ExitApp() {
   std::vector<engine::Json> documents;
   std::string error;
   if (!_client->FindAll(DATABASE, COLLECTION, documents, error)) {
-    const std::string& uri = ServiceSettings::Get().documentDatabaseUri;
+    const std::string& uri = engine::Settings::Current().documentDatabase;
     engine::Debug::LogWarning(std::string("DataBaseController: cannot read ") + DATABASE + "." + COLLECTION +
-                              (uri.empty() ? " from the local file" : " at " + engine::DocumentDatabase::Redact(uri)) +
+                              (uri.empty() ? " from the local file" : " at " + engine::RedactConnectionString(uri)) +
                               " (" + engine::DocumentDatabase::RedactIn(error, uri) + "); the game goes on");
     return;
   }

@@ -4,10 +4,10 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Settings.h"
 #include "engine/services/DevConsole.h"
 #include "progression/GameDataManager.h"
 #include "progression/PlayerStat.h"
-#include "services/ServiceSettings.h"
 #include "ui/Constants.h"
 
 namespace velmora {
@@ -55,7 +55,7 @@ void DebugManager::Hide() {
 }
 
 std::string Feedback::FeedbackURL() {
-  const std::string& address = ServiceSettings::Get().feedbackEmail;
+  const std::string& address = engine::Settings::Current().feedbackAddress;
   if (address.empty()) return "";
   return "mailto:" + address + "?subject=" + engine::Application::EscapeURL(Constants::FEEDBACK_MAIL_SUBJECT);
 }

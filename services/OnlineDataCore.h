@@ -1,28 +1,57 @@
 #pragma once
-// The online score table's entry point. No score service is connected yet, so a score goes nowhere.
+// The only component that talks to the realtime database: it follows the ad provider key for the ad
+// service, writes score records and answers whether a login is taken.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Routine.h"
+#include "engine/services/RealtimeDatabase.h"
+#include "services/UserData.h"
 
 namespace velmora {
 
 class OnlineDataCore : public engine::Component {
  public:
+  static constexpr const char* ADS_KEY = "adtype";
+  static constexpr const char* SCORES_KEY = "scores";
+  static constexpr const char* DEFAULT_ADS_TYPE = "tellix";
+
   static OnlineDataCore* Instance() { return instance_; }
-  void SetScore(const std::string& usermane, int steps, int lvls) {
-    (void)usermane;
-    (void)steps;
-    (void)lvls;
-  }
+
+  // Listeners of the provider key, told its text form each time it changes.
+  void SubsribeToAdsUpdate(const engine::Action<std::string>& callback) { _onAdTypeChangedCallbacks.AddListener(callback); }
+  void UnbsribeToAdsUpdate(const engine::Action<std::string>& callback) { _onAdTypeChangedCallbacks.RemoveListener(callback); }
+
+  // Timed routines for the caller to start on one of its own components. Each calls its callback once
+  // when the read completes; a failed read ends the routine without calling it.
+  engine::Routine GetAdsSettings(std::function<void(const std::string&)> callback);
+  engine::Routine isLoginHave(std::string userName, std::function<void(bool)> callback);
+  engine::Routine GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback);
+  // As above; onFailed runs instead when the read fails (the score panel says it is offline).
+  engine::Routine GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback,
+                                  std::function<void()> onFailed);
+
+  // Replaces the record of userName; the result is not awaited. A name that cannot be a key writes nothing.
+  void SetScore(const std::string& userName, int steps, int lvls);
+
+  // Whether text can be one key of the score table.
+  static bool IsUsableLogin(const std::string& text) { return engine::RealtimeDatabase::IsValidKey(text); }
 
  protected:
-  void Awake() override { instance_ = this; }
-  void OnDestroy() override {
-    if (instance_ == this) instance_ = nullptr;
-  }
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
 
  private:
+  void OnAdTypeChanged(const engine::DataSnapshot& value);
+
   static inline OnlineDataCore* instance_ = nullptr;
+  engine::DatabaseReference _reference;
+  engine::Event<std::string> _onAdTypeChangedCallbacks;
+  engine::ListenerId adTypeListener_ = 0;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Text.h"
 #include "presentation/AssetLoader.h"
 #include "progression/PlayerStat.h"
@@ -52,6 +53,7 @@ void BottleShopItem::RewardAddBottle() {
     return;
   }
   if (player->Money() >= _coinsCost) {
+    engine::PlayerPrefs::Batch purchase;  // the money and the bottles are stored together
     player->RemoveMoney(_coinsCost);
     player->AddAvalibleBottle(bottleToAdd);
   } else {
@@ -153,8 +155,11 @@ void RaceShopItem::Buy() {
     NotEnoughMoney();
     return;
   }
-  loader->BuySkin(_spriteToBuy);
-  player->RemoveMoney(price);
+  {
+    engine::PlayerPrefs::Batch purchase;  // the skin and the money are stored together
+    loader->BuySkin(_spriteToBuy);
+    player->RemoveMoney(price);
+  }
   ShowPick();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Text.h"
 #include "progression/GameDataManager.h"
 #include "services/AdsControl.h"
@@ -77,6 +78,7 @@ void ShopPrisonUI::PurchaseItem() {
       if (Alert* alert = Alert::Instance()) alert->ShowAlert("Not enough money");
       return;
     }
+    engine::PlayerPrefs::Batch purchase;  // the coins and the prisons are stored together
     wallet->SpendCoins(item->price);
     wallet->AddPrison(item->count);
     return;

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
@@ -73,8 +74,11 @@ void ShopRaceUI::PurchaseRace() {
     if (Alert* alert = Alert::Instance()) alert->ShowAlert("Not enough money");
     return;
   }
-  wallet->SpendCoins(price);
-  wallet->AddPurchasedRace(_raceIndex);
+  {
+    engine::PlayerPrefs::Batch purchase;  // the coins and the race are stored together
+    wallet->SpendCoins(price);
+    wallet->AddPurchasedRace(_raceIndex);
+  }
   ShowPurchaseInfo();
 }
 
@@ -149,11 +153,14 @@ void FreeRaceUI::PrewRace() {
 void FreeRaceUI::PurchaseRace() {
   GameDataManager* wallet = Wallet("FreeRaceUI");
   if (!wallet || !Race()) return;
-  // Owning it already (bought meanwhile) must not list it twice.
-  if (!wallet->IsRacePurchased(_raceIndex)) wallet->AddPurchasedRace(_raceIndex);
-  PlayerStat::SetFreeRaceGive();
-  if (ShopPurchaseGroupUI* group = _purchaseGroup.Get()) group->SetPrice(SELECT_ITEM_TEXT);
-  wallet->SetSelectedRace(_raceIndex, _gender);
+  {
+    engine::PlayerPrefs::Batch gift;  // the race, the marker and the selection are stored together
+    // Owning it already (bought meanwhile) must not list it twice.
+    if (!wallet->IsRacePurchased(_raceIndex)) wallet->AddPurchasedRace(_raceIndex);
+    PlayerStat::SetFreeRaceGive();
+    if (ShopPurchaseGroupUI* group = _purchaseGroup.Get()) group->SetPrice(SELECT_ITEM_TEXT);
+    wallet->SetSelectedRace(_raceIndex, _gender);
+  }
   CloseShopAndMenu(*this);
   Hide();
 }

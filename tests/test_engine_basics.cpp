@@ -319,6 +319,47 @@ TEST(JsonTest, ParseErrorsSayWhere) {
   EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
+TEST(JsonTest, NestingDeeperThanTheLimitIsInvalidWhereverItIs) {
+  auto nest = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {nest(kMaxJsonDepth, "[", "1", "]"), true},
+      {nest(kMaxJsonDepth + 1, "[", "1", "]"), false},
+      {nest(kMaxJsonDepth, R"({"a":)", "1", "}"), true},
+      {nest(kMaxJsonDepth + 1, R"({"a":)", "1", "}"), false},
+      {nest(15000, "[", "", "]"), false},
+      {R"({"list":)" + nest(15000, "[", "", "]") + "}", false},
+      {nest(15000, "[", "", ""), false},  // unclosed as well
+      // Brackets inside strings, also after an escaped quote, are text.
+      {nest(kMaxJsonDepth - 1, "[", "\"" + std::string(500, '[') + "\\\"{\"", "]"), true},
+      // Depth is nesting, not the count of brackets: siblings at the limit are fine.
+      {"[" + nest(kMaxJsonDepth - 1, "[", "", "]") + "," + nest(kMaxJsonDepth - 1, "[", "", "]") + "]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Json out = Json::array({42});
+    std::string error;
+    EXPECT_EQ(ParseJson(c.text, out, error), c.valid) << error;
+    if (c.valid) continue;
+    EXPECT_EQ(out, Json::array({42}));
+    EXPECT_NE(error.find("parse error at byte"), std::string::npos) << error;
+  }
+  // The limit is the caller's to choose.
+  Json out;
+  std::string error;
+  EXPECT_FALSE(ParseJson("[[1]]", out, error, 1));
+  EXPECT_EQ(error, "parse error at byte 2: nesting deeper than 1 levels");
+  EXPECT_TRUE(ParseJson("[1]", out, error, 1)) << error;
+}
+
 TEST(JsonTest, LoadJsonFileNamesTheFile) {
   Json out;
   std::string error;

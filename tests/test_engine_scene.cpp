@@ -1,6 +1,7 @@
 // Lifecycle, routines, destruction, handles and events of the engine core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,19 +91,34 @@ TEST_F(SceneTest, InactiveObjectWakesOnFirstActivationAndDeactivatingAnAncestorD
   EXPECT_TRUE(child->activeSelf());
 }
 
-TEST_F(SceneTest, DestructionIsDeferredButFindsMissTheObjectAtOnce) {
+TEST_F(SceneTest, DestructionIsDeferredButFindsAndHandlesMissTheObjectAtOnce) {
   GameObject* go = scene.CreateObject("doomed");
-  go->AddComponent<Probe>();
+  Probe* p = go->AddComponent<Probe>();
+  Probe* child = go->CreateChild("child")->AddComponent<Probe>();
+  child->tag = "c";
+  Probe* alone = scene.CreateObject("keeps")->AddComponent<Probe>();
+  alone->tag = "a";
   Frames(1);
+  const size_t before = trace.size();
   Ref<GameObject> ref(go);
+  Ref<Probe> childRef(child), aloneRef(alone);
   scene.Destroy(go);
+  scene.Destroy(alone);  // a component without its object
   EXPECT_EQ(scene.Find("doomed"), nullptr);
   EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr);
-  EXPECT_TRUE(ref);  // still there until the frame ends
+  EXPECT_FALSE(ref);  // gone for the game at once, although freed only at the end of the frame
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(aloneRef);
+  EXPECT_EQ(trace.size(), before);  // OnDisable and OnDestroy wait for the end of the frame
   Frames(1);
-  EXPECT_FALSE(ref);
-  EXPECT_EQ(trace.back(), "p.OnDestroy");
-  EXPECT_EQ(trace[trace.size() - 2], "p.OnDisable");
+  EXPECT_EQ(p->updates, 1);  // no Update in the frame of the destruction
+  auto at = [&](const std::string& s) { return std::find(trace.begin() + before, trace.end(), s) - trace.begin(); };
+  for (const char* tag : {"p", "c", "a"}) {
+    SCOPED_TRACE(tag);
+    EXPECT_LT(at(std::string(tag) + ".OnDisable"), at(std::string(tag) + ".OnDestroy"));
+    EXPECT_LT(at(std::string(tag) + ".OnDestroy"), static_cast<long>(trace.size()));
+  }
+  EXPECT_TRUE(scene.Find("keeps"));
 }
 
 TEST_F(SceneTest, HandleToADestroyedObjectNeverMatchesItsSuccessor) {
@@ -200,6 +216,73 @@ TEST_F(SceneTest, DeactivatingAnAncestorStopsRoutinesAndStoppingOneLeavesTheOthe
   root->SetActive(true);
   Frames(2);
   EXPECT_EQ(r->steps.size(), 4u);
+  EXPECT_EQ(scene.RunningRoutineCount(), 0u);
+}
+
+// The state a routine holds (a lock, a count) is given back when it is stopped, by its locals.
+struct Held {
+  explicit Held(int* c) : count(c) { ++*count; }
+  ~Held() { --*count; }
+  int* count;
+};
+
+class Worker : public Component {
+ public:
+  std::vector<std::string> steps;
+  Routine Work(int* held) {
+    Held hold(held);
+    steps.push_back("first");
+    for (;;) {
+      co_await NextFrame{};
+      steps.push_back("again");
+    }
+  }
+  Routine DestroysItself(GameObject* self) {
+    steps.push_back("before");
+    scene()->Destroy(self);
+    steps.push_back("still runs");
+    co_await NextFrame{};
+    steps.push_back("never");
+  }
+};
+
+TEST_F(SceneTest, DestroyingStopsTheRoutinesOfTheObjectAndOfRoutinesTiedToItAtOnce) {
+  int held = 0;
+  GameObject* board = scene.CreateObject("board");
+  GameObject* cell = board->CreateChild("cell");
+  auto* own = cell->AddComponent<Worker>();
+  auto* other = scene.CreateObject("other")->AddComponent<Worker>();
+  auto* untouched = scene.CreateObject("untouched")->AddComponent<Worker>();
+  own->StartRoutine(own->Work(&held));
+  RoutineId tied = other->StartRoutine(other->Work(&held), {cell});
+  untouched->StartRoutine(untouched->Work(&held));
+  EXPECT_EQ(held, 3);
+  Frames(1);
+  scene.Destroy(board);
+  EXPECT_EQ(held, 1);  // stopped in the Destroy call, not at the end of the frame
+  EXPECT_FALSE(other->IsRoutineRunning(tied));
+  Frames(2);
+  EXPECT_EQ(own->steps.size(), 2u);
+  EXPECT_EQ(other->steps.size(), 2u);
+  EXPECT_EQ(untouched->steps.size(), 4u);
+  // A routine cannot be tied to what is already gone, nor started on a doomed component.
+  GameObject* doomed = scene.CreateObject("doomed");
+  auto* late = doomed->AddComponent<Worker>();
+  scene.Destroy(doomed);
+  EXPECT_FALSE(other->StartRoutine(other->Work(&held), {doomed}));
+  EXPECT_FALSE(late->StartRoutine(late->Work(&held)));
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(log.Count("couldn't be started"), 2);
+}
+
+TEST_F(SceneTest, AStepThatDestroysItsOwnObjectRunsToItsEnd) {
+  GameObject* go = scene.CreateObject("w");
+  auto* w = go->AddComponent<Worker>();
+  Ref<Worker> ref(w);
+  w->StartRoutine(w->DestroysItself(go));
+  EXPECT_EQ(w->steps, (std::vector<std::string>{"before", "still runs"}));
+  EXPECT_FALSE(ref);
+  Frames(2);
   EXPECT_EQ(scene.RunningRoutineCount(), 0u);
 }
 

@@ -286,6 +286,116 @@ TEST_F(PrefsTest, SetSurvivesSigkillRightAfterIt) {
   EXPECT_FALSE(LoggedError());
 }
 
+// Reads a key's int slot with a connection of its own, which sees only committed writes.
+bool CommittedInt(const std::string& path, const std::string& key, int* value) {
+  sqlite3* db = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND type = 0", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      found = true;
+      *value = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return found;
+}
+
+TEST_F(PrefsTest, ABatchCommitsOnceAtItsOutermostEnd) {
+  auto store = PreferencesStore::Open(file);
+  store->SetInt("currentLVL", 4);
+  int value = 0;
+  {
+    PreferencesStore::Batch outer(*store);
+    store->SetInt("money", 30);
+    {
+      PreferencesStore::Batch inner(*store);
+      store->SetInt("currentLVL", 5);
+      store->DeleteKey("stepsOnLVL4");
+    }
+    EXPECT_TRUE(store->InBatch());
+    store->SetInt("pasedLVL4", 1);
+    store->Save();  // waits for the commit
+    EXPECT_EQ(store->GetInt("currentLVL"), 5);  // the batch reads its own writes
+    EXPECT_TRUE(CommittedInt(file, "currentLVL", &value));
+    EXPECT_EQ(value, 4);
+    EXPECT_FALSE(CommittedInt(file, "money", &value));
+    EXPECT_FALSE(CommittedInt(file, "pasedLVL4", &value));
+  }
+  EXPECT_FALSE(store->InBatch());
+  for (const auto& [key, expected] : {std::pair<const char*, int>{"currentLVL", 5}, {"money", 30}, {"pasedLVL4", 1}}) {
+    EXPECT_TRUE(CommittedInt(file, key, &value)) << key;
+    EXPECT_EQ(value, expected) << key;
+  }
+  EXPECT_TRUE(store->EndBatch());  // an end without a batch changes nothing
+  EXPECT_FALSE(LoggedError());
+}
+
+TEST_F(PrefsTest, AKillInsideABatchKeepsNoneOfItAndAfterItAll) {
+  for (const bool killInside : {true, false}) {
+    SCOPED_TRACE(killInside ? "killed inside the batch" : "killed after the batch");
+    fs::remove(file);
+    fs::remove(file + "-wal");
+    fs::remove(file + "-shm");
+    PreferencesStore::Open(file)->SetInt("currentLVL", 7);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      auto store = PreferencesStore::Open(file);
+      auto batch = std::make_unique<PreferencesStore::Batch>(*store);
+      store->SetInt("money", 70);
+      store->SetInt("currentLVL", 8);
+      store->SetInt("pasedLVL7", 1);
+      if (!killInside) batch.reset();
+      const char done = 1;
+      if (write(ready[1], &done, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto store = PreferencesStore::Open(file);
+    EXPECT_EQ(store->GetInt("currentLVL"), killInside ? 7 : 8);
+    EXPECT_EQ(store->HasKey("money"), !killInside);
+    EXPECT_EQ(store->HasKey("pasedLVL7"), !killInside);
+  }
+  EXPECT_FALSE(LoggedError());
+}
+
+TEST_F(PrefsTest, APlayerPrefsBatchEndsOnlyOnTheStoreItOpenedOn) {
+  engine::PlayerPrefs::Use(PreferencesStore::Open(file));
+  {
+    engine::PlayerPrefs::Batch batch;
+    engine::PlayerPrefs::SetInt("money", 12);
+    {
+      engine::PlayerPrefs::Batch nested;
+      engine::PlayerPrefs::SetInt("BottleAmount", 2);
+    }
+    EXPECT_TRUE(engine::PlayerPrefs::Store().InBatch());
+    engine::PlayerPrefs::Use(PreferencesStore::InMemory());  // closing commits what the batch wrote
+    engine::PlayerPrefs::Store().BeginBatch();
+  }
+  EXPECT_TRUE(engine::PlayerPrefs::Store().InBatch());  // the new store's own batch is left alone
+  EXPECT_TRUE(engine::PlayerPrefs::Store().EndBatch());
+  engine::PlayerPrefs::Use(nullptr);
+  auto reopened = PreferencesStore::Open(file);
+  EXPECT_EQ(reopened->GetInt("money"), 12);
+  EXPECT_EQ(reopened->GetInt("BottleAmount"), 2);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "closed inside a batch"));
+}
+
 struct BadFile {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -455,12 +565,19 @@ TEST_F(PrefsTest, FailedWriteIsLoggedAndKeepsTheOldValue) {
     if (!childLog.Contains(LogLevel::Error, file)) code |= 4;
     store->SetInt("small", 5);  // a write that fits still works
     if (store->GetInt("small") != 5) code |= 8;
+    // A batch with a write that does not fit is stored not at all, whenever SQLite notices.
+    store->BeginBatch();
+    store->SetInt("before", 1);
+    store->SetString("login", Repeat("y", 1024 * 1024));
+    store->SetInt("after", 2);
+    if (store->EndBatch()) code |= 16;
+    if (store->HasKey("before") || store->HasKey("after") || store->GetString("login") != "ann") code |= 32;
     _exit(code);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 old value lost, 2/4 error without key/path, 8 store broken";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 old value lost, 2/4 error without key/path, 8 store broken, 16/32 batch half stored";
   EXPECT_EQ(PreferencesStore::Open(file)->GetString("login"), "ann");
 }
 

@@ -18,10 +18,9 @@
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
 #include "scene/SimGame.h"
-#include "services/ServiceSettings.h"
+#include "engine/Settings.h"
 
 using engine::Json;
-using velmora::ServiceSettings;
 using velmora::sim::SimDriver;
 
 namespace {
@@ -70,8 +69,12 @@ TEST(DevConsoleRegistry, RunsCommandsByNameAndRepliesToWhatItCannotRead) {
 
 class ServicesSim : public ::testing::Test {
  protected:
-  void SetUp() override { ServiceSettings::Override({"play@velmora.example", ""}); }
-  void TearDown() override { ServiceSettings::Reset(); }
+  void SetUp() override {
+    engine::Settings settings;
+    settings.feedbackAddress = "play@velmora.example";
+    engine::Settings::Use(settings);
+  }
+  void TearDown() override { engine::Settings::Reset(); }
   std::vector<Json> Play(const std::string& script, int status = 0) {
     out.str("");
     std::istringstream in(script);
@@ -132,7 +135,7 @@ TEST_F(ServicesSim, DocsSetRefusesWhatIsNotAnArrayOrTooDeep) {
   EXPECT_NE(err.str().find("must be a JSON array"), std::string::npos) << err.str();
   err.str("");
   Play("docs-set DBEnable " + std::string(100, '[') + std::string(100, ']') + "\n", 2);
-  EXPECT_NE(err.str().find("nested deeper"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("nesting deeper"), std::string::npos) << err.str();
 }
 
 // The local file on its own: first run, a broken file, and what a broken file does to the game.
@@ -171,9 +174,6 @@ TEST_F(LocalDocuments, FirstRunHoldsOneEnableDocumentAndABrokenFileIsReportedAnd
 
 TEST(DocumentDatabaseRedaction, PasswordsNeverReachALogLine) {
   const std::string uri = "mongodb+srv://game:s3cret@cluster0.example.net/QuilletDB?retryWrites=true&w=majority";
-  EXPECT_EQ(engine::DocumentDatabase::Redact(uri),
-            "mongodb+srv://game:***@cluster0.example.net/QuilletDB?retryWrites=true&w=majority");
-  EXPECT_EQ(engine::DocumentDatabase::Redact("mongodb://host:27017/db"), "mongodb://host:27017/db");
   EXPECT_EQ(engine::DocumentDatabase::RedactIn("auth failed for s3cret", uri), "auth failed for ***");
 }
 
@@ -199,18 +199,20 @@ class RemoteDocuments : public ::testing::Test {
   }
 
   void ExpectFailsWithinTheCap(int port) {
-    ServiceSettings::Override({"", "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) +
-                                       "/QuilletDB?serverSelectionTimeoutMS=30000"});
+    engine::Settings settings;
+    settings.documentDatabase =
+        "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) + "/QuilletDB?serverSelectionTimeoutMS=30000";
     std::ostringstream out, err;
     {
-      SimDriver driver(out, err);
+      SimDriver driver(out, err);  // a fresh launch: the settings go in after it
+      engine::Settings::Use(settings);
       std::istringstream script("start\ndump\n");
       const auto begin = std::chrono::steady_clock::now();
       EXPECT_EQ(driver.Run(script), 0) << err.str();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
       EXPECT_LT(seconds, engine::DocumentDatabase::MAX_WAIT_MS / 1000.0 + 1.5);
     }
-    ServiceSettings::Reset();
+    engine::Settings::Reset();
     const Json d = Json::parse(out.str());
     EXPECT_FALSE(d["quit"].get<bool>());
     int lines = 0;

@@ -183,6 +183,7 @@ TEST_F(WalletTest, EveryChangeStoresAndAnnouncesTheGenderBeforeItsOwnEvent) {
 }
 
 TEST_F(WalletTest, StoredOwnershipIsReadInOrderAndUnreadableTextIsKeptUntilOwnershipChanges) {
+  const std::string deep = R"({"purchasedRacesIndexes":[0,)" + std::string(15000, '[') + std::string(15000, ']') + "]}";
   struct Case {
     const char* stored;  // null: key absent
     std::vector<int> owned;
@@ -197,6 +198,8 @@ TEST_F(WalletTest, StoredOwnershipIsReadInOrderAndUnreadableTextIsKeptUntilOwner
       {R"({"purchasedRacesIndexes":"0,3"})", {0}, true},
       {R"({"purchasedRacesIndexes":[0,1.5]})", {0}, true},
       {R"({"owned":[0,3]})", {0}, true},
+      // Valid JSON, but nested far too deep to walk: refused like broken text, on every launch alike.
+      {deep.c_str(), {0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(absent)");

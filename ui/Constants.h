@@ -1,6 +1,6 @@
 #pragma once
 // Preference keys and mixer levels shared by the sound and vibration switches, and the feedback mail's
-// subject. The feedback address is a setting (services/ServiceSettings.h), not a constant.
+// subject. The feedback address is a setting (engine/Settings.h), not a constant.
 namespace velmora::Constants {
 
 inline constexpr const char* SOUNDS_KEY = "Sounds";

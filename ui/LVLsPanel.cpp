@@ -12,7 +12,8 @@
 namespace velmora {
 
 float LVLsPanel::ScrollPositionFor(int currentLevel) {
-  return 1.0f - static_cast<float>(currentLevel - 5) / static_cast<float>(LevelManager::MAX_LEVEL);
+  // In double: a stored level near the int limits must not overflow on the way.
+  return static_cast<float>(1.0 - (static_cast<double>(currentLevel) - 5.0) / LevelManager::MAX_LEVEL);
 }
 
 void LVLsPanel::OnEnable() {

@@ -37,12 +37,6 @@ bool FindPassword(const std::string& uri, size_t& begin, size_t& end) {
 
 }  // namespace
 
-std::string DocumentDatabase::Redact(const std::string& connectionString) {
-  size_t begin = 0, end = 0;
-  if (!FindPassword(connectionString, begin, end)) return connectionString;
-  return connectionString.substr(0, begin) + "***" + connectionString.substr(end);
-}
-
 std::string DocumentDatabase::RedactIn(const std::string& text, const std::string& connectionString) {
   size_t begin = 0, end = 0;
   if (!FindPassword(connectionString, begin, end) || end == begin) return text;
@@ -52,29 +46,6 @@ std::string DocumentDatabase::RedactIn(const std::string& text, const std::strin
     out.replace(at, password.size(), "***");
   }
   return out;
-}
-
-bool ParseBoundedJson(const std::string& text, int maxDepth, Json& out, std::string& error) {
-  bool tooDeep = false;
-  Json parsed;
-  try {
-    parsed = Json::parse(
-        text,
-        [&](int depth, Json::parse_event_t, Json&) {
-          if (depth > maxDepth) tooDeep = true;
-          return !tooDeep;
-        },
-        true);
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
-  if (tooDeep) {
-    error = "nested deeper than " + std::to_string(maxDepth) + " levels";
-    return false;
-  }
-  out = std::move(parsed);
-  return true;
 }
 
 LocalDocumentClient::LocalDocumentClient(std::string path) : path_(std::move(path)) {
@@ -102,7 +73,7 @@ bool LocalDocumentClient::Load(Json& collections, std::string& error) {
   text << in.rdbuf();
   Json file;
   std::string why;
-  if (!ParseBoundedJson(text.str(), MAX_DEPTH, file, why)) {
+  if (!ParseJson(text.str(), file, why, MAX_DEPTH)) {
     error = path_ + ": " + why;
     return false;
   }

@@ -28,9 +28,7 @@ class DocumentDatabase {
   // use (malformed, or a build without it) gives a client whose every query fails with the reason.
   static std::unique_ptr<IDocumentClient> Connect(const std::string& connectionString);
 
-  // The connection string with its password replaced by "***", for log lines.
-  static std::string Redact(const std::string& connectionString);
-  // `text` with every occurrence of the connection string's password replaced by "***".
+  // `text` (a client's error message) with every occurrence of the connection string's password replaced by "***".
   static std::string RedactIn(const std::string& text, const std::string& connectionString);
 };
 
@@ -55,9 +53,5 @@ class LocalDocumentClient : public IDocumentClient {
   bool Store(const Json& collections, std::string& error);
   std::string path_;
 };
-
-// Parses outside text with a bound on nesting. False with `error` (and `out` untouched) when the text
-// is not JSON or nests deeper than maxDepth.
-bool ParseBoundedJson(const std::string& text, int maxDepth, Json& out, std::string& error);
 
 }  // namespace engine

@@ -53,7 +53,7 @@ class MongoDocumentClient : public IDocumentClient {
       char* text = bson_as_relaxed_extended_json(document, nullptr);
       Json parsed;
       std::string why;
-      if (!text || !ParseBoundedJson(text, 64, parsed, why)) {
+      if (!text || !ParseJson(text, parsed, why)) {
         error = "a document of " + collection + " cannot be read: " + why;
         ok = false;
       } else {

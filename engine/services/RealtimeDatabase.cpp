@@ -1,0 +1,149 @@
+#include "engine/services/RealtimeDatabase.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/services/LocalRealtimeDatabase.h"
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<IRealtimeDatabase>& Current() {
+  static std::unique_ptr<IRealtimeDatabase> service;
+  return service;
+}
+
+}  // namespace
+
+DataSnapshot::DataSnapshot(Json value) : exists_(!value.is_null()), value_(std::move(value)) {}
+
+std::string DataSnapshot::ValueText() const {
+  if (!exists_) return "";
+  if (value_.is_string()) return value_.get<std::string>();
+  return ToCompactJson(value_);
+}
+
+std::vector<std::pair<std::string, std::string>> DataSnapshot::Children() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (value_.is_object()) {
+    for (auto it = value_.begin(); it != value_.end(); ++it) out.emplace_back(it.key(), ToCompactJson(it.value()));
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else if (value_.is_array()) {
+    for (size_t i = 0; i < value_.size(); ++i) out.emplace_back(std::to_string(i), ToCompactJson(value_[i]));
+  }
+  return out;
+}
+
+std::string DataSnapshot::GetRawJsonValue() const { return exists_ ? ToCompactJson(value_) : "null"; }
+
+void DatabaseRead::Complete(DataSnapshot result) {
+  if (completed_) return;
+  result_ = std::move(result);
+  completed_ = true;
+}
+
+void DatabaseRead::Fail() {
+  if (completed_) return;
+  faulted_ = true;
+  completed_ = true;
+}
+
+DatabaseReference DatabaseReference::Child(const std::string& key) const {
+  DatabasePath path = path_;
+  path.push_back(key);
+  return DatabaseReference(std::move(path));
+}
+
+bool DatabaseReference::IsValid() const { return RealtimeDatabase::IsValidPath(path_); }
+
+std::shared_ptr<DatabaseRead> DatabaseReference::GetValueAsync() const { return RealtimeDatabase::Service().Read(path_); }
+
+void DatabaseReference::SetRawJsonValueAsync(const std::string& json) const {
+  if (!IsValid()) {
+    Debug::LogError("Realtime database: \"" + RealtimeDatabase::PathText(path_) + "\" is not a usable path; nothing written");
+    return;
+  }
+  RealtimeDatabase::Service().SetRawJson(path_, json);
+}
+
+ListenerId DatabaseReference::AddValueChanged(ValueListener listener) const {
+  return RealtimeDatabase::Service().AddValueListener(path_, std::move(listener));
+}
+
+void DatabaseReference::RemoveValueChanged(ListenerId id) const { RealtimeDatabase::Service().RemoveValueListener(id); }
+
+IRealtimeDatabase& RealtimeDatabase::Service() {
+  auto& current = Current();
+  if (!current) current = OpenDefault();
+  return *current;
+}
+
+void RealtimeDatabase::Use(std::unique_ptr<IRealtimeDatabase> service) { Current() = std::move(service); }
+
+std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
+  const std::string folder = Application::dataPath();
+  return std::make_unique<LocalRealtimeDatabase>((folder.empty() ? std::string(".") : folder) + "/realtime.sqlite");
+}
+
+bool RealtimeDatabase::IsValidKey(const std::string& key) {
+  if (key.empty() || key.size() > kMaxKeyBytes) return false;
+  for (unsigned char c : key) {
+    if (c < 0x20 || c == 0x7f) return false;
+    switch (c) {
+      case '/': case '.': case '#': case '$': case '[': case ']':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool RealtimeDatabase::IsValidPath(const DatabasePath& path) {
+  return std::all_of(path.begin(), path.end(), [](const std::string& key) { return IsValidKey(key); });
+}
+
+std::string RealtimeDatabase::PathText(const DatabasePath& path) {
+  if (path.empty()) return "/";
+  std::string out;
+  for (const std::string& key : path) {
+    if (!out.empty()) out += '/';
+    out += key;
+  }
+  return out;
+}
+
+bool RealtimeDatabase::ParseOutsideJson(const std::string& text, Json& out, std::string& error) {
+  // Count the nesting before the parser sees it, so a hostile document cannot exhaust the stack.
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) {
+        error = "JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return ParseJson(text, out, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "services/OnlineDataCore.h"
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+namespace velmora {
+
+void OnlineDataCore::Awake() {
+  instance_ = this;
+  engine::IRealtimeDatabase& database = engine::RealtimeDatabase::Service();
+  if (engine::Application::isEditor()) database.SetPersistenceEnabled(false);
+  _reference = engine::RealtimeDatabase::RootReference();
+  adTypeListener_ = _reference.Child(ADS_KEY).AddValueChanged(
+      [this](const engine::DataSnapshot& value) { OnAdTypeChanged(value); });
+}
+
+// The database's completions and notifications arrive here, once a frame, on the main thread.
+void OnlineDataCore::Update() { engine::RealtimeDatabase::Service().Poll(); }
+
+void OnlineDataCore::OnDestroy() {
+  if (adTypeListener_ != 0) _reference.Child(ADS_KEY).RemoveValueChanged(adTypeListener_);
+  adTypeListener_ = 0;
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void OnlineDataCore::OnAdTypeChanged(const engine::DataSnapshot& value) {
+  if (!value.Exists()) return;
+  _onAdTypeChangedCallbacks.Invoke(value.ValueText());
+}
+
+// The routines below touch nothing of this component after their first wait: the caller owns them and
+// may outlive it.
+engine::Routine OnlineDataCore::GetAdsSettings(std::function<void(const std::string&)> callback) {
+  std::shared_ptr<engine::DatabaseRead> read = _reference.Child(ADS_KEY).GetValueAsync();
+  co_await engine::WaitUntil([read] { return read->IsCompleted(); });
+  if (read->IsFaulted()) co_return;
+  const std::string key = read->Result().Exists() ? read->Result().ValueText() : DEFAULT_ADS_TYPE;
+  if (callback) callback(key);
+}
+
+void OnlineDataCore::SetScore(const std::string& userName, int steps, int lvls) {
+  if (!IsUsableLogin(userName)) return;
+  _reference.Child(SCORES_KEY).Child(userName).SetRawJsonValueAsync(UserData(userName, steps, lvls).ToJson());
+}
+
+engine::Routine OnlineDataCore::isLoginHave(std::string userName, std::function<void(bool)> callback) {
+  std::shared_ptr<engine::DatabaseRead> read =
+      _reference.Child(SCORES_KEY).Child(userName).Child("userName").GetValueAsync();
+  co_await engine::WaitUntil([read] { return read->IsCompleted(); });
+  if (read->IsFaulted()) co_return;
+  if (callback) callback(read->Result().Exists());
+}
+
+engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback) {
+  return GetScoreDataAll(std::move(callback), nullptr);
+}
+
+engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback,
+                                                std::function<void()> onFailed) {
+  std::shared_ptr<engine::DatabaseRead> read = _reference.Child(SCORES_KEY).GetValueAsync();
+  co_await engine::WaitUntil([read] { return read->IsCompleted(); });
+  if (read->IsFaulted()) {
+    if (onFailed) onFailed();
+    co_return;
+  }
+  std::vector<UserData> records;
+  for (const auto& [key, json] : read->Result().Children()) {
+    UserData record;
+    std::string error;
+    if (UserData::FromJson(json, record, error)) {
+      records.push_back(std::move(record));
+    } else {
+      engine::Debug::LogWarning("OnlineDataCore: the score record \"" + key + "\" is skipped: " + error);
+    }
+  }
+  if (callback) callback(records);
+}
+
+}  // namespace velmora

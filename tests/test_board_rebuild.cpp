@@ -1,0 +1,197 @@
+// A board rebuilt (restart, a level from the level list) while a move, an undo or a closing effect of
+// the old board is still running: in every frame of the routine's life the new board must come out as
+// a fresh one, with nothing of the old board carried over, and play on like one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SimDriver.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "scene/SimGame.h"
+
+using engine::Json;
+
+namespace {
+
+// One run of the real game scene through the script driver, in-process. The board is read through the
+// dump's own members, without the interface list, which is slow to build once the level list exists.
+class Session {
+ public:
+  Session() {
+    engine::Debug::AddSink(&log_);
+    Run("start\n");
+  }
+  ~Session() { engine::Debug::RemoveSink(&log_); }
+
+  void Run(const std::string& script) {
+    std::istringstream in(script);
+    ASSERT_EQ(driver_.Run(in), 0) << script << err_.str();
+  }
+  // What a board is, as far as the player and the counters are concerned.
+  Json Board() const {
+    static const std::vector<std::string> names = {"level",  "levelState", "steps",    "history", "filled",
+                                                   "target", "locked",     "selected", "bottles"};
+    Json out = Json::object();
+    for (auto& [name, value] : velmora::SimGameMembers()) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+      Json v = value();
+      if (name == "bottles") {
+        for (Json& b : v) b = Json::array({b["slots"], b["full"]});
+      }
+      out[name] = v;
+    }
+    return out;
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const auto& [level, text] : log_.Lines()) {
+      if (level == engine::LogLevel::Error) out.push_back(text);
+    }
+    return out;
+  }
+  static size_t Routines() {
+    engine::Scene* scene = engine::SceneManager::Current();
+    return scene ? scene->RunningRoutineCount() : 0;
+  }
+
+ private:
+  engine::MemoryLogSink log_;
+  std::ostringstream out_, err_;
+  velmora::sim::SimDriver driver_{out_, err_};
+};
+
+struct Routine {
+  const char* name;
+  const char* before;  // brings the board to where the routine starts
+  const char* action;  // starts it
+  int busyFrames;      // its first frames, where it hands over and lands; the rest is one long wait
+};
+struct Rebuild {
+  const char* name;
+  const char* script;
+};
+
+// Level 1: bottles 0 and 1 hold the same two colours, bottle 2 is empty.
+const Routine kRoutines[] = {
+    {"move", "", "tap-bottle 0\ntap-bottle 2\n", 600},
+    {"undo", "tap-bottle 0\ntap-bottle 2\nadvance 1\n", "press BackButton\n", 600},
+    {"effect", "tap-bottle 0\ntap-bottle 2\nadvance 1\n", "tap-bottle 1\ntap-bottle 2\n", 60},  // fills bottle 2
+};
+const Rebuild kRebuilds[] = {
+    {"restart", "press RestartButton\n"},
+    {"levelList", "press MenuOpenButton\npress LevelListButton\npress Level.1\n"},
+};
+
+// After the rebuild: a move (recorded, and the lock given back 0.7 s after the tap) and its undo (both
+// prisoners handed back 0.4 s after the press), as on a fresh board.
+const char* kMoveAfter = "tap-bottle 0\ntap-bottle 2\nframes 42\n";
+const char* kUndoAfter = "press BackButton\nframes 25\n";
+constexpr int kFollowUpFrames = 2 + 42 + 1 + 25;
+
+// Frames from the routine's start until every routine it set going has ended.
+int LifeOf(const Routine& r) {
+  Session s;
+  s.Run(r.before);
+  const size_t idle = Session::Routines();
+  s.Run(r.action);
+  int frames = 0;
+  while (Session::Routines() > idle && frames < 600) {
+    s.Run("frames 1\n");
+    ++frames;
+  }
+  return frames;
+}
+
+// The long run (make asan) tries every frame; the quick one skips the middle of the effect's 1.75 s wait,
+// keeping the frames where it lands, starts its blows and reports.
+bool LongRun() {
+  const char* v = std::getenv("VELMORA_LONG_RUN");
+  return v && *v && std::string(v) != "0";
+}
+
+class BoardRebuild : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(BoardRebuild, InEveryFrameOfTheRoutineLeavesAFreshBoardThatPlaysOn) {
+  const Routine& routine = kRoutines[std::get<0>(GetParam())];
+  const Rebuild& rebuild = kRebuilds[std::get<1>(GetParam())];
+
+  Json fresh, moved, undone;
+  {
+    Session s;
+    fresh = s.Board();
+    s.Run(kMoveAfter);
+    moved = s.Board();
+    s.Run(kUndoAfter);
+    undone = s.Board();
+  }
+  const int life = LifeOf(routine);
+  ASSERT_GT(life, 10) << "the routine should outlive its first frames";
+  ASSERT_LT(life, 600);
+  RecordProperty("life", life);
+
+  for (int k = 0; k <= life + 1; ++k) {
+    if (!LongRun() && k > routine.busyFrames && k < life - 20) continue;
+    SCOPED_TRACE(std::string(routine.name) + ", " + rebuild.name + " after " + std::to_string(k) + " frames");
+    Session s;
+    s.Run(routine.before);
+    s.Run(routine.action);
+    s.Run("frames " + std::to_string(k) + "\n");
+    s.Run(rebuild.script);
+    EXPECT_EQ(s.Board(), fresh);
+    s.Run(kMoveAfter);  // a tap at once: the old routine holds no lock
+    EXPECT_EQ(s.Board(), moved);
+    s.Run(kUndoAfter);
+    EXPECT_EQ(s.Board(), undone);
+    // Past every wait the old board's routine had left: still nothing of it counted.
+    s.Run("frames " + std::to_string(std::max(0, life + 2 - k - kFollowUpFrames)) + "\n");
+    EXPECT_EQ(s.Board(), undone);
+    EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+    if (HasFailure()) break;  // one frame's report is enough
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, BoardRebuild,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(kRoutines[std::get<0>(info.param)].name) + "_" +
+                                  kRebuilds[std::get<1>(info.param)].name;
+                         });
+
+// The three reports that started this: a stale turn undone on freed slots, a cell counted on the new
+// board, and hand-overs on slots that are about to go.
+TEST(BoardRebuildReports, OldRoutinesLeaveNothingOnTheNewBoard) {
+  struct Case {
+    const char* script;
+    int history, filled;
+  };
+  const Case cases[] = {
+      {"tap-bottle 0\ntap-bottle 2\nframes 11\npress RestartButton\n", 0, 0},
+      {"tap-bottle 0\ntap-bottle 2\nframes 9\npress MenuOpenButton\npress LevelListButton\npress Level.1\n", 0, 0},
+      {"tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nframes 143\npress RestartButton\n", 0, 0},
+      {"tap-bottle 0\ntap-bottle 2\nframes 5\npress RestartButton\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Session s;
+    s.Run(c.script);
+    Json d = s.Board();
+    EXPECT_EQ(d["history"], c.history);
+    EXPECT_EQ(d["filled"], c.filled);
+    // An undo now has nothing to take back; solving one cell does not win the level.
+    s.Run("advance 1\npress BackButton\nadvance 1\ntap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
+          "tap-bottle 2\nadvance 3\n");
+    d = s.Board();
+    EXPECT_EQ(d["filled"], 1);
+    EXPECT_EQ(d["levelState"], "Start");
+    EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
