@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play play-dev asan clean
+.PHONY: all deps test sim bench play play-dev asan clean verify-levels
 
 all: test
 
@@ -40,6 +40,13 @@ play: deps
 
 play-dev:
 	@$(MAKE) play PLAY_PRESET=dev
+
+# Every level's solution tapped through the real game scene headless (release build, some minutes).
+# VELMORA_LEVELS=A-B narrows it.
+verify-levels: deps
+	@cmake --preset release
+	@cmake --build --preset release --target velmora_tests -j$(JOBS)
+	@./build/release/velmora_tests --gtest_also_run_disabled_tests --gtest_filter='SolverScene.DISABLED_EverySolutionWinsItsLevel'
 
 asan: deps
 	@cmake --preset asan

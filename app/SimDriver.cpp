@@ -66,9 +66,10 @@ std::vector<std::string> Words(const std::string& s) {
   return words;
 }
 
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
+std::string Quoted(const std::string& s) { return SimDriver::Echo(s); }
+
+// Editors on some systems start a saved text with a UTF-8 byte-order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 engine::Json Discarded() {
   return engine::Json(engine::Json::value_t::discarded);
@@ -188,7 +189,7 @@ bool SimDriver::OpenPrefs(const std::string& file, std::string& error) {
   }
   auto store = engine::PreferencesStore::Open(file);
   if (store->IsInMemory() && file != ":memory:") {
-    error = "cannot use the preferences file " + Quoted(file);
+    error = "cannot use the preferences file '" + file + "': " + store->OpenError();
     return false;
   }
   engine::PlayerPrefs::Use(std::move(store));
@@ -231,6 +232,9 @@ int SimDriver::Run(std::istream& script) {
   int number = 0;
   while (!stop_ && std::getline(script, line)) {
     ++number;
+    if (number == 1 && line.compare(0, sizeof kByteOrderMark - 1, kByteOrderMark) == 0) {
+      line.erase(0, sizeof kByteOrderMark - 1);
+    }
     const std::string text = Trim(StripComment(line));
     if (text.empty()) continue;
     size_t nameEnd = 0;
@@ -292,6 +296,11 @@ void SimDriver::AddEngineCommands() {
       error = "frames: the frame count must not be negative";
       return false;
     }
+    if (n > kMaxFrames) {
+      error = "frames: " + std::to_string(n) + " is above the limit of " + std::to_string(kMaxFrames) +
+              " frames in one command";
+      return false;
+    }
     RunFrames(n);
     return true;
   });
@@ -308,8 +317,9 @@ void SimDriver::AddEngineCommands() {
       return false;
     }
     const int frames = FramesFor(seconds);
-    if (frames < 0) {
-      error = "advance: " + args[0] + " seconds is too long";
+    if (frames < 0 || frames > kMaxFrames) {
+      error = "advance: " + Quoted(args[0]) + " seconds is above the limit of " +
+              std::to_string(kMaxFrames / 60) + " seconds in one command";
       return false;
     }
     RunFrames(frames);
@@ -492,6 +502,29 @@ std::string SimDriver::RestAfter(const std::string& rest, size_t words) {
   }
   while (i < rest.size() && IsBlank(rest[i])) ++i;
   return rest.substr(i);
+}
+
+std::string SimDriver::Echo(const std::string& word) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  const size_t shown = word.size() < kEchoBytes ? word.size() : kEchoBytes;
+  for (size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      // Control bytes would steer the terminal; bytes above ASCII may be a character cut in half.
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "'";
+  if (shown < word.size()) out += " (" + std::to_string(word.size() - shown) + " more bytes)";
+  return out;
 }
 
 int SimDriver::FramesFor(double seconds) {

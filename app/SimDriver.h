@@ -58,6 +58,16 @@ class SimDriver {
   engine::Json Dump();
   const std::string& DataPath() const { return dataPath_; }
 
+  // The most frames one `frames` or `advance` runs: an hour of game time. A larger count is a script
+  // error, so a typo cannot keep a run busy for days.
+  static constexpr int kMaxFrames = 60 * 60 * 60;
+  // How much of a bad word an error line shows.
+  static constexpr size_t kEchoBytes = 32;
+
+  // A word of the script for an error line: quoted, at most kEchoBytes of it, with control bytes,
+  // bytes above ASCII, quotes and backslashes escaped ("'ab\x1b[2J'", "'xxx' (300 more bytes)").
+  static std::string Echo(const std::string& word);
+
   // Argument helpers shared with the game's commands. The messages name the command.
   static bool CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,
                             const std::string& usage, std::string& error);

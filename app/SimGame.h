@@ -6,6 +6,7 @@
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "scene/AutoPlay.h"
 #include "scene/SimGame.h"
 #include "ui/TutorialPointer.h"
 
@@ -27,7 +28,7 @@ inline void AddGameToSim(SimDriver& driver) {
     int index = 0;
     if (!SimDriver::CheckArgCount(args, 1, 1, "tap-bottle", error)) return false;
     if (!SimDriver::ParseInt(args[0], index)) {
-      error = "tap-bottle: '" + args[0] + "' is not a bottle index";
+      error = "tap-bottle: " + SimDriver::Echo(args[0]) + " is not a bottle index";
       return false;
     }
     engine::Vector2 screen;
@@ -39,7 +40,7 @@ inline void AddGameToSim(SimDriver& driver) {
     float x = 0, y = 0;
     if (!SimDriver::CheckArgCount(args, 2, 2, "tap-world", error)) return false;
     if (!SimDriver::ParseFloat(args[0], x) || !SimDriver::ParseFloat(args[1], y)) {
-      error = "tap-world: expected two numbers, got '" + args[0] + " " + args[1] + "'";
+      error = "tap-world: expected two numbers, got " + SimDriver::Echo(args[0]) + " " + SimDriver::Echo(args[1]);
       return false;
     }
     if (!engine::SceneManager::Current()) {
@@ -97,6 +98,23 @@ inline void AddGameToSim(SimDriver& driver) {
       return engine::Json::array({p.x, p.y});
     }
     return engine::Json();
+  });
+  // The current level played to its end by the solver, tap by tap; a board that cannot be won stops it.
+  driver.AddCommand("solve", [&driver](const std::vector<std::string>& args, const std::string&, std::string& error) {
+    if (!SimDriver::CheckArgCount(args, 0, 0, "solve", error)) return false;
+    engine::Vector2 probe;
+    if (!SimBottleScreenPoint(0, probe, error)) {
+      error = "solve: no board (run start first)";
+      return false;
+    }
+    constexpr int kFrameLimit = 60 * 60 * 20;  // twenty minutes of play
+    AutoPlay play;
+    for (int frame = 0; frame < kFrameLimit && !play.Finished(); ++frame) {
+      engine::Vector2 tap;
+      if (play.BeforeFrame(tap)) driver.Backend().TapScreen(tap);
+      driver.Backend().Step(1);
+    }
+    return true;
   });
   for (auto& [name, value] : SimGameMembers()) {
     driver.AddDumpMember(name, value, name == "analytics" || name == "alerts" ? "sounds" : "ui");

@@ -1,5 +1,6 @@
-// velmora [--data DIR] [--frames N] [--screenshot FILE]: the game in a window.
+// velmora [--data DIR] [--frames N] [--screenshot FILE] [--autoplay]: the game in a window.
 //   --data DIR         where the preferences (prefs.sqlite) and the local services' files live
+//   --autoplay         the solver plays level after level at a player's pace (a demo)
 //   --frames N         run N fixed steps, one per presented frame, then exit (repeatable runs)
 //   --screenshot FILE  write the last frame as a PNG when the game stops
 #include <charconv>
@@ -9,10 +10,13 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/Jobs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/sdl/SdlBackend.h"
+#include "scene/AutoPlay.h"
 #include "scene/Scenes.h"
 #include "scene/StartupCheck.h"
 
@@ -25,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora [--data DIR] [--frames N] [--screenshot FILE]";
+constexpr const char* kUsage = "usage: velmora [--data DIR] [--frames N] [--screenshot FILE] [--autoplay]";
 
 int Fail(const std::string& message) {
   std::cerr << "velmora: " << message << "\n" << kUsage << "\n";
@@ -38,11 +42,16 @@ int main(int argc, char** argv) {
   std::string dataDir;
   std::string screenshot;
   int frames = -1;
+  bool autoplay = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       std::cout << kUsage << "\n";
       return 0;
+    }
+    if (option == "--autoplay") {
+      autoplay = true;
+      continue;
     }
     if (option != "--data" && option != "--frames" && option != "--screenshot") {
       return Fail("unknown option '" + option + "'");
@@ -75,7 +84,6 @@ int main(int argc, char** argv) {
   engine::Application::SetDataPath(dataDir);
   const std::string prefsFile = (std::filesystem::path(dataDir) / "prefs.sqlite").string();
   auto store = engine::PreferencesStore::Open(prefsFile);
-  if (store->IsInMemory()) engine::Debug::LogError("velmora: cannot open " + prefsFile + "; progress is not kept");
   engine::PlayerPrefs::Use(std::move(store));
 
   engine::SdlOptions options;
@@ -83,6 +91,8 @@ int main(int argc, char** argv) {
   options.soundsFolder = std::string(VELMORA_GENERATED_DIR) + "/sounds";
   options.fontFile = std::string(VELMORA_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf";
   int status = 0;
+  // The solver's checks and hints run on a worker thread, away from the frame.
+  engine::Jobs::Use(engine::MakeThreadJobRunner());
   {
     engine::SdlBackend backend(options);
     if (!backend.ok()) {
@@ -101,11 +111,24 @@ int main(int argc, char** argv) {
         });
       }
       engine::SceneManager::LoadNow(0);
+      velmora::AutoPlay::Options pace;
+      pace.selectPause = 0.45f;
+      pace.settlePause = 0.35f;
+      pace.nextLevels = true;
+      velmora::AutoPlay player(pace);
+      // The demo's taps go in as the pointer would, before the frame that reads them.
+      auto feed = [&] {
+        engine::Vector2 tap;
+        if (autoplay && player.BeforeFrame(tap)) {
+          engine::Input::FeedPointer(tap, true);
+          engine::Input::FeedPointer(tap, false);
+        }
+      };
       if (frames >= 0) {
-        while (backend.stepsRun() < frames && backend.StepFrame()) {
+        while (backend.stepsRun() < frames && (feed(), backend.StepFrame())) {
         }
       } else {
-        while (backend.Frame()) {
+        while ((feed(), backend.Frame())) {
         }
       }
       if (!screenshot.empty() && !backend.SaveScreenshot(screenshot)) status = 1;
@@ -113,6 +136,7 @@ int main(int argc, char** argv) {
     // The scene goes while the backend is still there: its teardown may play or write preferences.
     engine::SceneManager::Clear();
   }
+  engine::Jobs::Use(nullptr);
   engine::PlayerPrefs::Save();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
   engine::Debug::RemoveSink(&log);

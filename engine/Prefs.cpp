@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -162,9 +167,47 @@ std::string QuickCheck(sqlite3* db, int* code) {
   return verdict;
 }
 
+constexpr char kSqliteMagic[] = "SQLite format 3";  // with its terminating zero, the first 16 bytes
+constexpr size_t kSqliteHeaderBytes = 100;
+
+// SQLite takes any file shorter than its header for an empty database and writes over it; such a file
+// was something else, so it is kept. An empty file is a new store.
+std::string CheckHeader(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size == 0) return std::string();
+  std::ifstream in(path, std::ios::binary);
+  char header[sizeof kSqliteMagic] = {};
+  in.read(header, sizeof header);
+  if (size < kSqliteHeaderBytes || !in || std::memcmp(header, kSqliteMagic, sizeof header) != 0) {
+    return "not an SQLite database (" + std::to_string(size) + " bytes)";
+  }
+  return std::string();
+}
+
+// A database that holds tables of its own but no prefs table belongs to something else.
+std::string CheckForeign(sqlite3* db, int* code) {
+  *code = SQLITE_OK;
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                              -1, &statement, nullptr);
+  std::string problem;
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    const int objects = sqlite3_column_int(statement, 0);
+    if (objects > 0) problem = "a database of something else, without a prefs table";
+  } else {
+    *code = rc;
+    problem = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(statement);
+  return problem;
+}
+
 // Looks at an existing file without writing to it: a bad file is moved aside exactly as it was, and a
 // read-write connection would fold a WAL lying beside it into it on close.
 Attempt Inspect(const std::string& path) {
+  if (std::string header = CheckHeader(path); !header.empty()) return Failed(nullptr, SQLITE_OK, true, header);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   if (rc != SQLITE_OK) return FailedWithMessage(db, rc);
@@ -173,10 +216,26 @@ Attempt Inspect(const std::string& path) {
   bool exists = false;
   int code = SQLITE_OK;
   std::string problem = CheckShape(db, &exists, &code);
+  if (problem.empty() && !exists) problem = CheckForeign(db, &code);
   if (problem.empty()) problem = QuickCheck(db, &code);
   if (!problem.empty()) return Failed(db, code, code == SQLITE_OK, problem);
   sqlite3_close_v2(db);
   return Attempt();
+}
+
+// Why a file cannot be opened for writing, in the system's words, or "" when nothing stands in the way.
+// A folder that cannot be written is as bad as the file: SQLite keeps its journal beside it.
+std::string WriteBlocker(const std::string& path, bool existed) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  if (existed && ::access(path.c_str(), W_OK) != 0) return std::string("cannot write it: ") + std::strerror(errno);
+  if (::access(folder.c_str(), W_OK) != 0) {
+    return "cannot write in the folder " + folder.string() + ": " + std::strerror(errno);
+  }
+  return std::string();
 }
 
 Attempt OpenFile(const std::string& path, bool existed) {
@@ -190,6 +249,7 @@ Attempt OpenFile(const std::string& path, bool existed) {
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return FailedWithMessage(db, rc);
   sqlite3_busy_timeout(db, kBusyMilliseconds);
+  if (sqlite3_db_readonly(db, "main") == 1) return Failed(db, SQLITE_READONLY, false, "read-only");
 
   bool exists = false;
   int code = SQLITE_OK;
@@ -243,6 +303,22 @@ std::string MoveAside(const std::string& path, std::string* error) {
   }
   *error = "no free name " + path + ".corrupt-<N>";
   return std::string();
+}
+
+// "file:<path>?immutable=1", with the characters a URI gives a meaning escaped.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += kHex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -306,16 +382,83 @@ std::unique_ptr<PreferencesStore> PreferencesStore::InMemory() {
   return store;
 }
 
+std::unique_ptr<PreferencesStore> PreferencesStore::Fallback(const std::string& path, const std::string& reason) {
+  Debug::LogError("Preferences: cannot use " + path + " (" + reason +
+                  "); preferences are kept in memory for this session and progress is not saved");
+  std::unique_ptr<PreferencesStore> store = InMemory();
+  store->problem_ = "the save file cannot be used (" + reason + ")";
+  store->openError_ = reason;
+  return store;
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::ReadOnlyCopy(const std::string& path) {
+  // The progress in the file is what the player has; it is played on from a copy in memory, since the
+  // file itself takes no writes.
+  sqlite3* file = nullptr;
+  sqlite3_stmt* rows = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(rows);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    // A journal-mode WAL file needs its shared-memory file, which a read-only folder cannot take; the
+    // file alone is then read as it stands.
+    sqlite3_finalize(rows);
+    rows = nullptr;
+    sqlite3_close_v2(file);
+    file = nullptr;
+    rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(rows);
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const std::string error = file != nullptr ? sqlite3_errmsg(file) : sqlite3_errstr(rc);
+    sqlite3_finalize(rows);
+    sqlite3_close_v2(file);
+    return Fallback(path, "it is read-only and cannot be read: " + error);
+  }
+  std::unique_ptr<PreferencesStore> store = InMemory();
+  sqlite3_exec(store->db_, "BEGIN", nullptr, nullptr, nullptr);
+  for (; rc == SQLITE_ROW && store->set_ != nullptr; rc = sqlite3_step(rows)) {
+    StepScope scope(store->set_);
+    for (int column = 0; column < 3; ++column) {
+      sqlite3_bind_value(store->set_, column + 1, sqlite3_column_value(rows, column));
+    }
+    store->Run(store->set_, "copy a row");
+  }
+  sqlite3_exec(store->db_, "COMMIT", nullptr, nullptr, nullptr);
+  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(file);
+  sqlite3_finalize(rows);
+  sqlite3_close_v2(file);
+  if (!error.empty()) return Fallback(path, "it is read-only and cannot be read: " + error);
+  store->path_ = path;
+  store->inMemory_ = false;
+  store->readOnly_ = true;
+  store->problem_ = "the save file is read-only";
+  return store;
+}
+
 std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path) {
   if (path.empty() || path == kMemoryPath) return InMemory();
 
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   const bool existed = fs::exists(status);
-  if (existed && !fs::is_regular_file(status)) {
-    Debug::LogError("Preferences: " + path +
-                    " is not a file; preferences are kept in memory for this session");
-    return InMemory();
+  if (existed && !fs::is_regular_file(status)) return Fallback(path, "it is not a file");
+
+  auto readOnly = [&path](const std::string& why) {
+    Debug::LogError("Preferences: " + path + " is read-only (" + why +
+                    "); the game goes on with the stored progress, but nothing is saved this session");
+    return ReadOnlyCopy(path);
+  };
+  const std::string blocker = WriteBlocker(path, existed);
+  if (!blocker.empty()) {
+    if (!existed) return Fallback(path, blocker);
+    Attempt inspected = Inspect(path);
+    if (inspected.invalid) {
+      return Fallback(path, "not a valid preferences store (" + inspected.reason + ") and cannot be moved aside: " +
+                                blocker);
+    }
+    return readOnly(blocker);
   }
 
   Attempt attempt = OpenFile(path, existed);
@@ -323,27 +466,18 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path
     std::string error;
     const std::string aside = MoveAside(path, &error);
     if (aside.empty()) {
-      Debug::LogError("Preferences: " + path + " is not a valid preferences store (" + attempt.reason +
-                      ") and " + error + "; preferences are kept in memory for this session");
-      return InMemory();
+      return Fallback(path, "not a valid preferences store (" + attempt.reason + ") and " + error);
     }
     Debug::LogError("Preferences: " + path + " is not a valid preferences store (" + attempt.reason +
                     "); moved it to " + aside + " and started empty");
     attempt = OpenFile(path, false);
   }
-  if (attempt.db == nullptr) {
-    Debug::LogError("Preferences: cannot use " + path + " (" + attempt.reason +
-                    "); preferences are kept in memory for this session");
-    return InMemory();
-  }
+  if (attempt.db == nullptr && existed && attempt.reason == "read-only") return readOnly("a read-only medium");
+  if (attempt.db == nullptr) return Fallback(path, attempt.reason);
 
   std::unique_ptr<PreferencesStore> store(new PreferencesStore(attempt.db, path, false));
   std::string error;
-  if (!store->Prepare(&error)) {
-    Debug::LogError("Preferences: cannot use " + path + " (" + error +
-                    "); preferences are kept in memory for this session");
-    return InMemory();
-  }
+  if (!store->Prepare(&error)) return Fallback(path, error);
   return store;
 }
 
@@ -382,6 +516,15 @@ std::string PreferencesStore::GetString(const std::string& key, const std::strin
 void PreferencesStore::Run(sqlite3_stmt* statement, const std::string& what) {
   if (statement == nullptr) return;
   const int rc = sqlite3_step(statement);
+  if ((rc & 0xff) == SQLITE_READONLY) {
+    // The medium went read-only under the game: said once, not at every later write.
+    if (problem_.empty()) {
+      problem_ = "the save file has become read-only";
+      Debug::LogError("Preferences: " + path_ + " has become read-only (" + sqlite3_errmsg(db_) +
+                      "); progress from now on is not saved");
+    }
+    return;
+  }
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     Debug::LogError("Preferences: cannot " + what + " in " + path_ + ": " + sqlite3_errmsg(db_));
   }
@@ -489,11 +632,11 @@ void PreferencesStore::DeleteAll() {
   Run(deleteAll_, "delete all keys");
 }
 
-void PreferencesStore::Save() {
-  if (inMemory_ || db_ == nullptr) return;
+bool PreferencesStore::Save() {
+  if (inMemory_ || readOnly_ || db_ == nullptr) return false;
   if (batchDepth_ > 0) {
     saveWhenCommitted_ = true;  // a checkpoint cannot take writes that are not committed yet
-    return;
+    return false;
   }
   // Copies the WAL into the database file with fsyncs on both; TRUNCATE also keeps the WAL from growing.
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -502,6 +645,7 @@ void PreferencesStore::Save() {
   } else if (rc != SQLITE_OK) {
     Debug::LogError("Preferences: cannot save " + path_ + ": " + sqlite3_errmsg(db_));
   }
+  return rc == SQLITE_OK && problem_.empty();
 }
 
 nlohmann::ordered_json PreferencesStore::Dump() const {
@@ -595,8 +739,8 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
 void PlayerPrefs::DeleteAll() {
   Store().DeleteAll();
 }
-void PlayerPrefs::Save() {
-  Store().Save();
+bool PlayerPrefs::Save() {
+  return Store().Save();
 }
 
 }  // namespace engine

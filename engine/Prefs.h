@@ -30,9 +30,13 @@ class PreferencesStore {
   };
 
   // A store backed by the SQLite file at path ("" or ":memory:" = in memory). A file that exists but is
-  // not a valid store is moved aside to "<path>.corrupt-<N>" (first free N) with a logged error, and the
-  // store starts empty. When the file cannot be used at all (unreadable, no such folder) the error is
-  // logged and the store lives in memory; Path() then reports ":memory:". Never returns null.
+  // not a valid store (not SQLite, damaged, a database of something else, a prefs table of another shape)
+  // is moved aside to "<path>.corrupt-<N>" (first free N) with a logged error, and the store starts
+  // empty; an empty file is a new store. A file that can be read but not written (permissions, a
+  // read-only medium) is read into memory: the game plays on with its progress, IsReadOnly() is true and
+  // nothing reaches the file. When the file cannot be used at all (unreadable, no such folder) the store
+  // lives in memory; Path() then reports ":memory:". Either way Problem() says why, once logged. Never
+  // returns null.
   static std::unique_ptr<PreferencesStore> Open(const std::string& path);
   static std::unique_ptr<PreferencesStore> InMemory();
   ~PreferencesStore();
@@ -49,7 +53,9 @@ class PreferencesStore {
   bool HasKey(const std::string& key) const;  // any type
   void DeleteKey(const std::string& key);     // every type of the key
   void DeleteAll();
-  void Save();  // force to disk; inside a batch, done when the batch commits
+  // Forces everything to disk; inside a batch, done when the batch commits. True only when what was
+  // written is in the file: false for a store in memory, a read-only one or a failed checkpoint.
+  bool Save();
 
   // The explicit form of Batch. EndBatch of the outermost batch commits and says whether it did; an
   // inner EndBatch, or one without a batch, returns true and does nothing.
@@ -63,6 +69,12 @@ class PreferencesStore {
 
   const std::string& Path() const { return path_; }
   bool IsInMemory() const { return inMemory_; }
+  bool IsReadOnly() const { return readOnly_; }
+  // Why progress is not being saved, in words for the player ("the save file is read-only"); empty
+  // while the store keeps what it is given (and for a store that was asked to live in memory).
+  const std::string& Problem() const { return problem_; }
+  // Why the file asked for could not be used at all ("the folder /x does not exist"); empty otherwise.
+  const std::string& OpenError() const { return openError_; }
 
   // Every key with the types it holds, keys sorted:
   // {"KEY": {"int": 1, "float": 0.0, "string": "..."}}, only the types present.
@@ -70,6 +82,9 @@ class PreferencesStore {
 
  private:
   PreferencesStore(sqlite3* db, std::string path, bool inMemory);
+  // An in-memory store standing in for the file at path, which cannot be used as it is.
+  static std::unique_ptr<PreferencesStore> Fallback(const std::string& path, const std::string& reason);
+  static std::unique_ptr<PreferencesStore> ReadOnlyCopy(const std::string& path);
   bool Prepare(std::string* error);
   // Positions get_ on the row of (key, type); true when that slot is present. The caller resets get_.
   bool Find(const std::string& key, int type) const;
@@ -83,6 +98,9 @@ class PreferencesStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool inMemory_ = true;
+  bool readOnly_ = false;
+  std::string problem_;
+  std::string openError_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
   sqlite3_stmt* has_ = nullptr;
@@ -123,7 +141,7 @@ class PlayerPrefs {
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
-  static void Save();
+  static bool Save();
 };
 
 }  // namespace engine

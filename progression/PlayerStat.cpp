@@ -60,6 +60,14 @@ const Row& RowFor(int lvl) {
 
 }  // namespace
 
+const char* PlayerStat::RowName(int lvl) {
+  const Row& r = RowFor(lvl);
+  if (&r == &kL1) return "L1";
+  if (&r == &kL2) return "L2";
+  static const char* const kNames[6] = {"T0", "T1", "T2", "T3", "T4", "T5"};
+  return kNames[&r - kT];
+}
+
 LevelSettings PlayerStat::SettingsForLevel(int lvl) {
   const Row& r = RowFor(lvl);
   LevelSettings s(r.total, r.inRow, r.columns, r.elements, r.empty, r.scale, r.start, r.gap, r.gapElement,

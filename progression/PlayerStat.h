@@ -34,6 +34,8 @@ class PlayerStat : public engine::Component {
 
   // The layout record of a level, straight from the difficulty table.
   static LevelSettings SettingsForLevel(int lvl);
+  // The name of that row of the table: L1, L2 or T0..T5.
+  static const char* RowName(int lvl);
 
   const std::vector<int>& PassedLVL() const { return _passedLVL; }
   float Money() const { return _money; }

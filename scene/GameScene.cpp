@@ -23,8 +23,11 @@
 #include "progression/PlayerStat.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
+#include "scene/SaveWarningAssembly.h"
+#include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
+#include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/ServicesAssembly.h"
 #include "scene/ShopAssembly.h"
@@ -136,6 +139,9 @@ bool BuildGameScene(engine::Scene& scene) {
   vibrationButton->GetComponent<engine::Button>()->onClick.AddSceneListener(
       engine::Action<>::Bind<&VibrateControl::ToggleVibrate>(vibration));
   AssembleHud(scene, canvas, controller, moveEngine, player);
+  AssembleSaveWarning(canvas);
+  AssembleHint(scene, canvas);
+  AssembleOnline(scene, canvas);
   AssembleShop(scene, canvas, catalogues);
   AssembleTutorial(scene, canvas, moveEngine);
   AssembleServices(scene, canvas);

@@ -21,6 +21,8 @@
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
 #include "scene/StartupCheck.h"
+#include "core/SolverBoard.h"
+#include "solver/Solver.h"
 #include "ui/Alert.h"
 
 namespace velmora {
@@ -92,6 +94,15 @@ engine::Json BottlesMember() {
     out.push_back(entry);
   }
   return out;
+}
+
+// The solver on the board as it stands, asked afresh for every dump.
+solver::Result SolveNow(bool& haveBoard) {
+  BottleFactory* factory = Find<BottleFactory>();
+  ColorGenerator* colors = ColorGenerator::colorGenerator();
+  solver::Board board;
+  haveBoard = factory && colors && !factory->Bottles().empty() && BoardOf(factory->Bottles(), *colors, board);
+  return haveBoard ? solver::Decide(board) : solver::Result{};
 }
 
 }  // namespace
@@ -189,6 +200,20 @@ std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMember
          return w.GetSelectedGender() == PrisonerGender::Male ? "Male" : "Female";
        })},
       {"ownedRaces", FromWallet([](GameDataManager& w) { return w.PurchasedRaces(); })},
+      {"hint",
+       [] {
+         bool haveBoard = false;
+         solver::Result r = SolveNow(haveBoard);
+         if (!haveBoard) return Discarded();
+         if (!r.solved() || r.moves.empty()) return engine::Json(nullptr);
+         return engine::Json::array({r.moves.front().from, r.moves.front().to});
+       }},
+      {"stuck",
+       [] {
+         bool haveBoard = false;
+         solver::Result r = SolveNow(haveBoard);
+         return haveBoard ? engine::Json(r.outcome == solver::Outcome::Unsolvable) : Discarded();
+       }},
       {"locked",
        [] {
          ElementSwitcher* s = ElementSwitcher::Instance();

@@ -26,7 +26,7 @@ class Session {
  public:
   Session() {
     engine::Debug::AddSink(&log_);
-    Run("start\n");
+    Run("start\npress LoginLater\n");  // the first launch's login form, put off
   }
   ~Session() { engine::Debug::RemoveSink(&log_); }
 

@@ -455,7 +455,7 @@ TEST(HudSim, LabelsFollowAMoveAndALevelChangeAndTheListStartsAChosenLevel) {
   int status = 0;
   {
     velmora::sim::SimDriver driver(out, err);
-    std::istringstream script("start\n"
+    std::istringstream script("start\npress LoginLater\n"
                               "tap-bottle 0\ntap-bottle 2\nadvance 1\ndump\n"
                               "tap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 0\nadvance 3\ndump\n"
                               "press NextLevelButton\ndump\n"

@@ -41,6 +41,7 @@ class MoveRig : public ::testing::Test {
     engine::Time::Reset();
     DoorCloser::ClearAll();
     engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     engine::Debug::AddSink(&log);
     backend = std::make_unique<engine::HeadlessBackend>();
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -445,6 +447,12 @@ TEST_F(PrefsTest, InvalidFileIsMovedAsideAndTheStoreStartsEmpty) {
          RawExec(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value)");
        }},
       {"a view", [](const fs::path& p) { RawExec(p, "CREATE VIEW prefs AS SELECT 1 AS key"); }},
+      // SQLite would add its table to another program's database, and take a short file for an empty one.
+      {"a foreign database",
+       [](const fs::path& p) { RawExec(p, "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('kept')"); }},
+      {"one byte", [](const fs::path& p) { WriteBytes(p, "x"); }},
+      {"a short text", [](const fs::path& p) { WriteBytes(p, "currentLVL=12\n"); }},
+      {"an SQLite header alone", [](const fs::path& p) { WriteBytes(p, std::string("SQLite format 3", 16)); }},
   };
   for (const BadFile& bad : cases) {
     SCOPED_TRACE(bad.name);
@@ -520,9 +528,11 @@ TEST_F(PrefsTest, EmptyOrMissingFileBecomesANewStore) {
   }
   EXPECT_FALSE(LoggedError());
   EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
-  // A database with other tables is a valid home for the prefs table: nothing is moved.
+  // A store that also holds other tables is still a store: nothing is moved.
   const fs::path shared = dir / "shared.db";
-  RawExec(shared, "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('kept')");
+  RawExec(shared,
+          "CREATE TABLE prefs(key TEXT NOT NULL, type INTEGER NOT NULL, value, PRIMARY KEY(key, type)) "
+          "WITHOUT ROWID; CREATE TABLE scores(name TEXT)");
   PreferencesStore::Open(shared.string())->SetInt("vibrate", 0);
   EXPECT_FALSE(fs::exists(shared.string() + ".corrupt-1"));
   EXPECT_FALSE(LoggedError());
@@ -540,6 +550,90 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemoryWithAnError) {
     EXPECT_EQ(store->GetInt("currentLVL"), 2);
   }
   EXPECT_TRUE(fs::is_directory(dir));  // a folder is never moved aside
+}
+
+// Runs body in a child that may read `folder` and its files but write none of them: with the write
+// permissions taken away, and as an unprivileged user when the tests run as root, who writes anywhere.
+// Returns the child's exit code (the body's result), or -1 when it did not exit.
+int WithoutWriteAccess(const fs::path& folder, const std::function<int()>& body) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  for (const fs::path& f : files) fs::permissions(f, fs::perms(0444));
+  fs::permissions(folder, fs::perms(0555));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(folder, fs::perms(0755));
+  for (const fs::path& f : files) fs::permissions(f, fs::perms(0644));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PrefsTest, AReadOnlyFilePlaysOnWithItsProgressSaysSoOnceAndNeverClaimsASave) {
+  {
+    auto store = PreferencesStore::Open(file);
+    store->SetInt("currentLVL", 9);
+    store->SetString("login", "ann");
+    ASSERT_TRUE(store->Save());
+  }
+  const std::string before = ReadBytes(file);
+  const int code = WithoutWriteAccess(dir, [this] {
+    int c = 0;
+    auto store = PreferencesStore::Open(file);
+    if (!store->IsReadOnly() || store->IsInMemory() || store->Path() != file) c |= 1;
+    if (store->Problem() != "the save file is read-only") c |= 2;
+    if (store->GetInt("currentLVL") != 9 || store->GetString("login") != "ann") c |= 4;
+    store->SetInt("currentLVL", 10);
+    {
+      PreferencesStore::Batch batch(*store);
+      store->SetInt("pasedLVL9", 9);
+    }
+    if (store->GetInt("currentLVL") != 10 || !store->HasKey("pasedLVL9")) c |= 8;
+    if (store->Save()) c |= 16;
+    int errors = 0;
+    for (const auto& line : log.Lines()) errors += line.first == LogLevel::Error;
+    if (errors != 1 || !log.Contains(LogLevel::Error, file + " is read-only")) c |= 32;
+    if (c != 0) {
+      for (const auto& line : log.Lines()) std::fprintf(stderr, "child log: %s\n", line.second.c_str());
+    }
+    return c;
+  });
+  EXPECT_EQ(code, 0) << "1 kind, 2 problem, 4 stored progress lost, 8 no play on, 16 claimed a save, "
+                        "32 not said exactly once, 100 no unprivileged user";
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(PreferencesStore::Open(file)->GetInt("currentLVL"), 9);
+}
+
+TEST_F(PrefsTest, AnUnusablePathNamesTheReason) {
+  WriteBytes(dir / "plain", "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir / "no-such-folder" / "prefs.db").string(),
+       "the folder " + (dir / "no-such-folder").string() + " does not exist"},
+      {dir.string(), "it is not a file"},
+      {(dir / "plain" / "prefs.db").string(), (dir / "plain").string() + " is not a folder"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    log.Clear();
+    auto store = PreferencesStore::Open(path);
+    EXPECT_TRUE(store->IsInMemory());
+    EXPECT_EQ(store->OpenError(), reason);
+    EXPECT_EQ(store->Problem(), "the save file cannot be used (" + reason + ")");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, path + " (" + reason + ")"));
+    EXPECT_FALSE(store->Save());
+  }
+  // A new file in a folder that takes none.
+  const std::string fresh = (dir / "fresh.db").string();
+  const int code = WithoutWriteAccess(dir, [&] {
+    auto store = PreferencesStore::Open(fresh);
+    const std::string expected = "cannot write in the folder " + dir.string() + ": Permission denied";
+    return (store->IsInMemory() ? 0 : 1) | (store->OpenError() == expected ? 0 : 2);
+  });
+  EXPECT_EQ(code, 0) << "1 not in memory, 2 reason not named";
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(PrefsTest, FailedWriteIsLoggedAndKeepsTheOldValue) {

@@ -177,6 +177,16 @@ TEST_F(SimBinaryTest, PrefsFilePersistsBetweenRunsAndWithoutItARunStartsEmpty) {
   EXPECT_EQ(DumpLines(fresh.out).at(0)["prefs"], Json::object());
 }
 
+TEST_F(SimBinaryTest, AnUnusablePrefsFileIsNamedWithItsReason) {
+  const std::string folder = (dir / "no-such-folder").string();
+  Result r = Run("dump\n", "--prefs '" + folder + "/p.db'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("velmora-sim: cannot use the preferences file '" + folder +
+                       "/p.db': the folder " + folder + " does not exist\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(SimBinaryTest, ScriptFileOptionAndBadOptions) {
   { std::ofstream(dir / "file.sim") << "frames 3\ndump\n"; }
   Result fromFile = Run("frames 99\n", "--script '" + (dir / "file.sim").string() + "'");
@@ -224,6 +234,40 @@ TEST_F(SimDriverTest, LogHoldsTheLinesSinceTheLastDump) {
   EXPECT_EQ(dumps[0]["log"], Json::parse(R"([["info","before"]])"));
   EXPECT_EQ(dumps[1]["log"], Json::parse(R"([["warning","careful"],["error","broken"]])"));
   EXPECT_EQ(dumps[2]["log"], Json::array());
+}
+
+TEST_F(SimDriverTest, RunLengthsHaveALimitAndBadWordsAreEchoedShortAndEscaped) {
+  const std::string limit = std::to_string(SimDriver::kMaxFrames);
+  struct Case {
+    std::string line;
+    std::string error;  // "" when the line runs
+  };
+  // The limit itself runs; a byte-order mark before the first line is skipped.
+  EXPECT_EQ(Run("\xEF\xBB\xBF" "frames " + limit + "\nadvance 0.5\ndump\n"), 0) << err.str();
+  ASSERT_EQ(Dumps().size(), 1u);
+  EXPECT_EQ(Dumps()[0]["frame"], SimDriver::kMaxFrames + 30);
+
+  const Case cases[] = {
+      {"frames " + std::to_string(SimDriver::kMaxFrames + 1),
+       "frames: " + std::to_string(SimDriver::kMaxFrames + 1) + " is above the limit of " + limit +
+           " frames in one command"},
+      {"frames 2147483647", "frames: 2147483647 is above the limit of " + limit + " frames in one command"},
+      {"advance 3600.02", "advance: '3600.02' seconds is above the limit of 3600 seconds in one command"},
+      {"advance 1e300", "advance: '1e300' seconds is above the limit of 3600 seconds in one command"},
+      {"frames \x1b[2J\x07", R"(frames: '\x1b[2J\x07' is not a whole number)"},
+      {"prefs-set key int " + std::string(300, '7'),
+       "prefs-set: '" + std::string(32, '7') + "' (268 more bytes) is not an int"},
+      {"bogus\x01it's", R"(unknown command 'bogus\x01it\'s')"},
+      {"frames caf\xc3\xa9", R"(frames: 'caf\xc3\xa9' is not a whole number)"},
+      {"\xEF\xBB\xBF" "frames 1", R"(unknown command '\xef\xbb\xbfframes')"},  // a mark only opens a script
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    out.str("");
+    err.str("");
+    EXPECT_EQ(Run("frames 1\n" + c.line + "\n"), 2);
+    EXPECT_EQ(err.str(), "error: line 2: " + c.error + "\n");
+  }
 }
 
 TEST_F(SimDriverTest, AdvanceRunsWholeFramesRoundedUp) {

@@ -14,6 +14,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/GameDataManager.h"
@@ -123,6 +124,27 @@ TEST_F(StoreCommits, EveryOperationOnSeveralKeysIsOneCommit) {
     EXPECT_FALSE(PlayerPrefs::Store().InBatch());
     c.check();
   }
+}
+
+TEST_F(StoreCommits, APlayerIsToldOnceThatProgressCannotBeSaved) {
+  const std::string folder = testing::TempDir() + "velmora-no-such-folder";
+  PlayerPrefs::Use(engine::PreferencesStore::Open(folder + "/prefs.db"));
+  ASSERT_FALSE(PlayerPrefs::Store().Problem().empty());
+  StartAt(2);
+  engine::GameObject* notice = engine::SceneManager::Current()->Find("SaveWarning");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(engine::SceneManager::Current()->Find("SaveWarning.Text")->GetComponent<engine::Text>()->text,
+            "Progress cannot be saved: the save file cannot be used (the folder " + folder + " does not exist)");
+  Press("SaveWarning");
+  backend->Step(30);
+  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_EQ(PlayerPrefs::GetInt("currentLVL"), 2);  // the game plays on in memory
+
+  // A store that works shows nothing.
+  TearDown();
+  SetUp();
+  StartAt(2);
+  EXPECT_FALSE(Obj("SaveWarning")->activeSelf());
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "engine/services/RealtimeDatabase.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/services/LocalRealtimeDatabase.h"
+#include "engine/services/RedisRealtimeDatabase.h"
 
 namespace engine {
 
@@ -84,6 +85,22 @@ IRealtimeDatabase& RealtimeDatabase::Service() {
 void RealtimeDatabase::Use(std::unique_ptr<IRealtimeDatabase> service) { Current() = std::move(service); }
 
 std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
+  // The settings have checked the address and logged any fault (an unusable one is empty).
+  const Settings& settings = Settings::Current();
+  if (!settings.databaseServer.empty() && settings.Valid("databaseServer")) {
+    RedisAddress parsed;
+    std::string error;
+    if (!ParseRedisAddress(settings.databaseServer, parsed, error)) {
+      Debug::LogError("Realtime database: the database server is not usable (" + error +
+                      "); the embedded database is used");
+    } else {
+      parsed.password = settings.databasePassword;
+      if (std::unique_ptr<IRealtimeDatabase> redis = OpenRedisDatabase(parsed)) {
+        Debug::Log("Realtime database: " + RedactedAddress(parsed));
+        return redis;
+      }
+    }
+  }
   const std::string folder = Application::dataPath();
   return std::make_unique<LocalRealtimeDatabase>((folder.empty() ? std::string(".") : folder) + "/realtime.sqlite");
 }
@@ -117,33 +134,7 @@ std::string RealtimeDatabase::PathText(const DatabasePath& path) {
 }
 
 bool RealtimeDatabase::ParseOutsideJson(const std::string& text, Json& out, std::string& error) {
-  // Count the nesting before the parser sees it, so a hostile document cannot exhaust the stack.
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) {
-        error = "JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return ParseJson(text, out, error);
+  return ParseJson(text, out, error, kMaxJsonDepth);
 }
 
 }  // namespace engine

@@ -98,8 +98,8 @@ class RealtimeDatabase {
   static DatabaseReference RootReference() { return DatabaseReference(); }
   // Replaces the service (null: the default is opened again at the next use, e.g. in a new data folder).
   static void Use(std::unique_ptr<IRealtimeDatabase> service);
-  // The default: the Redis server named by the database address when one is set (a "redis://"
-  // address), otherwise the embedded tree in "realtime.sqlite" of the data folder.
+  // The default: the Redis server of the settings' database server and password when one is set,
+  // otherwise the embedded tree in "realtime.sqlite" of the data folder.
   static std::unique_ptr<IRealtimeDatabase> OpenDefault();
 
   static constexpr size_t kMaxKeyBytes = 768;
@@ -108,9 +108,9 @@ class RealtimeDatabase {
   static bool IsValidPath(const DatabasePath& path);
   static std::string PathText(const DatabasePath& path);  // "scores/sam"; "/" for the root
 
-  // Outside JSON (the network, a local file) nests at most this deep.
+  // Outside JSON (the network, a local file) nests at most this deep; records nest one level.
   static constexpr int kMaxJsonDepth = 32;
-  // ParseJson with the nesting bound; never throws.
+  // ParseJson with that bound; never throws.
   static bool ParseOutsideJson(const std::string& text, Json& out, std::string& error);
 };
 

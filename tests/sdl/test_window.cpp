@@ -65,6 +65,7 @@ Expected PlayHeadless() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
   {
     engine::HeadlessBackend backend;
     engine::Screen::SetSize(kWidth, kHeight);
@@ -158,6 +159,8 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path dir = pattern;
   const std::filesystem::path script = dir / "drive.sh";
+  std::filesystem::create_directories(dir / "data");
+  engine::PreferencesStore::Open((dir / "data" / "prefs.sqlite").string())->SetString("login", "tester");
   {
     std::ofstream sh(script);
     // The driver and this test take turns through files: the driver keeps a fresh screenshot in wait.png

@@ -1,0 +1,148 @@
+#include "scene/AutoPlay.h"
+
+#include "core/BottleController.h"
+#include "core/BottleFactory.h"
+#include "core/ColorGenerator.h"
+#include "core/ElementSwitcher.h"
+#include "core/SolverBoard.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "progression/PlayerStat.h"
+#include "scene/SimGame.h"
+#include "solver/Solver.h"
+
+namespace velmora {
+
+namespace {
+
+template <typename T>
+T* Find() {
+  engine::Scene* scene = engine::SceneManager::Current();
+  return scene ? scene->FindObjectOfType<T>() : nullptr;
+}
+
+bool ReadBoard(solver::Board& out) {
+  BottleFactory* factory = Find<BottleFactory>();
+  ColorGenerator* colors = ColorGenerator::colorGenerator();
+  return factory && colors && !factory->Bottles().empty() && BoardOf(factory->Bottles(), *colors, out);
+}
+
+// A button a player could press now.
+engine::Button* Pressable(const char* name) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  engine::GameObject* object = scene ? scene->Find(name) : nullptr;
+  engine::Button* button = object ? object->GetComponent<engine::Button>() : nullptr;
+  return button && object->activeInHierarchy() && button->interactable ? button : nullptr;
+}
+
+bool LevelWon() {
+  BottleController* c = Find<BottleController>();
+  return c && c->BottleAmount() > 0 && c->FilledCount() >= c->BottleAmount();
+}
+
+}  // namespace
+
+AutoPlay::AutoPlay() : AutoPlay(Options{}) {}
+AutoPlay::AutoPlay(Options options) : _options(options) {}
+
+void AutoPlay::Wait(float seconds) { _waitUntil = engine::Time::time() + seconds; }
+
+bool AutoPlay::Plan() {
+  _plan.clear();
+  _next = 0;
+  _haveExpected = false;
+  solver::Board board;
+  if (!ReadBoard(board)) return false;
+  solver::Result result = solver::Decide(board);
+  if (!result.solved()) {
+    PlayerStat* player = PlayerStat::Player();
+    engine::Button* extra = Pressable("ExtraBottleButton");
+    if (result.outcome == solver::Outcome::Unsolvable && player && !player->IsAllBottleAdded() && extra &&
+        _extraTries < kExtraTries) {
+      ++_extraTries;
+      extra->Press();  // the board cannot be won as it stands: room first (an advertisement may come first)
+      Wait(1.0f);
+      return false;
+    }
+    _problem = "level " + std::to_string(player ? player->CurrentLVL() : 0) + " cannot be won from here" +
+               (_extraTries > 0 ? " (the extra cell could not be added)" : "");
+    _finished = true;
+    return false;
+  }
+  _plan = result.moves;
+  return true;
+}
+
+bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
+  if (_finished || engine::Time::time() < _waitUntil) return false;
+  PlayerStat* player = PlayerStat::Player();
+  ElementSwitcher* switcher = ElementSwitcher::Instance();
+  if (!player || !switcher) return false;
+  if (player->CurrentLVL() != _level) {
+    _level = player->CurrentLVL();
+    _levelCounted = false;
+    _plan.clear();
+    _next = 0;
+    _targetDue = false;
+    _haveExpected = false;
+    _extraTries = 0;
+  }
+  if (LevelWon()) {
+    if (!_levelCounted) {
+      _levelCounted = true;
+      ++_levelsWon;
+      _won = true;
+      Wait(_options.panelPause);
+      if (!_options.nextLevels) _finished = true;
+      return false;
+    }
+    for (const char* name : {"NextLevelButton", "PrizeNextButton", "PrizeNextSmallButton", "FreeRace.Take"}) {
+      if (engine::Button* b = Pressable(name)) {
+        b->Press();
+        Wait(_options.panelPause);
+        return false;
+      }
+    }
+    return false;
+  }
+  if (_targetDue) {
+    _targetDue = false;
+    std::string error;
+    if (!SimBottleScreenPoint(_plan[_next].to, tap, error)) return false;
+    ++_next;
+    ++_moves;
+    Wait(_options.selectPause);  // the lock is up by the time this ends
+    return true;
+  }
+  if (switcher->IsAnimationProcessing || switcher->undoInProgress()) {
+    Wait(_options.settlePause);
+    return false;
+  }
+  if (_haveExpected) {
+    solver::Board now;
+    if (!ReadBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
+      ++_surprises;
+      _plan.clear();
+      _next = 0;
+    }
+    _haveExpected = false;
+  }
+  if (_next >= _plan.size()) {
+    if (!Plan()) return false;
+    if (_plan.empty()) return false;  // nothing left to move: the fill effects are still running
+  }
+  solver::Board board;
+  if (!ReadBoard(board)) return false;
+  _expected = board;
+  solver::ApplyMove(_expected, _plan[_next]);
+  _haveExpected = true;
+  std::string error;
+  if (!SimBottleScreenPoint(_plan[_next].from, tap, error)) return false;
+  _targetDue = true;
+  Wait(_options.selectPause);
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+// The board a level is dealt, for the solver, and the level table built from it. A colour's id is
+// its palette index plus one.
+#include <string>
+#include <vector>
+
+#include "solver/Board.h"
+
+namespace velmora {
+
+// The board of `level` as it is laid out (the same colour source and difficulty table the game uses),
+// without the extra cell. False with `error` when the palette cannot be read or cannot deal the level.
+// It deals with a colour source of its own, which takes over the single-instance reference: call it
+// while no game scene runs.
+bool DealtBoard(int level, solver::Board& out, std::string& error);
+
+
+}  // namespace velmora
+
+namespace velmora {
+
+// One line of the level table: what the solver finds on a level's dealt board.
+struct LevelReport {
+  int level = 0;
+  std::string row;
+  bool hidden = false;
+  bool solvable = false;            // as dealt
+  bool solvableWithExtra = false;   // with the one extra empty cell (true when solvable already)
+  int moves = -1;                   // the found solution (with the extra cell when it was needed)
+  int optimalMoves = -1;            // only when asked for
+  unsigned long long states = 0;    // distinct states the deciding searches saw
+  double ms = 0;
+  std::vector<solver::Move> solution;         // the found one
+  std::vector<solver::Move> optimalSolution;  // when asked for
+};
+
+constexpr const char* kLevelTableHeader = "level,row,hidden,solvable,solvable_with_extra,moves,optimal_moves,states,ms";
+
+// False with `error` when the level cannot be dealt.
+bool ReportLevel(int level, bool optimal, LevelReport& out, std::string& error);
+// The same from a board dealt before. Dealing goes through the engine's shared generator, so it stays
+// on one thread; this part touches nothing shared and may run on any.
+LevelReport ReportBoard(int level, const solver::Board& dealt, bool optimal);
+std::string CsvLine(const LevelReport& report);
+
+}  // namespace velmora

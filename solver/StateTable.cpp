@@ -1,0 +1,68 @@
+#include "solver/StateTable.h"
+
+#include <cstring>
+
+namespace velmora::solver {
+
+namespace {
+constexpr size_t kStartCapacity = 1u << 12;
+}
+
+StateTable::StateTable(int words)
+    : words_(words < 1 ? 1 : words),
+      mask_(kStartCapacity - 1),
+      keys_(kStartCapacity * static_cast<size_t>(words_)),
+      values_(kStartCapacity),
+      used_(kStartCapacity) {}
+
+uint64_t StateTable::Hash(const uint64_t* key) const {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < words_; ++i) {
+    h ^= key[i];
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  return h ^ (h >> 32);
+}
+
+bool StateTable::Same(size_t slot, const uint64_t* key) const {
+  return std::memcmp(&keys_[slot * static_cast<size_t>(words_)], key, sizeof(uint64_t) * static_cast<size_t>(words_)) == 0;
+}
+
+uint32_t* StateTable::Find(const uint64_t* key) {
+  for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
+    if (!used_[slot]) return nullptr;
+    if (Same(slot, key)) return &values_[slot];
+  }
+}
+
+bool StateTable::Insert(const uint64_t* key, uint32_t value) {
+  if ((size_ + 1) * 2 > mask_ + 1) Grow();
+  for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
+    if (!used_[slot]) {
+      used_[slot] = 1;
+      std::memcpy(&keys_[slot * static_cast<size_t>(words_)], key, sizeof(uint64_t) * static_cast<size_t>(words_));
+      values_[slot] = value;
+      ++size_;
+      return true;
+    }
+    if (Same(slot, key)) return false;
+  }
+}
+
+void StateTable::Grow() {
+  std::vector<uint64_t> keys = std::move(keys_);
+  std::vector<uint32_t> values = std::move(values_);
+  std::vector<uint8_t> used = std::move(used_);
+  const size_t capacity = (mask_ + 1) * 2;
+  mask_ = capacity - 1;
+  keys_.assign(capacity * static_cast<size_t>(words_), 0);
+  values_.assign(capacity, 0);
+  used_.assign(capacity, 0);
+  size_ = 0;
+  for (size_t slot = 0; slot < used.size(); ++slot) {
+    if (used[slot]) Insert(&keys[slot * static_cast<size_t>(words_)], values[slot]);
+  }
+}
+
+}  // namespace velmora::solver

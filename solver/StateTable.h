@@ -1,0 +1,32 @@
+#pragma once
+// An open-addressing table from packed state keys (a fixed number of 64-bit words) to a 32-bit value.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velmora::solver {
+
+class StateTable {
+ public:
+  explicit StateTable(int words);
+
+  // False when the key is already there (its value is kept).
+  bool Insert(const uint64_t* key, uint32_t value);
+  // The value slot of the key, or null.
+  uint32_t* Find(const uint64_t* key);
+  uint64_t Size() const { return size_; }
+
+ private:
+  uint64_t Hash(const uint64_t* key) const;
+  bool Same(size_t slot, const uint64_t* key) const;
+  void Grow();
+
+  int words_;
+  size_t mask_;
+  uint64_t size_ = 0;
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> values_;
+  std::vector<uint8_t> used_;
+};
+
+}  // namespace velmora::solver

@@ -1,0 +1,278 @@
+// The realtime database on a real redis-server: the shared one the test fixture starts, or (for the
+// cases that stop and restart it) one of the test's own. Every case uses a database number of its own,
+// so the cases may run side by side.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/services/RedisRealtimeDatabase.h"
+#include "services/OnlineDataCore.h"
+#include "tests/redis/RedisProcess.h"
+
+using namespace velmora;
+using engine::RealtimeDatabase;
+using engine::RedisAddress;
+using engine::RedisRealtimeDatabase;
+using velmora::redistest::FreePort;
+using velmora::redistest::Outside;
+using velmora::redistest::OwnServer;
+
+namespace {
+
+int SharedPort() {
+  const char* dir = std::getenv("VELMORA_TEST_REDIS_DIR");
+  if (!dir) return 0;
+  std::ifstream in(std::string(dir) + "/port");
+  int port = 0;
+  in >> port;
+  return port;
+}
+
+class Host : public engine::Component {};
+
+class AdsListener : public engine::Component {
+ public:
+  void OnAdsType(std::string key) { keys.push_back(std::move(key)); }
+  std::vector<std::string> keys;
+};
+
+class OnRedis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Time::Reset();
+    engine::Debug::AddSink(&log);
+  }
+  void TearDown() override {
+    scene.reset();
+    RealtimeDatabase::Use(nullptr);
+    engine::Debug::RemoveSink(&log);
+  }
+  // The game scene's part that talks to the database, over the server at port, database db.
+  void Build(int port, int db, RedisRealtimeDatabase::Options options = {}) {
+    RedisAddress address;
+    address.host = "127.0.0.1";
+    address.port = port;
+    address.database = db;
+    auto owned = std::make_unique<RedisRealtimeDatabase>(address, options);
+    redis = owned.get();
+    RealtimeDatabase::Use(std::move(owned));
+    BuildScene();
+  }
+  void BuildScene() {
+    scene = std::make_unique<engine::Scene>();
+    core = scene->CreateObject("GameManagers")->AddComponent<OnlineDataCore>();
+    host = scene->CreateObject("Host")->AddComponent<Host>();
+    listener = scene->CreateObject("Ads")->AddComponent<AdsListener>();
+    core->SubsribeToAdsUpdate(engine::Action<std::string>::Bind<&AdsListener::OnAdsType>(listener));
+  }
+  // Frames, a few milliseconds of real time apart, until done() or the time is up.
+  bool FramesUntil(const std::function<bool()>& done, double seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      scene->Frame(engine::Time::kFixedStep);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // isLoginHave's answer, or -1 when the routine ended without one.
+  int LoginTaken(const std::string& login) {
+    int answer = -1;
+    engine::RoutineId id = host->StartRoutine(core->isLoginHave(login, [&](bool taken) { answer = taken ? 1 : 0; }));
+    FramesUntil([&] { return !scene->IsRoutineRunning(id); });
+    return answer;
+  }
+
+  engine::MemoryLogSink log;
+  std::unique_ptr<engine::Scene> scene;
+  RedisRealtimeDatabase* redis = nullptr;
+  OnlineDataCore* core = nullptr;
+  Host* host = nullptr;
+  AdsListener* listener = nullptr;
+};
+
+#define REQUIRE_SHARED_SERVER(port)                                                          \
+  const int port = SharedPort();                                                              \
+  if (port == 0) GTEST_SKIP() << "redis-server is not installed (or its fixture did not run)"
+
+TEST_F(OnRedis, ScoreRecordIsExactJsonAndLoginsAreTakenOrFree) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 1);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 1);
+  core->SetScore("sam", 412, 37);
+  EXPECT_EQ(LoginTaken("sam"), 1);
+  EXPECT_EQ(outside.Command({"HGET", "scores", "sam"}), R"({"userName":"sam","steps":412,"passedLVLs":37})");
+  EXPECT_EQ(LoginTaken("ann"), 0);
+
+  core->SetScore("ann", 10, 2);
+  core->SetScore("a/b", 1, 1);  // never a key
+  std::vector<UserData> records;
+  bool answered = false;
+  host->StartRoutine(core->GetScoreDataAll([&](const std::vector<UserData>& r) {
+    records = r;
+    answered = true;
+  }));
+  ASSERT_TRUE(FramesUntil([&] { return answered; }));
+  EXPECT_EQ(records, (std::vector<UserData>{{"ann", 10, 2}, {"sam", 412, 37}}));
+  EXPECT_TRUE(redis->IsConnected());
+}
+
+TEST_F(OnRedis, ProviderKeyChangedOnTheServerReachesTheListenersInTextForm) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 2);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 2);
+
+  std::vector<std::string> answers;
+  host->StartRoutine(core->GetAdsSettings([&](const std::string& key) { answers.push_back(key); }));
+  ASSERT_TRUE(FramesUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{"tellix"}) << "no adtype on the server";
+
+  // Stored as JSON, as a number, as a boolean and as a bare text set by hand.
+  const std::pair<const char*, const char*> values[] = {
+      {"\"second\"", "second"}, {"3", "3"}, {"true", "true"}, {"first", "first"}};
+  for (const auto& [stored, text] : values) {
+    SCOPED_TRACE(stored);
+    listener->keys.clear();
+    outside.Command({"SET", "adtype", stored});
+    ASSERT_TRUE(FramesUntil([&] { return !listener->keys.empty(); }));
+    EXPECT_EQ(listener->keys, std::vector<std::string>{text});
+  }
+  answers.clear();
+  host->StartRoutine(core->GetAdsSettings([&](const std::string& key) { answers.push_back(key); }));
+  ASSERT_TRUE(FramesUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{"first"});
+}
+
+TEST_F(OnRedis, DeeperWritesAndWholeKeysMapOntoHashesAndStrings) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 3);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 3);
+  engine::DatabaseReference root = RealtimeDatabase::RootReference();
+  root.Child("scores").Child("kim").SetRawJsonValueAsync(R"({"userName":"kim","steps":1,"passedLVLs":1})");
+  root.Child("scores").Child("kim").Child("steps").SetRawJsonValueAsync("99");
+  root.Child("config").SetRawJsonValueAsync(R"({"a":1,"b":{"c":true}})");
+  auto read = root.Child("scores").Child("kim").GetValueAsync();
+  ASSERT_TRUE(FramesUntil([&] { return read->IsCompleted(); }));
+  ASSERT_FALSE(read->IsFaulted());
+  EXPECT_EQ(read->Result().GetRawJsonValue(), R"({"userName":"kim","steps":99,"passedLVLs":1})");
+  EXPECT_EQ(outside.Command({"HGET", "config", "b"}), R"({"c":true})");
+  auto deep = root.Child("config").Child("b").Child("c").GetValueAsync();
+  ASSERT_TRUE(FramesUntil([&] { return deep->IsCompleted(); }));
+  EXPECT_EQ(deep->Result().ValueText(), "true");
+  root.Child("config").SetRawJsonValueAsync("null");
+  auto gone = root.Child("config").GetValueAsync();
+  ASSERT_TRUE(FramesUntil([&] { return gone->IsCompleted(); }));
+  EXPECT_FALSE(gone->Result().Exists());
+}
+
+TEST_F(OnRedis, ServerKilledMidPlayIsLoggedOnceAndWorksAgainWhenRestarted) {
+  OwnServer server;
+  if (!server.Available()) GTEST_SKIP() << "redis-server is not installed";
+  ASSERT_TRUE(server.Start());
+  RedisRealtimeDatabase::Options options;
+  options.retryMax = 0.5;
+  Build(server.Port(), 0, options);
+  core->SetScore("sam", 5, 1);
+  ASSERT_EQ(LoginTaken("sam"), 1);
+
+  server.Kill();
+  // Play goes on: frames keep coming, reads end without an answer, one warning in all.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LoginTaken("sam"), -1);
+  FramesUntil([] { return false; }, 1.0);
+  EXPECT_EQ(log.Count("Realtime database: lost"), 1);
+  EXPECT_EQ(log.Count("cannot reach"), 0) << "a retry that fails is not a new warning";
+  EXPECT_FALSE(redis->IsConnected());
+
+  ASSERT_TRUE(server.Start());  // a fresh, empty server on the same port
+  ASSERT_TRUE(FramesUntil([&] { return redis->IsConnected(); }));
+  EXPECT_EQ(log.Count("connected again"), 1);
+  core->SetScore("sam", 9, 2);
+  EXPECT_EQ(LoginTaken("sam"), 1);
+  Outside outside(server.Port(), 0);
+  outside.Command({"SET", "adtype", "second"});
+  ASSERT_TRUE(FramesUntil([&] { return !listener->keys.empty() && listener->keys.back() == "second"; }));
+}
+
+TEST_F(OnRedis, UnreachableOrSilentServerFailsReadsWithOneWarning) {
+  // Nothing listens on a port just freed; a socket that listens and never answers stands for a hung server.
+  const int closedPort = FreePort();
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(silent, 8), 0);
+  socklen_t size = sizeof address;
+  getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size);
+  const int silentPort = ntohs(address.sin_port);
+
+  for (int port : {closedPort, silentPort}) {
+    SCOPED_TRACE(port);
+    log.Clear();
+    RedisRealtimeDatabase::Options options;
+    options.commandTimeout = 0.2;
+    options.connectTimeout = 0.2;
+    Build(port, 0, options);
+    core->SetScore("sam", 1, 1);  // dropped, not noticed
+    EXPECT_EQ(LoginTaken("sam"), -1);
+    EXPECT_EQ(LoginTaken("sam"), -1);
+    EXPECT_EQ(log.Count("cannot reach"), 1);
+    EXPECT_TRUE(listener->keys.empty());
+    scene.reset();
+    RealtimeDatabase::Use(nullptr);
+  }
+  close(silent);
+}
+
+TEST_F(OnRedis, TheSettingsChooseTheServerAndItsPasswordIsNeverLogged) {
+  OwnServer server;
+  if (!server.Available()) GTEST_SKIP() << "redis-server is not installed";
+  const std::string password = "pw-Zq81-secret";
+  ASSERT_TRUE(server.Start(password));
+  struct Case {
+    std::string password;
+    bool works;
+  };
+  for (const Case& c : {Case{password, true}, Case{"wrong-pw-77", false}}) {
+    SCOPED_TRACE(c.works);
+    log.Clear();
+    engine::Settings settings;
+    settings.databaseServer = "redis://127.0.0.1:" + std::to_string(server.Port());
+    settings.databasePassword = c.password;
+    engine::Settings::Use(settings);
+    RealtimeDatabase::Use(nullptr);  // the default opens again from the settings
+    BuildScene();
+    ASSERT_NE(dynamic_cast<RedisRealtimeDatabase*>(&RealtimeDatabase::Service()), nullptr);
+    core->SetScore("sam", 1, 1);
+    EXPECT_EQ(LoginTaken("sam"), c.works ? 1 : -1);
+    if (!c.works) {
+      EXPECT_EQ(log.Count("refused the password"), 1);
+    }
+    for (const auto& [level, text] : log.Lines()) {
+      EXPECT_EQ(text.find(c.password), std::string::npos) << text;
+    }
+    scene.reset();
+  }
+  engine::Settings::Reset();
+}
+
+}  // namespace

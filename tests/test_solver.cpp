@@ -1,0 +1,462 @@
+// The solver: its move rule against the game's, its answers against a plain breadth-first search, the
+// committed level table against the game's deal, and solutions replayed through the real game scene.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Bottle.h"
+#include "core/BottleFactory.h"
+#include "core/ColorGenerator.h"
+#include "core/DoorCloser.h"
+#include "core/ElementSwitcher.h"
+#include "core/SolverBoard.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Jobs.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "scene/AutoPlay.h"
+#include "scene/GameData.h"
+#include "scene/LevelBoards.h"
+#include "scene/SimGame.h"
+#include "solver/Solver.h"
+#include "ui/Alert.h"
+#include "ui/HintControl.h"
+#include "ui/SplashImageControl.h"
+
+using namespace velmora;
+using solver::Board;
+using solver::Move;
+
+namespace {
+
+// Cells written bottom first as letters; a lower-case letter is covered. "" is an empty cell.
+Board Parse(int slots, const std::vector<std::string>& cells) {
+  Board b;
+  b.slots = slots;
+  for (const std::string& cell : cells) {
+    std::vector<int> colours;
+    int covered = 0;
+    for (char ch : cell) {
+      const bool low = ch >= 'a' && ch <= 'z';
+      colours.push_back((low ? ch - 'a' : ch - 'A') + 1);
+      if (low) covered = static_cast<int>(colours.size());
+    }
+    b.cells.push_back(colours);
+    b.hidden.push_back(covered);
+  }
+  return b;
+}
+
+std::string Show(const Board& b) {
+  std::string out;
+  for (size_t i = 0; i < b.cells.size(); ++i) {
+    if (i) out += "|";
+    for (size_t k = 0; k < b.cells[i].size(); ++k) {
+      const char base = static_cast<int>(k) < b.hidden[i] ? 'a' : 'A';
+      out += static_cast<char>(base + b.cells[i][k] - 1);
+    }
+  }
+  return out;
+}
+
+TEST(SolverRule, MovesFollowTheGame) {
+  struct Case {
+    std::vector<std::string> before;
+    Move move;
+    bool accepted;
+    std::string after;  // when accepted
+  };
+  const Case cases[] = {
+      {{"AABB", "C"}, {0, 1}, false, ""},           // another colour under the room
+      {{"AABB", "B"}, {0, 1}, true, "AA|BBB"},
+      {{"AABB", "BBB"}, {0, 1}, false, ""},         // the whole run or nothing
+      {{"AABB", ""}, {0, 1}, true, "AA|BB"},
+      {{"ABBB", "B"}, {0, 1}, true, "A|BBBB"},
+      {{"abcD", ""}, {0, 1}, true, "abC|D"},        // the prisoner under the run is uncovered
+      {{"abdD", ""}, {0, 1}, true, "abD|D"},        // the covered D ends the run and is uncovered
+      {{"abCC", ""}, {0, 1}, true, "aB|CC"},
+      {{"", "A"}, {0, 1}, false, ""},                // nothing to move
+      {{"AABB", "CCCC"}, {0, 1}, false, ""},         // a full target
+      {{"AAAA", ""}, {0, 1}, false, ""},             // a full cell is frozen
+      {{"AAAA", "A"}, {0, 1}, false, ""},
+      {{"aaaA", "AA"}, {1, 0}, false, ""},
+      {{"aaA", "A"}, {1, 0}, true, "AAAA|"},         // completing a cell shows all of it
+      {{"AB", "B"}, {0, 0}, false, ""},
+      {{"AB", "B"}, {0, 5}, false, ""},
+  };
+  for (const Case& c : cases) {
+    Board b = Parse(4, c.before);
+    SCOPED_TRACE(Show(b) + " " + std::to_string(c.move.from) + "->" + std::to_string(c.move.to));
+    EXPECT_EQ(solver::MoveAllowed(b, c.move), c.accepted);
+    const Board before = b;
+    EXPECT_EQ(solver::ApplyMove(b, c.move), c.accepted);
+    EXPECT_EQ(Show(b), c.accepted ? c.after : Show(before));
+  }
+}
+
+// The reference: every reachable board, level by level, on plain boards.
+int ShortestByBreadth(const Board& start) {
+  std::set<std::string> seen{Show(start)};
+  std::deque<std::pair<Board, int>> queue{{start, 0}};
+  while (!queue.empty()) {
+    auto [b, depth] = queue.front();
+    queue.pop_front();
+    if (solver::IsWon(b)) return depth;
+    for (int f = 0; f < static_cast<int>(b.cells.size()); ++f) {
+      for (int t = 0; t < static_cast<int>(b.cells.size()); ++t) {
+        Board next = b;
+        if (solver::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second) queue.push_back({next, depth + 1});
+      }
+    }
+  }
+  return -1;
+}
+
+bool Replays(Board b, const std::vector<Move>& moves) {
+  for (const Move& m : moves) {
+    if (!solver::ApplyMove(b, m)) return false;
+  }
+  return solver::IsWon(b);
+}
+
+TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
+  engine::RandomGenerator random(7);
+  int unsolvable = 0, solvable = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int colours = 2 + random.Range(0, 3);
+    const int slots = 3 + random.Range(0, 2);
+    const int empty = 1 + random.Range(0, 2);
+    std::vector<int> deal;
+    for (int c = 1; c <= colours; ++c) deal.insert(deal.end(), static_cast<size_t>(slots), c);
+    for (size_t i = deal.size() - 1; i > 0; --i) std::swap(deal[i], deal[static_cast<size_t>(random.Range(0, static_cast<int>(i) + 1))]);
+    Board b;
+    b.slots = slots;
+    const bool covered = random.Range(0, 3) == 0;
+    for (int c = 0; c < colours; ++c) {
+      b.cells.emplace_back(deal.begin() + c * slots, deal.begin() + (c + 1) * slots);
+      b.hidden.push_back(covered ? slots - 1 : 0);
+    }
+    for (int e = 0; e < empty; ++e) {
+      b.cells.emplace_back();
+      b.hidden.push_back(0);
+    }
+    SCOPED_TRACE(Show(b));
+    const int shortest = ShortestByBreadth(b);
+    const solver::Result decided = solver::Decide(b);
+    const solver::Result optimal = solver::SolveOptimal(b);
+    ASSERT_EQ(decided.solved(), shortest >= 0);
+    ASSERT_EQ(optimal.solved(), shortest >= 0);
+    EXPECT_EQ(decided.outcome == solver::Outcome::Unsolvable, shortest < 0);
+    if (shortest < 0) {
+      ++unsolvable;
+      continue;
+    }
+    ++solvable;
+    EXPECT_TRUE(Replays(b, decided.moves));
+    EXPECT_TRUE(Replays(b, optimal.moves));
+    EXPECT_EQ(static_cast<int>(optimal.moves.size()), shortest);
+    EXPECT_LE(solver::LowerBound(b), shortest);
+  }
+  // Both kinds of board were met.
+  EXPECT_GT(unsolvable, 5);
+  EXPECT_GT(solvable, 5);
+}
+
+TEST(SolverSearch, LimitsAndBadBoards) {
+  const Board lost = Parse(2, {"AB", "BA"});
+  EXPECT_EQ(solver::Decide(lost).outcome, solver::Outcome::Unsolvable);
+  EXPECT_TRUE(solver::Decide(solver::WithExtraCell(lost)).solved());
+  std::atomic<bool> cancel{true};
+  Board big;
+  std::string dealError;
+  ASSERT_TRUE(DealtBoard(400, big, dealError));
+  solver::Limits limits;
+  limits.maxStates = 5;
+  EXPECT_EQ(solver::Decide(big, limits).outcome, solver::Outcome::GaveUp);
+  EXPECT_EQ(solver::SolveOptimal(big, limits).outcome, solver::Outcome::GaveUp);
+  Board bad = Parse(4, {"AB"});
+  bad.cells[0].push_back(99);
+  std::string why;
+  EXPECT_FALSE(bad.Valid(&why));
+  EXPECT_NE(why.find("colour id"), std::string::npos);
+  EXPECT_EQ(solver::Decide(bad).outcome, solver::Outcome::GaveUp);
+  EXPECT_TRUE(solver::Decide(Parse(4, {"AAAA", ""})).solved());  // already won: no moves
+}
+
+struct TableRow {
+  std::string line;
+  std::vector<std::string> fields;
+};
+
+std::vector<TableRow> CommittedTable() {
+  std::ifstream in(DataFile("level_table.csv"));
+  std::vector<TableRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    TableRow row{line, {}};
+    std::stringstream s(line);
+    std::string field;
+    while (std::getline(s, field, ',')) row.fields.push_back(field);
+    if (line.back() == ',') row.fields.push_back("");
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A change to the deal, the table or the rule shows up here; the timings are the only free column.
+TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
+  const std::vector<TableRow> table = CommittedTable();
+  ASSERT_EQ(table.size(), 501u);
+  EXPECT_EQ(table[0].line, kLevelTableHeader);
+  for (int level = 1; level <= 500; ++level) {
+    SCOPED_TRACE(level);
+    const std::vector<std::string>& want = table[static_cast<size_t>(level)].fields;
+    ASSERT_EQ(want.size(), 9u);
+    LevelReport r;
+    std::string error;
+    ASSERT_TRUE(ReportLevel(level, level <= 60, r, error)) << error;
+    std::vector<std::string> got;
+    std::stringstream s(CsvLine(r));
+    std::string field;
+    while (std::getline(s, field, ',')) got.push_back(field);
+    for (int column : {0, 1, 2, 3, 4, 5, 7}) EXPECT_EQ(got[static_cast<size_t>(column)], want[static_cast<size_t>(column)]) << "column " << column;
+    // Fewest moves: found again for the small levels; for all, no more than the found solution and
+    // no fewer than the lower bound.
+    if (level <= 60) EXPECT_EQ(got[6], want[6]);
+    if (r.solvableWithExtra) {
+      const int optimal = std::atoi(want[6].c_str());
+      EXPECT_LE(optimal, r.moves);
+      Board dealt;
+      ASSERT_TRUE(DealtBoard(level, dealt, error));
+      EXPECT_GE(optimal, solver::LowerBound(r.solvable ? dealt : solver::WithExtraCell(dealt)));
+    }
+  }
+}
+
+// The real game scene on the headless backend.
+class SolverScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SceneManager::Clear();
+    engine::Time::Reset();
+    DoorCloser::ClearAll();
+    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    backend.reset();
+    backend = std::make_unique<engine::HeadlessBackend>();
+    SimResetAnalytics();
+  }
+  void TearDown() override {
+    engine::SceneManager::Clear();
+    DoorCloser::ClearAll();
+    backend.reset();
+  }
+  void StartAt(int level) {
+    engine::PlayerPrefs::SetInt("currentLVL", level);
+    engine::PlayerPrefs::SetInt("BottleAmount", 3);  // spare prisons for the extra cell
+    std::string error;
+    ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
+  }
+  Board OnScreen() {
+    Board b;
+    auto* factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
+    EXPECT_TRUE(BoardOf(factory->Bottles(), *ColorGenerator::colorGenerator(), b));
+    return b;
+  }
+  std::vector<std::string> Alerts() { return Alert::Instance()->TakeShownMessages(); }
+  void Tap(int bottle) {
+    engine::Vector2 p;
+    std::string error;
+    ASSERT_TRUE(SimBottleScreenPoint(bottle, p, error)) << error;
+    backend->TapScreen(p);
+    backend->Step(1);
+  }
+  void Advance(float seconds) { backend->Step(static_cast<int>(seconds * 60 + 0.999f)); }
+
+  // Plays the level by the solver through taps: it is won, and no move surprised the solver.
+  void ExpectSolvedByTaps(int level) {
+    SCOPED_TRACE(level);
+    Board dealt;
+    std::string error;
+    ASSERT_TRUE(DealtBoard(level, dealt, error));
+    StartAt(level);
+    EXPECT_EQ(Show(OnScreen()), Show(dealt)) << "the solver's deal is the game's";
+    AutoPlay play;
+    for (int frame = 0; frame < 60 * 60 * 10 && !play.Finished(); ++frame) {
+      engine::Vector2 tap;
+      if (play.BeforeFrame(tap)) backend->TapScreen(tap);
+      backend->Step(1);
+    }
+    EXPECT_TRUE(play.Won()) << play.Problem();
+    EXPECT_EQ(play.Surprises(), 0);
+    EXPECT_GT(play.MovesMade(), 0);
+  }
+
+  std::unique_ptr<engine::HeadlessBackend> backend;
+};
+
+// A sample across the table's rows, the covered levels and a level that needs the extra cell.
+TEST_F(SolverScene, SolutionsWinTheirLevelsTappedThroughTheGame) {
+  for (int level : {1, 5, 35, 287}) {
+    ExpectSolvedByTaps(level);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Every level; `make verify-levels` runs it.
+TEST_F(SolverScene, DISABLED_EverySolutionWinsItsLevel) {
+  int first = 1, last = 500;
+  if (const char* range = std::getenv("VELMORA_LEVELS")) std::sscanf(range, "%d-%d", &first, &last);
+  for (int level = first; level <= last; ++level) {
+    ExpectSolvedByTaps(level);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(SolverScene, HintMarksTheNextMoveAndGoesWhenAMoveStarts) {
+  StartAt(3);
+  HintControl* hint = HintControl::Instance();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->IsStuck());
+  auto* button = engine::SceneManager::Current()->Find("HintButton")->GetComponent<engine::Button>();
+  button->Press();
+  backend->Step(1);
+  const solver::Result plan = solver::Decide(OnScreen());
+  ASSERT_TRUE(plan.solved());
+  EXPECT_EQ(hint->MarkedSource(), plan.moves[0].from);
+  EXPECT_EQ(hint->MarkedTarget(), plan.moves[0].to);
+  ASSERT_NE(engine::SceneManager::Current()->Find("HintSource"), nullptr);
+  EXPECT_EQ(engine::SceneManager::Current()->Find("HintSource")->parent(),
+            engine::SceneManager::Current()->FindObjectOfType<BottleFactory>()->Bottles()[static_cast<size_t>(plan.moves[0].from)]->gameObject());
+  Tap(plan.moves[0].from);
+  Tap(plan.moves[0].to);
+  EXPECT_EQ(hint->MarkedSource(), -1);
+  backend->Step(1);
+  EXPECT_EQ(engine::SceneManager::Current()->Find("HintTarget"), nullptr);
+  // Left alone, a hint goes after a while.
+  Advance(1.5f);
+  button->Press();
+  backend->Step(1);
+  EXPECT_GE(hint->MarkedSource(), 0);
+  Advance(HintControl::MARK_TIME + 0.1f);
+  EXPECT_EQ(hint->MarkedSource(), -1);
+}
+
+// Level 287 cannot be won as dealt: said at the start, after every landing, and on asking for a hint;
+// with the extra cell it can, and the message stops.
+TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
+  StartAt(287);
+  backend->Step(2);
+  HintControl* hint = HintControl::Instance();
+  EXPECT_TRUE(Alerts().empty()) << "nothing under the splash";
+  Advance(SplashImageControl::HOLD_SECONDS + 2.5f);
+  EXPECT_TRUE(hint->IsStuck());
+  EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NEEDS_EXTRA_CELL});
+  // Any accepted move leaves it lost.
+  Board b = OnScreen();
+  Move first{-1, -1};
+  for (int f = 0; f < static_cast<int>(b.cells.size()) && first.from < 0; ++f) {
+    for (int t = 0; t < static_cast<int>(b.cells.size()) && first.from < 0; ++t) {
+      if (solver::MoveAllowed(b, {f, t})) first = {f, t};
+    }
+  }
+  ASSERT_GE(first.from, 0);
+  Tap(first.from);
+  Tap(first.to);
+  Advance(0.05f);
+  EXPECT_TRUE(Alerts().empty()) << "nothing before the prisoners land";
+  Advance(2.0f);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NO_WAY_FORWARD});
+  engine::SceneManager::Current()->Find("HintButton")->GetComponent<engine::Button>()->Press();
+  backend->Step(1);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NO_WAY_FORWARD});
+  EXPECT_EQ(hint->MarkedSource(), -1);
+  // Restart and the extra cell: winnable, so the next landing says nothing and a hint is shown.
+  engine::SceneManager::Current()->Find("RestartButton")->GetComponent<engine::Button>()->Press();
+  backend->Step(2);
+  Alerts();
+  engine::SceneManager::Current()->Find("ExtraBottleButton")->GetComponent<engine::Button>()->Press();
+  backend->Step(1);
+  const solver::Result plan = solver::Decide(OnScreen());
+  ASSERT_TRUE(plan.solved());
+  Tap(plan.moves[0].from);
+  Tap(plan.moves[0].to);
+  Advance(2.0f);
+  EXPECT_TRUE(Alerts().empty());
+  EXPECT_FALSE(hint->IsStuck());
+}
+
+}  // namespace
+
+namespace {
+
+// A restart in any frame of a hint's life takes the marks with the old board and leaves nothing behind
+// (a move first, so the restarted board is another one).
+TEST_F(SolverScene, ARestartInAnyFrameOfAHintTakesItsMarks) {
+  for (int k : {0, 1, 2, 30, 239}) {
+    SCOPED_TRACE(k);
+    StartAt(3);
+    engine::Scene* scene = engine::SceneManager::Current();
+    const Move first = solver::Decide(OnScreen()).moves.at(0);
+    Tap(first.from);
+    Tap(first.to);
+    Advance(1.5f);
+    scene->Find("HintButton")->GetComponent<engine::Button>()->Press();
+    backend->Step(k);
+    scene->Find("RestartButton")->GetComponent<engine::Button>()->Press();
+    backend->Step(1);
+    // An answer still on its way is asked again for the new board; one already shown went with the old.
+    HintControl* hint = HintControl::Instance();
+    if (k == 0) {
+      backend->Step(1);
+      EXPECT_EQ(hint->MarkedSource(), solver::Decide(OnScreen()).moves.at(0).from);
+    } else {
+      EXPECT_EQ(hint->MarkedSource(), -1);
+      EXPECT_EQ(scene->Find("HintSource"), nullptr);
+      EXPECT_EQ(scene->Find("HintTarget"), nullptr);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST(Jobs, TheThreadRunnerWorksOffTheCallerInOrder) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> order;
+  std::atomic<bool> elsewhere{true};
+  std::atomic<int> done{0};
+  {
+    auto runner = engine::MakeThreadJobRunner();
+    for (int i = 0; i < 5; ++i) {
+      runner->Submit([&, i] {
+        if (std::this_thread::get_id() == caller) elsewhere = false;
+        order.push_back(i);
+        ++done;
+      });
+    }
+    while (done < 5) std::this_thread::yield();
+  }  // joins the worker
+  EXPECT_TRUE(elsewhere);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  // The default runs a job inside Submit.
+  bool ran = false;
+  engine::Jobs::Submit([&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "ui/HintControl.h"
+
+#include <cmath>
+
+#include "core/Bottle.h"
+#include "core/BottleFactory.h"
+#include "core/ColorGenerator.h"
+#include "core/ElementSwitcher.h"
+#include "core/SolverBoard.h"
+#include "engine/GameObject.h"
+#include "engine/Jobs.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
+#include "progression/PlayerStat.h"
+#include "ui/Alert.h"
+#include "ui/SplashImageControl.h"
+
+namespace velmora {
+
+namespace {
+
+// The source's glow breathes; the star over the target stays put.
+class HintPulse final : public engine::Component {
+ public:
+  engine::SpriteRenderer* glow = nullptr;
+  engine::Vector2 baseSize{1, 1};
+
+ protected:
+  void Update() override {
+    if (!glow) return;
+    const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 6.0f);
+    glow->size = baseSize * (0.85f + 0.3f * wave);
+    glow->color.a = 0.3f + 0.45f * wave;
+  }
+};
+
+}  // namespace
+
+void HintControl::Awake() { instance_ = this; }
+
+void HintControl::Start() {
+  instance_ = this;
+  _switcher = engine::Ref<ElementSwitcher>(FindObjectOfType<ElementSwitcher>());
+  _factory = engine::Ref<BottleFactory>(FindObjectOfType<BottleFactory>());
+  _colors = engine::Ref<ColorGenerator>(FindObjectOfType<ColorGenerator>());
+  if (ElementSwitcher* s = _switcher.Get()) {
+    s->SubscribeOnElementsMoved(engine::Action<>::Bind<&HintControl::OnLanded>(this));
+    s->_onTurnMade.AddListener(engine::Action<>::Bind<&HintControl::OnTurnMade>(this));
+  }
+  PlayerStat::OnRestartLVL.AddListener(engine::Action<>::Bind<&HintControl::OnLevelStart>(this));
+  // The first level was set up before this started.
+  _levelStarted = true;
+}
+
+void HintControl::OnDestroy() {
+  if (ElementSwitcher* s = _switcher.Get()) {
+    s->UnsubscribeOnElementsMoved(engine::Action<>::Bind<&HintControl::OnLanded>(this));
+    s->_onTurnMade.RemoveListener(engine::Action<>::Bind<&HintControl::OnTurnMade>(this));
+  }
+  PlayerStat::OnRestartLVL.RemoveListener(engine::Action<>::Bind<&HintControl::OnLevelStart>(this));
+  if (_check) _check->cancel = true;
+  if (_hint) _hint->cancel = true;
+  if (instance_ == this) instance_ = nullptr;
+}
+
+bool HintControl::ReadBoard(solver::Board& out) const {
+  BottleFactory* factory = _factory.Get();
+  ColorGenerator* colors = _colors.Get();
+  if (!factory || !colors) return false;
+  const std::vector<Bottle*> bottles = factory->Bottles();
+  return !bottles.empty() && BoardOf(bottles, *colors, out);
+}
+
+void HintControl::OnLanded() {
+  // The board may already be won: the check then simply finds nothing lost.
+  Request(Ask::Landed);
+}
+
+void HintControl::ShowHint() { Request(Ask::Hint); }
+
+void HintControl::Request(Ask ask) {
+  auto search = std::make_shared<Search>();
+  search->ask = ask;
+  if (!ReadBoard(search->board)) return;
+  std::shared_ptr<Search>& slot = ask == Ask::Hint ? _hint : _check;
+  if (slot) slot->cancel = true;  // an answer about an older board is no use
+  slot = search;
+  engine::Jobs::Submit([search] {
+    solver::Limits limits;
+    limits.cancel = &search->cancel;
+    search->result = solver::Decide(search->board, limits);
+    if (search->ask == Ask::LevelStart && search->result.outcome == solver::Outcome::Unsolvable) {
+      search->extraHelps = solver::Decide(solver::WithExtraCell(search->board), limits).solved();
+    }
+    search->done = true;
+  });
+}
+
+void HintControl::Update() {
+  if (_levelStarted) {
+    solver::Board board;
+    ElementSwitcher* s = _switcher.Get();
+    // Not under the splash, where the player could not read it.
+    if (!FindObjectOfType<SplashImageControl>() && ReadBoard(board) && !(s && s->IsAnimationProcessing)) {
+      _levelStarted = false;
+      _stuck = false;
+      Request(Ask::LevelStart);
+    }
+  }
+  for (std::shared_ptr<Search>* slot : {&_check, &_hint}) {
+    if (*slot && (*slot)->done) {
+      std::shared_ptr<Search> search = std::move(*slot);
+      slot->reset();
+      Answer(*search);
+    }
+  }
+  if (_markSource >= 0 && engine::Time::time() >= _markUntil) ClearMarks();
+}
+
+void HintControl::Answer(Search& search) {
+  if (search.result.outcome == solver::Outcome::GaveUp) return;
+  solver::Board now;
+  if (!ReadBoard(now) || now.cells != search.board.cells || now.hidden != search.board.hidden) {
+    // The board moved on meanwhile: a hint is asked again, a check comes with the next landing.
+    if (search.ask == Ask::Hint) Request(Ask::Hint);
+    return;
+  }
+  const bool lost = search.result.outcome == solver::Outcome::Unsolvable;
+  Alert* alert = Alert::Instance();
+  switch (search.ask) {
+    case Ask::LevelStart:
+      _stuck = lost;
+      if (lost && alert) alert->ShowAlert(search.extraHelps ? NEEDS_EXTRA_CELL : NO_WAY_FORWARD);
+      break;
+    case Ask::Landed:
+      _stuck = lost;
+      if (lost && alert) alert->ShowAlert(NO_WAY_FORWARD);
+      break;
+    case Ask::Hint:
+      _stuck = lost;
+      if (lost) {
+        if (alert) alert->ShowAlert(NO_WAY_FORWARD);
+      } else if (!search.result.moves.empty()) {
+        Mark(search.result.moves.front().from, search.result.moves.front().to);
+      }
+      break;
+  }
+}
+
+void HintControl::Mark(int source, int target) {
+  ClearMarks();
+  BottleFactory* factory = _factory.Get();
+  if (!factory) return;
+  const std::vector<Bottle*> bottles = factory->Bottles();
+  if (source < 0 || target < 0 || source >= static_cast<int>(bottles.size()) ||
+      target >= static_cast<int>(bottles.size())) {
+    return;
+  }
+  // Both marks hang under their cells, so a new layout takes them away with the board.
+  engine::GameObject* glowObject = bottles[static_cast<size_t>(source)]->gameObject()->CreateChild("HintSource");
+  auto* glow = glowObject->AddComponent<engine::SpriteRenderer>();
+  glow->sprite = sourceSprite;
+  glow->color = engine::Color(1.0f, 0.86f, 0.25f, 0.8f);
+  glow->size = {9, 9};
+  glow->sortingOrder = 80;
+  auto* pulse = glowObject->AddComponent<HintPulse>();
+  pulse->glow = glow;
+  pulse->baseSize = glow->size;
+  engine::GameObject* starObject = bottles[static_cast<size_t>(target)]->gameObject()->CreateChild("HintTarget");
+  auto* star = starObject->AddComponent<engine::SpriteRenderer>();
+  star->sprite = targetSprite;
+  star->color = engine::Color(1.0f, 0.86f, 0.25f, 1);
+  star->size = {4, 4};
+  star->sortingOrder = 95;
+  _sourceMark = engine::Ref<engine::GameObject>(glowObject);
+  _targetMark = engine::Ref<engine::GameObject>(starObject);
+  _markSource = source;
+  _markTarget = target;
+  _markUntil = engine::Time::time() + MARK_TIME;
+}
+
+void HintControl::ClearMarks() {
+  if (engine::GameObject* g = _sourceMark.Get()) Destroy(g);
+  if (engine::GameObject* g = _targetMark.Get()) Destroy(g);
+  _sourceMark = {};
+  _targetMark = {};
+  _markSource = _markTarget = -1;
+}
+
+int HintControl::MarkedSource() const { return _sourceMark ? _markSource : -1; }
+int HintControl::MarkedTarget() const { return _targetMark ? _markTarget : -1; }
+
+}  // namespace velmora
