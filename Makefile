@@ -51,7 +51,8 @@ verify-levels: deps
 asan: deps
 	@cmake --preset asan
 	@cmake --build --preset asan -j$(JOBS)
-	@ctest --preset asan -j$(JOBS)
+	@VELMORA_LONG_RUN=1 ctest --preset asan -j$(JOBS)
+	@JOBS=$(JOBS) ./scripts/fuzz.sh
 
 clean:
 	@rm -rf build

@@ -296,8 +296,8 @@ void SimDriver::AddEngineCommands() {
       error = "frames: the frame count must not be negative";
       return false;
     }
-    if (n > kMaxFrames) {
-      error = "frames: " + std::to_string(n) + " is above the limit of " + std::to_string(kMaxFrames) +
+    if (n > maxFrames_) {
+      error = "frames: " + std::to_string(n) + " is above the limit of " + std::to_string(maxFrames_) +
               " frames in one command";
       return false;
     }
@@ -317,9 +317,9 @@ void SimDriver::AddEngineCommands() {
       return false;
     }
     const int frames = FramesFor(seconds);
-    if (frames < 0 || frames > kMaxFrames) {
+    if (frames < 0 || frames > maxFrames_) {
       error = "advance: " + Quoted(args[0]) + " seconds is above the limit of " +
-              std::to_string(kMaxFrames / 60) + " seconds in one command";
+              std::to_string(maxFrames_ / FramesFor(1.0)) + " seconds in one command";
       return false;
     }
     RunFrames(frames);

@@ -44,6 +44,9 @@ class SimDriver {
   // (with `error`) when the file cannot be used at all.
   bool OpenPrefs(const std::string& file, std::string& error);
 
+  // Lowers (or raises) the frames one command may run, kMaxFrames by default; the fuzzer keeps runs short.
+  void SetMaxFrames(int frames) { maxFrames_ = frames; }
+
   // A later registration of the same name replaces the handler.
   void AddCommand(const std::string& name, Handler handler);
   // Members print in the order added, by default before the engine's trailing members (sounds,
@@ -101,6 +104,7 @@ class SimDriver {
   std::string tempFolder_;  // made for this run, removed with the driver
   std::string previousDataPath_;
   bool stop_ = false;
+  int maxFrames_ = kMaxFrames;
 };
 
 }  // namespace velmora::sim

@@ -102,18 +102,18 @@ void Bottle::WrongSelect() {
   if (BottleMovement* movement = bottleMovement.Get()) movement->WrongSelect();
 }
 
-bool Bottle::checkFull() {
-  bool full = !_elements.empty();
-  if (full) {
-    const engine::Color c = _elements[0]->ElementColor();
-    for (size_t i = 1; i < _elements.size(); ++i) {
-      const engine::Color other = _elements[i]->ElementColor();
-      if (other != c || other == ColorGeneratorOLD::NullColor()) {
-        full = false;
-        break;
-      }
-    }
+bool Bottle::IsComplete() const {
+  if (_elements.empty()) return false;
+  const engine::Color c = _elements[0]->ElementColor();
+  for (size_t i = 1; i < _elements.size(); ++i) {
+    const engine::Color other = _elements[i]->ElementColor();
+    if (other != c || other == ColorGeneratorOLD::NullColor()) return false;
   }
+  return true;
+}
+
+bool Bottle::checkFull() {
+  const bool full = IsComplete();
   if (full) {
     isFull = true;
     showAllElements();

@@ -40,6 +40,8 @@ class Bottle : public engine::Component {
   void Disselect();
   void WrongSelect();
   bool checkFull();
+  // Every slot holds a prisoner of one colour, as it stands now (checkFull records it in isFull).
+  bool IsComplete() const;
 
   void ToShowVFX();
   void HideVFX();

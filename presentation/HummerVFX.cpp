@@ -30,6 +30,8 @@ engine::Routine HummerVFX::Hammer() {
     engine::Debug::LogError("HummerVFX: no fill counter or bottle to report to");
     co_return;
   }
+  // An undo may have started taking prisoners out during the blows: that cell is no longer filled.
+  if (!bottle->IsComplete()) co_return;
   bottleController->setFull(bottle.Get());
 }
 

@@ -28,11 +28,18 @@ void OnlineDataCore::OnAdTypeChanged(const engine::DataSnapshot& value) {
   _onAdTypeChangedCallbacks.Invoke(value.ValueText());
 }
 
+namespace {
+std::function<bool()> Completed(std::shared_ptr<engine::DatabaseRead> read) {
+  return [read = std::move(read)] { return read->IsCompleted(); };
+}
+}  // namespace
+
 // The routines below touch nothing of this component after their first wait: the caller owns them and
 // may outlive it.
 engine::Routine OnlineDataCore::GetAdsSettings(std::function<void(const std::string&)> callback) {
   std::shared_ptr<engine::DatabaseRead> read = _reference.Child(ADS_KEY).GetValueAsync();
-  co_await engine::WaitUntil([read] { return read->IsCompleted(); });
+  engine::WaitUntil completed(Completed(read));  // a named awaiter: no lambda temporary lives across the wait
+  co_await completed;
   if (read->IsFaulted()) co_return;
   const std::string key = read->Result().Exists() ? read->Result().ValueText() : DEFAULT_ADS_TYPE;
   if (callback) callback(key);
@@ -46,7 +53,8 @@ void OnlineDataCore::SetScore(const std::string& userName, int steps, int lvls) 
 engine::Routine OnlineDataCore::isLoginHave(std::string userName, std::function<void(bool)> callback) {
   std::shared_ptr<engine::DatabaseRead> read =
       _reference.Child(SCORES_KEY).Child(userName).Child("userName").GetValueAsync();
-  co_await engine::WaitUntil([read] { return read->IsCompleted(); });
+  engine::WaitUntil completed(Completed(read));  // a named awaiter: no lambda temporary lives across the wait
+  co_await completed;
   if (read->IsFaulted()) co_return;
   if (callback) callback(read->Result().Exists());
 }
@@ -58,7 +66,8 @@ engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::ve
 engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback,
                                                 std::function<void()> onFailed) {
   std::shared_ptr<engine::DatabaseRead> read = _reference.Child(SCORES_KEY).GetValueAsync();
-  co_await engine::WaitUntil([read] { return read->IsCompleted(); });
+  engine::WaitUntil completed(Completed(read));  // a named awaiter: no lambda temporary lives across the wait
+  co_await completed;
   if (read->IsFaulted()) {
     if (onFailed) onFailed();
     co_return;

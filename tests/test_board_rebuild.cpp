@@ -9,63 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/SimDriver.h"
-#include "engine/Json.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
-#include "scene/SimGame.h"
+#include "tests/SimSession.h"
 
 using engine::Json;
+using velmora::test::Session;
 
 namespace {
-
-// One run of the real game scene through the script driver, in-process. The board is read through the
-// dump's own members, without the interface list, which is slow to build once the level list exists.
-class Session {
- public:
-  Session() {
-    engine::Debug::AddSink(&log_);
-    Run("start\npress LoginLater\n");  // the first launch's login form, put off
-  }
-  ~Session() { engine::Debug::RemoveSink(&log_); }
-
-  void Run(const std::string& script) {
-    std::istringstream in(script);
-    ASSERT_EQ(driver_.Run(in), 0) << script << err_.str();
-  }
-  // What a board is, as far as the player and the counters are concerned.
-  Json Board() const {
-    static const std::vector<std::string> names = {"level",  "levelState", "steps",    "history", "filled",
-                                                   "target", "locked",     "selected", "bottles"};
-    Json out = Json::object();
-    for (auto& [name, value] : velmora::SimGameMembers()) {
-      if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-      Json v = value();
-      if (name == "bottles") {
-        for (Json& b : v) b = Json::array({b["slots"], b["full"]});
-      }
-      out[name] = v;
-    }
-    return out;
-  }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> out;
-    for (const auto& [level, text] : log_.Lines()) {
-      if (level == engine::LogLevel::Error) out.push_back(text);
-    }
-    return out;
-  }
-  static size_t Routines() {
-    engine::Scene* scene = engine::SceneManager::Current();
-    return scene ? scene->RunningRoutineCount() : 0;
-  }
-
- private:
-  engine::MemoryLogSink log_;
-  std::ostringstream out_, err_;
-  velmora::sim::SimDriver driver_{out_, err_};
-};
 
 struct Routine {
   const char* name;
@@ -191,6 +140,30 @@ TEST(BoardRebuildReports, OldRoutinesLeaveNothingOnTheNewBoard) {
     EXPECT_EQ(d["filled"], 1);
     EXPECT_EQ(d["levelState"], "Start");
     EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The winning move taken back while its cell's closing effect still waits: whenever the effect ends,
+// during the undo's hand-over or after it, the cell is not counted and the level is not won.
+TEST(BoardRebuildReports, UndoingTheWinningMoveAroundTheEndOfItsEffectNeverWins) {
+  for (int k = 95; k <= 140; ++k) {
+    SCOPED_TRACE("undo " + std::to_string(k) + " frames after the winning move");
+    Session s;
+    s.Run("tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
+          "tap-bottle 0\nframes " + std::to_string(k) + "\n");
+    engine::GameObject* panel = engine::SceneManager::Current()->FindIncludingInactive("LevelCompletePanel");
+    ASSERT_NE(panel, nullptr);
+    if (panel->activeInHierarchy()) break;  // won before the undo: the rest of the frames are later still
+    s.Run("press BackButton\nadvance 1\n");
+    Json d = s.Board();
+    EXPECT_FALSE(panel->activeInHierarchy());
+    EXPECT_EQ(d["filled"], 1);
+    EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+    if (HasFailure()) break;
   }
 }
 

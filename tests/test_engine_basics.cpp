@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/AnimationCurve.h"
 #include "engine/Json.h"
@@ -366,7 +367,7 @@ TEST(JsonTest, LoadJsonFileNamesTheFile) {
   EXPECT_FALSE(LoadJsonFile("/nonexistent/palette.json", out, error));
   EXPECT_EQ(error, "/nonexistent/palette.json: cannot open file");
 
-  const std::string path = testing::TempDir() + "engine_basics_bad.json";
+  const std::string path = testing::TempDir() + "engine_basics_bad_" + std::to_string(getpid()) + ".json";
   std::ofstream(path) << R"({"a": [1, 2,]})";
   EXPECT_FALSE(LoadJsonFile(path, out, error));
   EXPECT_EQ(error.rfind(path + ": parse error at byte", 0), 0u) << error;

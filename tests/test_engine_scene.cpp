@@ -23,12 +23,16 @@ class Probe : public Component {
  public:
   std::string tag = "p";
   int updates = 0;
+  int* updatesOut = nullptr;  // outlives the probe
 
  protected:
   void Awake() override { Trace(tag + ".Awake"); }
   void OnEnable() override { Trace(tag + ".OnEnable"); }
   void Start() override { Trace(tag + ".Start"); }
-  void Update() override { ++updates; }
+  void Update() override {
+    ++updates;
+    if (updatesOut) ++*updatesOut;
+  }
   void OnDisable() override { Trace(tag + ".OnDisable"); }
   void OnDestroy() override { Trace(tag + ".OnDestroy"); }
 };
@@ -94,6 +98,8 @@ TEST_F(SceneTest, InactiveObjectWakesOnFirstActivationAndDeactivatingAnAncestorD
 TEST_F(SceneTest, DestructionIsDeferredButFindsAndHandlesMissTheObjectAtOnce) {
   GameObject* go = scene.CreateObject("doomed");
   Probe* p = go->AddComponent<Probe>();
+  int updates = 0;
+  p->updatesOut = &updates;
   Probe* child = go->CreateChild("child")->AddComponent<Probe>();
   child->tag = "c";
   Probe* alone = scene.CreateObject("keeps")->AddComponent<Probe>();
@@ -111,7 +117,7 @@ TEST_F(SceneTest, DestructionIsDeferredButFindsAndHandlesMissTheObjectAtOnce) {
   EXPECT_FALSE(aloneRef);
   EXPECT_EQ(trace.size(), before);  // OnDisable and OnDestroy wait for the end of the frame
   Frames(1);
-  EXPECT_EQ(p->updates, 1);  // no Update in the frame of the destruction
+  EXPECT_EQ(updates, 1);  // no Update in the frame of the destruction
   auto at = [&](const std::string& s) { return std::find(trace.begin() + before, trace.end(), s) - trace.begin(); };
   for (const char* tag : {"p", "c", "a"}) {
     SCOPED_TRACE(tag);
@@ -228,7 +234,9 @@ struct Held {
 
 class Worker : public Component {
  public:
-  std::vector<std::string> steps;
+  std::vector<std::string> ownSteps;
+  std::vector<std::string>& steps = ownSteps;  // or the test's, to read after the worker is freed
+  explicit Worker(std::vector<std::string>* out = nullptr) : steps(out ? *out : ownSteps) {}
   Routine Work(int* held) {
     Held hold(held);
     steps.push_back("first");
@@ -250,7 +258,8 @@ TEST_F(SceneTest, DestroyingStopsTheRoutinesOfTheObjectAndOfRoutinesTiedToItAtOn
   int held = 0;
   GameObject* board = scene.CreateObject("board");
   GameObject* cell = board->CreateChild("cell");
-  auto* own = cell->AddComponent<Worker>();
+  std::vector<std::string> ownSteps;
+  auto* own = cell->AddComponent<Worker>(&ownSteps);
   auto* other = scene.CreateObject("other")->AddComponent<Worker>();
   auto* untouched = scene.CreateObject("untouched")->AddComponent<Worker>();
   own->StartRoutine(own->Work(&held));
@@ -262,7 +271,7 @@ TEST_F(SceneTest, DestroyingStopsTheRoutinesOfTheObjectAndOfRoutinesTiedToItAtOn
   EXPECT_EQ(held, 1);  // stopped in the Destroy call, not at the end of the frame
   EXPECT_FALSE(other->IsRoutineRunning(tied));
   Frames(2);
-  EXPECT_EQ(own->steps.size(), 2u);
+  EXPECT_EQ(ownSteps.size(), 2u);
   EXPECT_EQ(other->steps.size(), 2u);
   EXPECT_EQ(untouched->steps.size(), 4u);
   // A routine cannot be tied to what is already gone, nor started on a doomed component.
@@ -277,10 +286,11 @@ TEST_F(SceneTest, DestroyingStopsTheRoutinesOfTheObjectAndOfRoutinesTiedToItAtOn
 
 TEST_F(SceneTest, AStepThatDestroysItsOwnObjectRunsToItsEnd) {
   GameObject* go = scene.CreateObject("w");
-  auto* w = go->AddComponent<Worker>();
+  std::vector<std::string> steps;
+  auto* w = go->AddComponent<Worker>(&steps);
   Ref<Worker> ref(w);
   w->StartRoutine(w->DestroysItself(go));
-  EXPECT_EQ(w->steps, (std::vector<std::string>{"before", "still runs"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"before", "still runs"}));
   EXPECT_FALSE(ref);
   Frames(2);
   EXPECT_EQ(scene.RunningRoutineCount(), 0u);

@@ -134,7 +134,7 @@ std::string RecordScript() {
     EXPECT_TRUE(engine::ParseJson(last, dump, error)) << error;
     return dump;
   };
-  Json dump = run("start\ndump\n");
+  Json dump = run("start\npress LoginLater\ndump\n");  // the first launch's login form, put off
   for (int level = 1; level <= kLevels; ++level) {
     std::vector<std::pair<size_t, size_t>> moves;
     EXPECT_TRUE(Solve(ReadBoard(dump), moves)) << "level " << level;

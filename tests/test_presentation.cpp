@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "core/Element.h"
 #include "engine/AudioSource.h"
@@ -499,7 +500,7 @@ TEST_F(PresentationTest, PrisonerWithoutPartsLogsEachMissingOne) {
 class MotionSettingsTest : public PresentationTest {
  protected:
   std::string Write(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "motion_test.json";
+    const std::string path = ::testing::TempDir() + "motion_test_" + std::to_string(getpid()) + ".json";  // ctest runs cases side by side
     std::ofstream(path) << text;
     return path;
   }

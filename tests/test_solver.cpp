@@ -236,7 +236,9 @@ TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
     for (int column : {0, 1, 2, 3, 4, 5, 7}) EXPECT_EQ(got[static_cast<size_t>(column)], want[static_cast<size_t>(column)]) << "column " << column;
     // Fewest moves: found again for the small levels; for all, no more than the found solution and
     // no fewer than the lower bound.
-    if (level <= 60) EXPECT_EQ(got[6], want[6]);
+    if (level <= 60) {
+      EXPECT_EQ(got[6], want[6]);
+    }
     if (r.solvableWithExtra) {
       const int optimal = std::atoi(want[6].c_str());
       EXPECT_LE(optimal, r.moves);
@@ -267,6 +269,7 @@ class SolverScene : public ::testing::Test {
   void StartAt(int level) {
     engine::PlayerPrefs::SetInt("currentLVL", level);
     engine::PlayerPrefs::SetInt("BottleAmount", 3);  // spare prisons for the extra cell
+    engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     std::string error;
     ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
   }

@@ -34,7 +34,7 @@ void HeadlessBackend::Step(int frames) {
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
     if (Scene* scene = SceneManager::Current()) {
-      drawList_ = BuildDrawList(*scene);
+      if (frame_ % drawInterval_ == 0) drawList_ = BuildDrawList(*scene);
     } else {
       drawList_.clear();
     }

@@ -34,6 +34,9 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   bool quitRequested() const { return quit_; }
   int stopCount() const { return stops_; }
   const std::vector<DrawItem>& drawList() const { return drawList_; }
+  // The draw list is built every `frames` frames (1, the default: every frame); a long random run that
+  // needs the game logic more than the picture draws now and then. Below 1 is taken as 1.
+  void SetDrawInterval(int frames) { drawInterval_ = frames < 1 ? 1 : frames; }
   int frame() const { return frame_; }
 
   // IPlatform
@@ -54,6 +57,7 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   int vibrations_ = 0;
   int stops_ = 0;
   int frame_ = 0;
+  int drawInterval_ = 1;
   bool quit_ = false;
 };
 

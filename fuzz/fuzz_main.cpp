@@ -1,0 +1,42 @@
+// One fuzz target: the line of FuzzTargets.h named by VELMORA_FUZZ_NAME becomes the libFuzzer entry.
+#include <sstream>
+
+#include "app/SimDriver.h"
+#include "fuzz/FuzzSupport.h"
+
+#define VELMORA_FUZZ_TEXT(name, Record, parse)                                      \
+  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) {       \
+    return velmora::fuzz::FromText<Record>(data, size, parse);                      \
+  }
+#define VELMORA_FUZZ_FILE(name, Record, load)                                       \
+  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) {       \
+    return velmora::fuzz::FromFile<Record>(data, size, load);                       \
+  }
+#define VELMORA_FUZZ_CUSTOM(name, function)                                         \
+  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) {       \
+    return function(data, size);                                                    \
+  }
+#include "fuzz/FuzzTargets.h"
+
+namespace velmora::fuzz {
+
+int RunSimScript(const uint8_t* data, size_t size) {
+  // A few seconds of game time per command: enough to reach every routine's end, short enough that an
+  // input is a few milliseconds.
+  constexpr int kFramesPerCommand = 300;
+  std::ostringstream out, err;
+  std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
+  sim::SimDriver driver(out, err);
+  driver.SetMaxFrames(kFramesPerCommand);
+  driver.Run(script);
+  return 0;
+}
+
+}  // namespace velmora::fuzz
+
+#define VELMORA_FUZZ_ENTRY2(name) Fuzz_##name
+#define VELMORA_FUZZ_ENTRY(name) VELMORA_FUZZ_ENTRY2(name)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return VELMORA_FUZZ_ENTRY(VELMORA_FUZZ_NAME)(data, size);
+}
