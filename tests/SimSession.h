@@ -26,7 +26,9 @@ class Session {
  public:
   Session() {
     engine::Debug::AddSink(&log_);
-    Run("start\npress LoginLater\n");  // the first launch's login form, put off
+    // The first launch's login form put off; the free-race offer and the tutorial already behind the
+    // player, so nothing but the board takes the taps.
+    Run("prefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\nstart\npress LoginLater\n");
   }
   ~Session() { engine::Debug::RemoveSink(&log_); }
 

@@ -134,7 +134,8 @@ std::string RecordScript() {
     EXPECT_TRUE(engine::ParseJson(last, dump, error)) << error;
     return dump;
   };
-  Json dump = run("start\npress LoginLater\ndump\n");  // the first launch's login form, put off
+  // The first launch's login form put off; the free-race offer and the tutorial already behind the player.
+  Json dump = run("prefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\nstart\npress LoginLater\ndump\n");
   for (int level = 1; level <= kLevels; ++level) {
     std::vector<std::pair<size_t, size_t>> moves;
     EXPECT_TRUE(Solve(ReadBoard(dump), moves)) << "level " << level;

@@ -35,7 +35,7 @@ class TutorialSim : public ::testing::Test {
 
 TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
   // Level 1: cells 0 and 1 hold two colours each, cell 2 is empty.
-  const auto d = Play("start\nframes 1\ndump\nadvance 1\ndump\ntap-bottle 0\ndump\nadvance 0.5\ntap-bottle 2\n"
+  const auto d = Play("start\npress LoginLater\ndump\nadvance 1\ndump\ntap-bottle 0\ndump\nadvance 0.5\ntap-bottle 2\n"
                       "advance 2\ndump\ntap-bottle 1\ndump\ntap-bottle 2\nadvance 3\ndump\n");
   EXPECT_TRUE(On(d[0], "Education.Text0"));
   EXPECT_EQ(d[0]["ui"]["Education.Text0"]["text"], "Tap a cell to open its door");
@@ -69,7 +69,7 @@ TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
 }
 
 TEST_F(TutorialSim, AStepFinishedEarlyNeverShowsItsPointer) {
-  const auto d = Play("start\nframes 1\ntap-bottle 0\nadvance 2\ndump\n");
+  const auto d = Play("start\npress LoginLater\ntap-bottle 0\nadvance 2\ndump\n");
   EXPECT_FALSE(On(d[0], "Tutorial.Step0"));
   ASSERT_TRUE(d[0]["tutorialPointer"].is_array());
   EXPECT_LT(d[0]["tutorialPointer"][1].get<float>(), d[0]["bottles"][0]["pos"][1].get<float>())
