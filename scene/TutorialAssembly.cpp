@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "services/PlayerAdder.h"
 #include "scene/UiKit.h"
 #include "ui/EducationContol.h"
 #include "ui/TutorialManager.h"
@@ -113,6 +114,16 @@ void AssembleTutorial(engine::Scene& scene, GameObject* canvas, ElementSwitcher*
   for (int i = 0; i < 4; ++i) {
     text->TextObjects.emplace_back(
         Hint(i == 3 ? layer : education, "Education.Text" + std::to_string(i), {0.5f, i == 3 ? 0.5f : 0.74f}, kHints[i]));
+  }
+  // The first launch reads splash, login form (or "Later"), then the hints: the form starts them.
+  if (auto* form = scene.FindObjectOfType<PlayerAdder>(true)) {
+    education->SetActive(engine::PlayerPrefs::HasKey(PlayerAdder::LOGIN_PREFS));
+    form->_education = education;
+    if (GameObject* later = scene.FindIncludingInactive("LoginLater")) {
+      later->GetComponent<engine::Button>()->onClick.AddSceneListener([ref = engine::Ref<GameObject>(education)] {
+        if (GameObject* e = ref.Get()) e->SetActive(true);
+      });
+    }
   }
   text->MenuObjects = {menuPanel, shopPanel};
   text->MainMenu = mainMenu;

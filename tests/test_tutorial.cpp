@@ -68,6 +68,22 @@ TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
   EXPECT_FALSE(On(d[5], "Education.Text2")) << "switched again, but unseen with its tutorial";
 }
 
+TEST_F(TutorialSim, FirstLaunchReadsLoginFormThenTheHints) {
+  auto d = Play("start\ndump\npress LoginLater\nframes 1\ndump\n");
+  EXPECT_TRUE(On(d[0], "LoginForm"));
+  EXPECT_FALSE(On(d[0], "Education.Text0")) << "no hint under the form";
+  EXPECT_FALSE(On(d[1], "LoginForm"));
+  EXPECT_TRUE(On(d[1], "Education.Text0"));
+
+  SimDriver registering(out, err);
+  out.str("");
+  std::istringstream script("start\ntype LoginInput ada\npress LoginConfirm\nframes 10\ndump\n");
+  ASSERT_EQ(registering.Run(script), 0) << err.str();
+  const Json r = Json::parse(out.str());
+  EXPECT_FALSE(On(r, "LoginForm"));
+  EXPECT_TRUE(On(r, "Education.Text0"));
+}
+
 TEST_F(TutorialSim, AStepFinishedEarlyNeverShowsItsPointer) {
   const auto d = Play("start\npress LoginLater\ntap-bottle 0\nadvance 2\ndump\n");
   EXPECT_FALSE(On(d[0], "Tutorial.Step0"));
@@ -83,7 +99,7 @@ TEST_F(TutorialSim, SavedStepsResumeTheTextTutorialOnLevelOne) {
   };
   for (const Case& c : {Case{1, "Education.Text1"}, Case{2, "Education.Text2"}, Case{3, ""}}) {
     SCOPED_TRACE(c.step);
-    const auto d = Play("prefs-delete-all\nprefs-set TutorialStep int " + std::to_string(c.step) +
+    const auto d = Play("prefs-delete-all\nprefs-set login string tester\nprefs-set TutorialStep int " + std::to_string(c.step) +
                         "\nstart\nframes 1\ndump\n");
     for (int i = 0; i < 3; ++i) {
       const std::string name = "Education.Text" + std::to_string(i);
