@@ -183,12 +183,12 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(menu, "ui_white", kDim);
   menu->SetActive(false);
 
-  // Room between the level list and the close button for the shop and feedback buttons (y 0 and -180).
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1120});
+  // Five buttons 170 apart: levels (310), scores (140), shop (-30), feedback (-200), close (-400).
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1200});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 440}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 200}, "Levels", kCalm);
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -380}, "Close", kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 490}, {700, 110}), "Menu", 76, kInk);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -400}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;

@@ -8,7 +8,7 @@ class Scene;
 
 namespace velmora {
 
-// Call after AssembleShop (the feedback button goes under the shop button) and after the wallet exists
+// Call after AssembleShop (the feedback button goes under the shop button in the main menu) and after the wallet exists
 // (a development build's coins go into it).
 void AssembleServices(engine::Scene& scene, engine::GameObject* canvas);
 
