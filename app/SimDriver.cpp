@@ -379,6 +379,13 @@ void SimDriver::AddEngineCommands() {
 
   // Controls are used as a player would: an inactive or non-interactable control ignores the press,
   // which is game behaviour and shows in the dump, not a script error.
+  AddCommand("back", [this](const std::vector<std::string>& args, const std::string&, std::string& error) {
+    if (!CheckArgCount(args, 0, 0, "back", error) || !RequireScene(error)) return false;
+    backend_->PressBack();  // the phone's back key, then one frame
+    RunFrames(1);
+    return true;
+  });
+
   AddCommand("press", [this](const std::vector<std::string>& args, const std::string&, std::string& error) {
     if (!CheckArgCount(args, 1, 1, "press NAME", error) || !RequireScene(error)) return false;
     bool found = false;

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
       pace.selectPause = 0.45f;
       pace.settlePause = 0.35f;
       pace.nextLevels = true;
+      pace.coveredPatience = -1;  // the player may take their time over the login form
       velmora::AutoPlay player(pace);
       // The demo's taps go in as the pointer would, before the frame that reads them.
       auto feed = [&] {

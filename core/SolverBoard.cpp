@@ -3,7 +3,10 @@
 #include "core/Bottle.h"
 #include "core/ColorGenerator.h"
 #include "core/ColorGeneratorOLD.h"
+#include "core/BottleFactory.h"
 #include "core/Element.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace velmora {
 
@@ -27,6 +30,13 @@ bool BoardOf(const std::vector<Bottle*>& bottles, const ColorGenerator& colors, 
   if (!board.Valid()) return false;
   out = std::move(board);
   return true;
+}
+
+bool CurrentBoard(solver::Board& out) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  BottleFactory* factory = scene ? scene->FindObjectOfType<BottleFactory>() : nullptr;
+  ColorGenerator* colors = ColorGenerator::colorGenerator();
+  return factory && colors && !factory->Bottles().empty() && BoardOf(factory->Bottles(), *colors, out);
 }
 
 }  // namespace velmora

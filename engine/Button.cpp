@@ -7,7 +7,10 @@ namespace engine {
 bool Button::IsInteractable() const { return interactable && isActiveAndEnabled(); }
 
 void Button::Press() {
-  if (!IsInteractable()) return;
+  if (!IsInteractable()) {
+    if (!interactable && isActiveAndEnabled() && onRefusedPress) onRefusedPress(*this);
+    return;
+  }
   onClick.Invoke();
 }
 

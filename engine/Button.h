@@ -1,5 +1,7 @@
 #pragma once
 // A clickable control. Press is what a player's tap does.
+#include <functional>
+
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
@@ -15,6 +17,8 @@ class Button : public Component {
 
   // Nothing when the object is inactive in the hierarchy, the component disabled or not interactable.
   void Press();
+  // Told of a press on a shown button that cannot be pressed now, so the game can say why.
+  static inline std::function<void(Button&)> onRefusedPress;
   bool IsInteractable() const;
 };
 

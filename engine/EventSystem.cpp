@@ -2,6 +2,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Handle.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
@@ -10,6 +11,7 @@
 #include "engine/Screen.h"
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "engine/Toggle.h"
 
 namespace engine {
@@ -70,11 +72,53 @@ bool EventSystem::IsPointerOverGameObject() {
   return scene && IsPointerOverGameObject(*scene);
 }
 
+namespace {
+struct Drag {
+  Ref<ScrollRect> scroll;
+  Vector2 start, last;
+  bool dragging = false;
+};
+Drag gDrag;
+}  // namespace
+
+void EventSystem::ResetDrag() {
+  if (ScrollRect* s = gDrag.scroll.Get()) s->EndDrag();
+  gDrag = Drag{};
+}
+
 void EventSystem::ProcessPointer(Scene& scene) {
+  const bool pressed = Input::GetMouseButtonDown(0);
   const bool released = Input::GetMouseButtonUp(0);
   const float wheel = Input::mouseScrollDelta();
+  const Vector2 at = ScreenToCanvas(Input::mousePosition().XY());
+  if (pressed) {
+    ResetDrag();
+    if (GameObject* under = RaycastUI(scene, at)) {
+      if (ScrollRect* scroll = under->GetComponentInParent<ScrollRect>()) {
+        scroll->StopMovement();  // a finger on a coasting list catches it
+        gDrag.scroll = scroll;
+        gDrag.start = gDrag.last = at;
+      }
+    }
+  }
+  if (ScrollRect* scroll = gDrag.scroll.Get(); scroll && (Input::GetMouseButton(0) || released)) {
+    if (!gDrag.dragging && Vector2::Distance(at, gDrag.start) > dragThreshold) {
+      gDrag.dragging = true;
+      scroll->BeginDrag();
+      gDrag.last = gDrag.start;
+    }
+    if (gDrag.dragging) scroll->DragBy(at - gDrag.last, Time::unscaledDeltaTime());
+    gDrag.last = at;
+    if (released) {
+      const bool wasDrag = gDrag.dragging;
+      ResetDrag();
+      if (wasDrag) return;  // the end of a drag is not a tap
+    }
+  } else if (released) {
+    gDrag = Drag{};
+  }
   if (!released && wheel == 0) return;
-  GameObject* hit = RaycastUI(scene, ScreenToCanvas(Input::mousePosition().XY()));
+  GameObject* hit = RaycastUI(scene, at);
   if (!hit) return;
   if (wheel != 0) {
     if (ScrollRect* scroll = hit->GetComponentInParent<ScrollRect>()) scroll->ScrollBy(wheel * scrollUnitsPerWheelStep);

@@ -16,13 +16,18 @@ class EventSystem {
   // The topmost (latest in draw order) raycast target at a canvas point; null when none.
   static GameObject* RaycastUI(const Scene& scene, Vector2 canvasPoint);
   // Once a frame before the scene's frame: a pointer release (a tap counts) over a target whose object or
-  // an ancestor has a Button or Toggle presses it; a wheel turn over a ScrollRect scrolls it.
+  // an ancestor has a Button or Toggle presses it; a wheel turn over a ScrollRect scrolls it; a press over
+  // a ScrollRect that moves past dragThreshold drags it instead, and its release throws it.
   static void ProcessPointer(Scene& scene);
   // Screen pixels to canvas units, the canvas letterboxed into the screen keeping its aspect.
   static Vector2 ScreenToCanvas(Vector2 screenPixels);
   static Vector2 CanvasToScreen(Vector2 canvasPoint);
 
   static inline float scrollUnitsPerWheelStep = 120;
+  // A press that moves this far (canvas units) over a scroll view drags it, and its release is no tap.
+  static inline float dragThreshold = 24;
+  // Forget a drag in progress (scene changes, tests).
+  static void ResetDrag();
 };
 
 }  // namespace engine

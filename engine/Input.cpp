@@ -9,6 +9,7 @@ struct PointerState {
   bool down = false;  // this frame
   bool up = false;    // this frame
   float scroll = 0;
+  bool back = false;  // this frame
 };
 PointerState gPointer;
 }  // namespace
@@ -18,6 +19,8 @@ bool Input::GetMouseButton(int button) { return button == 0 && gPointer.held; }
 bool Input::GetMouseButtonUp(int button) { return button == 0 && gPointer.up; }
 Vector3 Input::mousePosition() { return Vector3(gPointer.position); }
 float Input::mouseScrollDelta() { return gPointer.scroll; }
+bool Input::GetBackDown() { return gPointer.back; }
+void Input::FeedBack() { gPointer.back = true; }
 
 void Input::FeedPointer(Vector2 screenPixels, bool down) {
   gPointer.position = screenPixels;
@@ -32,6 +35,7 @@ void Input::EndFrame() {
   gPointer.down = false;
   gPointer.up = false;
   gPointer.scroll = 0;
+  gPointer.back = false;
 }
 
 void Input::Reset() { gPointer = PointerState{}; }

@@ -12,10 +12,13 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition();  // screen pixels, origin bottom-left
   static float mouseScrollDelta();
+  // The phone's back key (Escape on a desktop) went down this frame.
+  static bool GetBackDown();
 
   // Backend side.
   static void FeedPointer(Vector2 screenPixels, bool down);
   static void FeedScroll(float delta);
+  static void FeedBack();
   static void EndFrame();  // clears the this-frame flags
   static void Reset();
 };

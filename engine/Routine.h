@@ -2,7 +2,9 @@
 // Timed routines as C++20 coroutines. A routine is owned by a component; starting it runs its first step
 // at once, inside the starting call, up to its first wait. The scene resumes waiting routines once a frame,
 // after the Update calls, in start order. A stop takes effect at the routine's next wait: the step that
-// is running (even one that deactivates its own object) runs to its end.
+// is running (even one that deactivates or destroys its own object) runs to its end. Destroying the owner,
+// or an object the routine was tied to when it started, stops it in the Destroy call, and the locals of
+// a stopped routine are destroyed with it (so a guard in it gives back what it holds).
 #include <coroutine>
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,9 @@
 #include "engine/ScrollRect.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/RectTransform.h"
 
 namespace engine {
@@ -57,4 +60,36 @@ void ScrollRect::ScrollBy(float canvasUnits) {
   }
 }
 
+void ScrollRect::BeginDrag() {
+  dragging_ = true;
+  velocity_ = 0;
+}
+
+void ScrollRect::DragBy(Vector2 pointerDelta, float seconds) {
+  // The content moves with the finger: a finger going up shows what lies further down the list.
+  const float along = vertical ? -pointerDelta.y : -pointerDelta.x;
+  if (along != 0) ScrollBy(along);
+  if (seconds > 0) {
+    // A smoothed speed, so one uneven frame does not decide the throw.
+    velocity_ = velocity_ * 0.4f + (along / seconds) * 0.6f;
+  }
+}
+
+void ScrollRect::EndDrag() {
+  dragging_ = false;
+  if (!inertia) velocity_ = 0;
+}
+
+void ScrollRect::Update() {
+  if (dragging_ || velocity_ == 0) return;
+  const float dt = Time::unscaledDeltaTime();
+  const float before = vertical ? verticalNormalizedPosition : horizontalNormalizedPosition;
+  ScrollBy(velocity_ * dt);
+  const float after = vertical ? verticalNormalizedPosition : horizontalNormalizedPosition;
+  velocity_ *= std::pow(decelerationRate, dt);
+  // Stopped by an end of the list, or too slow to see.
+  if (after == before || std::fabs(velocity_) < 5) velocity_ = 0;
+}
+
 }  // namespace engine
+

@@ -26,8 +26,24 @@ class ScrollRect : public Component {
   // Content size minus viewport size along each axis, never negative.
   Vector2 ScrollableExtent() const;
 
+  // Dragging: the content follows the pointer (pointerDelta in canvas units, up / right positive); on
+  // release it coasts on at the pointer's last speed and slows down, like a thrown list on a phone.
+  bool inertia = true;
+  float decelerationRate = 0.135f;  // share of the speed left after one second of coasting
+  void BeginDrag();
+  void DragBy(Vector2 pointerDelta, float seconds);
+  void EndDrag();
+  void StopMovement() { velocity_ = 0; }
+  bool dragging() const { return dragging_; }
+  float velocity() const { return velocity_; }  // canvas units a second along the scrolling axis
+
+ protected:
+  void Update() override;
+
  private:
   void PlaceContent();
+  bool dragging_ = false;
+  float velocity_ = 0;
 };
 
 }  // namespace engine

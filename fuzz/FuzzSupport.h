@@ -50,5 +50,7 @@ int FromFile(const uint8_t* data, size_t size, Load load) {
 
 // A velmora-sim script run in-process on the real game, with runs kept short.
 int RunSimScript(const uint8_t* data, size_t size);
+// The input as the data folder's settings file over the shipped defaults, with no environment.
+int LoadSettingsFile(const uint8_t* data, size_t size);
 
 }  // namespace velmora::fuzz

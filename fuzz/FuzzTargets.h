@@ -4,6 +4,7 @@
 //   VELMORA_FUZZ_CUSTOM(name, function)     function(data, size), for inputs that need a set-up
 // The name names the target (velmora_fuzz_<name>) and its corpus (fuzz/corpus/<name>/).
 #include "engine/Json.h"
+#include "engine/services/RealtimeDatabase.h"
 #include "fuzz/FuzzSupport.h"
 #include "presentation/Catalogues.h"
 #include "presentation/MotionSettings.h"
@@ -16,3 +17,5 @@ VELMORA_FUZZ_FILE(board, velmora::BoardData, velmora::LoadBoardData)
 VELMORA_FUZZ_FILE(motion, velmora::MotionSettings, velmora::LoadMotionSettings)
 VELMORA_FUZZ_FILE(catalogues, velmora::Catalogues, velmora::LoadCatalogues)
 VELMORA_FUZZ_TEXT(race_json, velmora::RacesShopData, velmora::RacesShopData::FromJson)
+VELMORA_FUZZ_TEXT(realtime_json, engine::Json, engine::RealtimeDatabase::ParseOutsideJson)
+VELMORA_FUZZ_CUSTOM(settings, velmora::fuzz::LoadSettingsFile)

@@ -2,6 +2,8 @@
 #include <sstream>
 
 #include "app/SimDriver.h"
+#include "engine/Settings.h"
+#include "scene/GameData.h"
 #include "fuzz/FuzzSupport.h"
 
 #define VELMORA_FUZZ_TEXT(name, Record, parse)                                      \
@@ -29,6 +31,17 @@ int RunSimScript(const uint8_t* data, size_t size) {
   sim::SimDriver driver(out, err);
   driver.SetMaxFrames(kFramesPerCommand);
   driver.Run(script);
+  return 0;
+}
+
+int LoadSettingsFile(const uint8_t* data, size_t size) {
+  {
+    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  const engine::SettingsLoad load = engine::LoadSettings(
+      DataFile("settings.json"), InputFile(), [](const std::string&) { return std::optional<std::string>(); });
+  for (const std::string& error : load.errors) CheckRefusal(false, error);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/BottleMovement.h"
 
+#include "engine/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Log.h"
@@ -25,6 +26,7 @@ void BottleMovement::Select(bool isRight) { SwingDoorTo(isRight ? RightOpenQuate
 void BottleMovement::Unselect() { SwingDoorTo(_defoultDoorQuaternion); }
 
 void BottleMovement::WrongSelect() {
+  if (_refusalAudio && !_refusalClip.empty()) _refusalAudio->PlayOneShot(_refusalClip);
   StopAllRoutines();
   _doorRoutine = {};
   _wrongRoutine = StartRoutine(onWrongSelect());

@@ -1,12 +1,15 @@
 #pragma once
 // Door swings and the refusal shake of one bottle. Holds no puzzle state: the bottle and the move
 // engine drive it.
+#include <string>
+
 #include "engine/AnimationCurve.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
 
 namespace engine {
+class AudioSource;
 class GameObject;
 }
 
@@ -22,6 +25,9 @@ class BottleMovement final : public engine::Component {
   float _wrongTime = 0.5f;
   engine::Quaternion RightOpenQuaternion{0, 0, 0, 1};
   engine::Quaternion LeftOpenQuaternion{0, 0, -1, 0};
+  // The refusal is heard as well as seen: this source plays the clip with the shake (either may be unset).
+  engine::AudioSource* _refusalAudio = nullptr;
+  std::string _refusalClip;
 
   void Select(bool isRight);
   void Unselect();

@@ -1,11 +1,10 @@
 #include "scene/AutoPlay.h"
 
 #include "core/BottleController.h"
-#include "core/BottleFactory.h"
-#include "core/ColorGenerator.h"
 #include "core/ElementSwitcher.h"
 #include "core/SolverBoard.h"
 #include "engine/Button.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -21,12 +20,6 @@ template <typename T>
 T* Find() {
   engine::Scene* scene = engine::SceneManager::Current();
   return scene ? scene->FindObjectOfType<T>() : nullptr;
-}
-
-bool ReadBoard(solver::Board& out) {
-  BottleFactory* factory = Find<BottleFactory>();
-  ColorGenerator* colors = ColorGenerator::colorGenerator();
-  return factory && colors && !factory->Bottles().empty() && BoardOf(factory->Bottles(), *colors, out);
 }
 
 // A button a player could press now.
@@ -49,12 +42,28 @@ AutoPlay::AutoPlay(Options options) : _options(options) {}
 
 void AutoPlay::Wait(float seconds) { _waitUntil = engine::Time::time() + seconds; }
 
+bool AutoPlay::Reaches(engine::Vector2 tap) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  if (!scene || !engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(tap))) {
+    _coveredSince = -1;
+    return true;
+  }
+  const float now = engine::Time::time();
+  if (_coveredSince < 0) _coveredSince = now;
+  if (_options.coveredPatience >= 0 && now - _coveredSince > _options.coveredPatience) {
+    _problem = "a panel covers the board";
+    _finished = true;
+  }
+  Wait(0.5f);
+  return false;
+}
+
 bool AutoPlay::Plan() {
   _plan.clear();
   _next = 0;
   _haveExpected = false;
   solver::Board board;
-  if (!ReadBoard(board)) return false;
+  if (!CurrentBoard(board)) return false;
   solver::Result result = solver::Decide(board);
   if (!result.solved()) {
     PlayerStat* player = PlayerStat::Player();
@@ -111,6 +120,10 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
     _targetDue = false;
     std::string error;
     if (!SimBottleScreenPoint(_plan[_next].to, tap, error)) return false;
+    if (!Reaches(tap)) {
+      _targetDue = true;
+      return false;
+    }
     ++_next;
     ++_moves;
     Wait(_options.selectPause);  // the lock is up by the time this ends
@@ -122,7 +135,7 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
   }
   if (_haveExpected) {
     solver::Board now;
-    if (!ReadBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
+    if (!CurrentBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
       ++_surprises;
       _plan.clear();
       _next = 0;
@@ -134,12 +147,12 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
     if (_plan.empty()) return false;  // nothing left to move: the fill effects are still running
   }
   solver::Board board;
-  if (!ReadBoard(board)) return false;
+  if (!CurrentBoard(board)) return false;
+  std::string error;
+  if (!SimBottleScreenPoint(_plan[_next].from, tap, error) || !Reaches(tap)) return false;
   _expected = board;
   solver::ApplyMove(_expected, _plan[_next]);
   _haveExpected = true;
-  std::string error;
-  if (!SimBottleScreenPoint(_plan[_next].from, tap, error)) return false;
   _targetDue = true;
   Wait(_options.selectPause);
   return true;

@@ -18,6 +18,9 @@ class AutoPlay {
     float settlePause = 0.2f;   // after a move's lock is released
     bool nextLevels = false;    // go on through the level-complete panel to the next level
     float panelPause = 1.5f;    // before pressing on through a panel
+    // How long to wait while a panel covers the board (the login form of a fresh install, say)
+    // before giving up; below zero waits for as long as it takes.
+    float coveredPatience = 5.0f;
   };
 
   AutoPlay();
@@ -38,6 +41,8 @@ class AutoPlay {
 
  private:
   bool Plan();
+  // Whether a tap at the point would reach the board; counts the time it has not.
+  bool Reaches(engine::Vector2 tap);
   void Wait(float seconds);
 
   static constexpr int kExtraTries = 5;
@@ -57,6 +62,7 @@ class AutoPlay {
   int _levelsWon = 0;
   int _extraTries = 0;
   float _waitUntil = 0;
+  float _coveredSince = -1;
   std::string _problem;
 };
 

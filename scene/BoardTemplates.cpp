@@ -9,6 +9,8 @@
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/BottleMovement.h"
+#include "presentation/CellHighlight.h"
+#include "presentation/ColorSymbol.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
 #include "scene/MoveAssembly.h"
@@ -46,6 +48,17 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     // The cover wears the race's own shapes; a dark tint turns them into a silhouette that hides the colour.
     draw->_hideNoColorSprite->color = kCoverTint;
     draw->_hideColorSprite->color = kCoverTint;
+    // What reads without colour: the question mark on a hidden prisoner's hood, and the colour's symbol
+    // on the uniform when the colour-blind help is on.
+    engine::GameObject* mark = cover->CreateChild("Mark");
+    mark->transform().SetLocalPosition({0, size.y * 0.2f, 0});
+    auto* symbols = root->AddComponent<ColorSymbol>();
+    symbols->_draw = draw;
+    symbols->_mark = AddSprite(mark, "symbol_hidden", {size.x * 0.55f, size.x * 0.55f});
+    engine::GameObject* symbol = root->CreateChild("Symbol");
+    symbol->transform().SetLocalPosition({0, -size.y * 0.2f, 0});
+    symbols->_symbol = AddSprite(symbol, "", {size.x * 0.5f, size.x * 0.5f});
+    symbol->SetActive(false);
     cover->SetActive(false);
     auto* mask = root->AddComponent<engine::SpriteMask>();
     mask->sprite = data->bodySprite;
@@ -79,7 +92,13 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
   auto settings = motion;
   return [&scene, slot, data, settings](engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("Bottle", parent);
-    AddSprite(root, data->cellSprite, data->colliderSize);
+    AddSprite(root, data->cellSprite, data->cellSize);
+    // The light of a selected cell, half a unit beyond its outline on every side.
+    engine::GameObject* glow = root->CreateChild("Glow");
+    glow->transform().SetLocalPosition({data->cellCentre.x, data->cellCentre.y, 0});
+    AddSprite(glow, "cell_glow", {data->cellSize.x + 1, data->cellSize.y + 1});
+    glow->SetActive(false);
+    root->AddComponent<CellHighlight>()->_glow = glow;
     auto* collider = root->AddComponent<engine::BoxCollider2D>();
     collider->size = data->colliderSize;
     collider->offset = data->colliderOffset;
@@ -91,15 +110,15 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
     start->transform().SetLocalPosition(data->startSpawnPosition);
     engine::GameObject* door = root->CreateChild("Door");
     door->transform().SetLocalPosition(data->doorPosition);
-    AddSprite(door, data->doorSprite, {data->colliderSize.x, 0.6f});
+    AddSprite(door, data->doorSprite, {data->cellSize.x, 0.7f});
     root->CreateChild("OutPoint")->transform().SetLocalPosition(data->outPoint);
     // The closing effect starts hidden: an active one would count its bottle at once.
     // The left-hand placement of the effect is a fixed offset from its parent, so the parent sits that
     // far from the cell's middle and both sides show the effect centred on the cell. Turned against
     // the right-hand cell's quarter turn, the effect stands upright; left-hand cells are set upright
-    // when it shows.
+    // when it shows. The pair stands on the middle of the drawn cell, which is off the cell's origin.
     engine::GameObject* vfxAnchor = root->CreateChild("VFXAnchor");
-    vfxAnchor->transform().SetLocalPosition({4.33f, -5.18f, 0});
+    vfxAnchor->transform().SetLocalPosition({4.33f + data->cellCentre.x, -5.18f + data->cellCentre.y, 0});
     engine::GameObject* vfx = vfxAnchor->CreateChild("VFX");
     vfx->transform().SetLocalPosition({-4.33f, 5.18f, 0});
     vfx->transform().SetLocalRotation(engine::Quaternion::AngleZ(-90));
@@ -108,6 +127,8 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
 
     BottleMovement* movement = root->AddComponent<BottleMovement>();
     movement->_door = door;
+    movement->_refusalAudio = audio;
+    movement->_refusalClip = "refuse";
     movement->RightOpenQuaternion = engine::Quaternion::AngleZ(data->doorOpenRightDegrees);
     movement->LeftOpenQuaternion = engine::Quaternion::AngleZ(data->doorOpenLeftDegrees);
     if (settings) settings->Apply(*movement);

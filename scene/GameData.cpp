@@ -118,6 +118,7 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
       !engine::ReadField(bottle, "doorOpenLeftDegrees", d.doorOpenLeftDegrees, error, b) || !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
       !ReadSize(bottle, "colliderSize", d.colliderSize, error, b) ||
       !ReadVec2(bottle, "colliderOffset", d.colliderOffset, error, b) ||
+      !ReadVec2(bottle, "cellSize", d.cellSize, error, b) || !ReadVec2(bottle, "cellCentre", d.cellCentre, error, b) ||
       !engine::ReadField(bottle, "cellSprite", d.cellSprite, error, b) ||
       !engine::ReadField(bottle, "doorSprite", d.doorSprite, error, b) ||
       !ReadSize(prisoner, "size", d.prisonerSize, error, p) ||

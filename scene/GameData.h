@@ -25,6 +25,9 @@ struct BoardData {
   engine::Vector3 outPoint{0, 8.0f, 0};
   engine::Vector2 colliderSize{4.2f, 13.0f};
   engine::Vector2 colliderOffset{0, -0.2f};
+  // The drawn cell: its size and where its middle lies from the cell's origin (the sprite's pivot).
+  engine::Vector2 cellSize{5.2f, 17.5f};
+  engine::Vector2 cellCentre{0, 5.75f};
   std::string cellSprite = "cell";
   std::string doorSprite = "door";
   // Prisoner template.

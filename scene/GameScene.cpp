@@ -16,6 +16,8 @@
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/BoardCamera.h"
 #include "presentation/MotionSettings.h"
 #include "presentation/PathMaker.h"
 #include "progression/GameLVLLoad.h"
@@ -111,6 +113,15 @@ bool BuildGameScene(engine::Scene& scene) {
   factory->_spawnPrefab = DressBottle(templates.Bottle(scene), catalogues);
   factory->_startPosition = anchor;
   factory->_bottleController = controller;
+
+  auto* fit = scene.CreateObject("BoardCamera")->AddComponent<BoardCamera>();
+  fit->_factory = factory;
+  fit->_camera = cameraObject->GetComponent<engine::Camera>();
+  if (engine::GameObject* background = scene.Find("Background")) {
+    fit->_background = background->GetComponent<engine::SpriteRenderer>();
+  }
+  fit->cellSize = board->cellSize;
+  fit->cellCentre = board->cellCentre;
 
   engine::GameObject* switcher = scene.CreateObject("ElementSwitcher");
   switcher->AddComponent<PathMaker>();

@@ -20,10 +20,15 @@
 #include "progression/Rewarder.h"
 #include "services/AdsControl.h"
 #include "ui/Alert.h"
+#include "ui/CoinCounter.h"
+#include "ui/ColorSymbolsOption.h"
 #include "ui/LVLsPanel.h"
+#include "ui/LockedLevelFeedback.h"
+#include "ui/PanelLayout.h"
 #include "ui/LVLsUIelement.h"
 #include "ui/LvlUI.h"
 #include "ui/MainMenuUI.h"
+#include "ui/MenuDismiss.h"
 #include "ui/MoneyTextUI.h"
 #include "ui/SplashImageControl.h"
 #include "ui/stepCounterUI.h"
@@ -43,6 +48,8 @@ const Color kListBack{0.12f, 0.13f, 0.19f, 1};
 const Color kGo{0.30f, 0.74f, 0.38f, 1};
 const Color kCalm{0.32f, 0.52f, 0.86f, 1};
 const Color kAd{0.95f, 0.62f, 0.18f, 1};
+const Color kStarGold{1.0f, 0.78f, 0.16f, 1};
+const Color kGiftColour{0.93f, 0.36f, 0.42f, 1};
 
 // The level list grid: five entries a row.
 constexpr int kListColumns = 5;
@@ -167,7 +174,14 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   // Room for five digits: a development build starts with 10000 coins.
   Picture(Node(canvas, "CoinsIcon", topRight, {-310, -64}, {80, 80}), "icon_coin", kWhite, false);
   GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-140, -64}, {240, 80});
-  coins->AddComponent<MoneyTextUI>()->_text = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
+  engine::Text* coinText = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
+  coins->AddComponent<MoneyTextUI>()->_text = coinText;
+  // A reward rolls the count up in a label of its own over the wallet's exact one.
+  engine::Text* rolling = Words(Stretched(coins, "CoinsLabel.Rolling"), "", 56, kWhite, engine::TextAlign::Left);
+  rolling->SetEnabled(false);
+  auto* counter = coins->AddComponent<CoinCounter>();
+  counter->_source = coinText;
+  counter->_shown = rolling;
 
   Words(Node(canvas, "StepCaption", topRight, {-330, -158}, {200, 50}), "Steps", 36, kWhite, engine::TextAlign::Right);
   GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});
@@ -182,18 +196,34 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   GameObject* menu = Stretched(overlay, "MenuPanel");
   Picture(menu, "ui_white", kDim);
   menu->SetActive(false);
+  // Behind the menu's panel and over the dimmed board: a tap there closes the menu.
+  GameObject* outside = Stretched(menu, "MenuPanel.Outside");
+  Picture(outside, "ui_white", {1, 1, 1, 0});
+  engine::Button* outsideButton = outside->AddComponent<engine::Button>();
 
-  // Five buttons 170 apart: levels (310), scores (140), shop (-30), feedback (-200), close (-400).
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1200});
+  // Six buttons 170 apart: levels (400), scores (230), colour symbols (60), shop (-110), feedback (-280),
+  // close (-470).
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1380});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 490}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -400}, "Close", kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 580}, {700, 110}), "Menu", 76, kInk);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 400}, "Levels", kCalm);
+  engine::Button* symbolsButton =
+      TextButton(main, "ColorSymbolsButton", {0, 60}, ColorSymbolsOption::Caption(false), kCalm);
+  // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
+  auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
+  symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
+  symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -470}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;
   menuUI->_openMenuButton = open;
   menuUI->_closeMenuButton = close;
+
+  auto* dismiss = overlay->AddComponent<MenuDismiss>();
+  dismiss->_menu = menu;
+  dismiss->_closeMenu = close;
+  outsideButton->onClick.AddSceneListener(engine::Action<>::Bind<&MenuDismiss::TapOutside>(dismiss));
 
   // The level list covers the whole screen: the entries outside its view slide under the opaque header
   // and footer, which also catch the taps there.
@@ -222,6 +252,7 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(footer, "ui_white", kListBack);
   engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, 0}, "Back", kInk);
 
+  list->AddComponent<LockedLevelFeedback>();
   auto* panel = list->AddComponent<LVLsPanel>();
   panel->_panel = content;
   panel->_elementToSpawn = MakeLevelListEntry;
@@ -229,6 +260,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   panel->_mainMenu = main;
   panel->_allMenus = menu;
   panel->_scrollRect = scroll;
+
+  dismiss->_levelList = list;
+  dismiss->_closeLevelList = back;
 
   engine::Ref<GameObject> mainRef(main), listRef(list);
   listButton->onClick.AddSceneListener([mainRef, listRef] {
@@ -257,16 +291,27 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   Words(Node(full, "PrizeFull.Text", kCentre, {0, -220}, {700, 80}), "Watch an ad to open your gift", 40, kInk);
 
   GameObject* part = Node(prize, "PrizePart", kCentre, {0, 60}, {700, 600});
-  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 60}, {400, 400}), "icon_gift", {0.25f, 0.25f, 0.3f, 0.45f},
+  // The gift fills up in colour over its grey outline, and a bar under it tells the share at a glance.
+  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 80}, {360, 360}), "icon_gift", {0.32f, 0.33f, 0.4f, 0.55f},
           false);
-  engine::Image* gift = Picture(Node(part, "PrizeGift", kCentre, {0, 60}, {400, 400}), "icon_gift", kWhite, false);
+  engine::Image* gift =
+      Picture(Node(part, "PrizeGift", kCentre, {0, 80}, {360, 360}), "icon_gift", kGiftColour, false);
   gift->fillMethod = engine::ImageFillMethod::Vertical;
-  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -210}, {400, 100}), "", 72, kInk);
+  GameObject* bar = Node(part, "PrizeBar", kCentre, {0, -130}, {520, 52});
+  Picture(bar, "ui_bar_bg", kWhite, false);
+  engine::Image* barFill = Picture(Stretched(bar, "PrizeBar.Fill"), "ui_bar_fill", kGiftColour, false);
+  barFill->fillMethod = engine::ImageFillMethod::Horizontal;
+  auto* mirror = bar->AddComponent<FillMirror>();
+  mirror->_source = gift;
+  mirror->_target = barFill;
+  mirror->scale = 130.0f / 100.0f;  // the gift stops short of full; the bar shows the percentage itself
+  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -200}, {400, 80}), "", 72, kInk);
 
-  engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -300}, "Open", kAd);
+  // Both rows stay inside the panel's frame, clear of its rim.
+  engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -260}, "Open", kAd);
   Badge(adsButton->gameObject(), "icon_ad", 110);
-  engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -300}, "Next", kGo);
-  engine::Button* smallNext = TextButton(prize, "PrizeNextSmallButton", {0, -440}, "No, thanks", kInk, {360, 100}, 40);
+  engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -260}, "Next", kGo);
+  engine::Button* smallNext = TextButton(prize, "PrizeNextSmallButton", {0, -410}, "No, thanks", kInk, {360, 100}, 40);
 
   GameObject* won = Node(prize, "CurrentPrizePanel", kCentre, {0, 60}, {600, 600});
   auto* widget = won->AddComponent<ItemPrizeWidget>();
@@ -276,10 +321,12 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   // Well-done face.
   GameObject* wellDone = Node(root, "WellDonePanel", kCentre, {0, 0}, {800, 1000});
   Picture(wellDone, "ui_panel");
-  Words(Node(wellDone, "WellDone.Title", kCentre, {0, 380}, {700, 120}), "Well done!", 80, kInk);
-  Picture(Node(wellDone, "WellDone.Coin", kCentre, {-100, 190}, {120, 120}), "icon_coin", kWhite, false);
-  engine::Text* reward =
-      Words(Node(wellDone, "RewardText", kCentre, {70, 190}, {220, 120}), "", 80, kInk, engine::TextAlign::Left);
+  GameObject* wellDoneTitle = Node(wellDone, "WellDone.Title", kCentre, {0, 380}, {700, 120});
+  Words(wellDoneTitle, "Well done!", 80, kInk);
+  GameObject* coin = Node(wellDone, "WellDone.Coin", kCentre, {-100, 190}, {120, 120});
+  Picture(coin, "icon_coin", kWhite, false);
+  GameObject* rewardNode = Node(wellDone, "RewardText", kCentre, {70, 190}, {220, 120});
+  engine::Text* reward = Words(rewardNode, "", 80, kInk, engine::TextAlign::Left);
 
   GameObject* extraBlock = Node(wellDone, "ExtraReward", kCentre, {0, -60}, {700, 260});
   extraBlock->SetActive(false);
@@ -293,6 +340,16 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   extra->_lVLControll = control;
 
   engine::Button* nextLevel = TextButton(wellDone, "NextLevelButton", {0, -350}, "Next", kGo);
+
+  auto* layout = wellDone->AddComponent<WellDoneLayout>();
+  layout->_extraRow = extraBlock;
+  auto place = [layout](GameObject* o, Vector2 withRow, Vector2 withoutRow) {
+    layout->placements.push_back({o->GetComponent<engine::RectTransform>(), withRow, withoutRow});
+  };
+  place(wellDoneTitle, {0, 380}, {0, 240});
+  place(coin, {-100, 190}, {-100, 60});
+  place(rewardNode, {70, 190}, {70, 60});
+  place(nextLevel->gameObject(), {0, -350}, {0, -200});
 
   control->_nextLVLBTN = nextLevel;
   control->rewardAmountText = reward;
@@ -347,8 +404,13 @@ GameObject* MakeLevelListEntry(GameObject* parent) {
   element->_button = entry->AddComponent<engine::Button>();
   // The label takes its entry's rect; no layout of its own keeps the 500 entries lighter.
   element->_text = Words(entry->CreateChild(name + ".Label"), "", 64, kInk);
-  GameObject* marker = Node(entry, name + ".Passed", {1, 1}, {-30, -30}, {56, 56});
-  Picture(marker, "icon_star", kWhite, false);
+  // A gold star over the corner of a passed level, clear of the pale key.
+  GameObject* marker = Node(entry, name + ".Passed", {1, 1}, {-22, -22}, {76, 76});
+  Picture(marker, "icon_star", kStarGold, false);
+  if ((index + 1) % 5 == 0) {
+    // Hidden levels carry the question mark their covered prisoners wear.
+    Picture(Node(entry, name + ".Hidden", {0, 1}, {26, -26}, {60, 60}), "symbol_hidden", kWhite, false);
+  }
   marker->SetActive(false);
   element->_passedMarker = marker;
   return entry;

@@ -197,7 +197,7 @@ GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const C
     if (GameObject* o = ref.Get()) o->SetActive(on);
   });
 
-  engine::Button* open = TextButton(mainMenu, "ShopOpenButton", {0, -30}, "Shop", kGo);
+  engine::Button* open = TextButton(mainMenu, "ShopOpenButton", {0, -110}, "Shop", kGo);
   Badge(open->gameObject(), "icon_shop", 110);
   // Closing the shop goes back to the menu face, also when the shop was opened without it.
   closeButton->onClick.AddSceneListener([ref = engine::Ref<GameObject>(mainMenu)] {

@@ -98,10 +98,8 @@ engine::Json BottlesMember() {
 
 // The solver on the board as it stands, asked afresh for every dump.
 solver::Result SolveNow(bool& haveBoard) {
-  BottleFactory* factory = Find<BottleFactory>();
-  ColorGenerator* colors = ColorGenerator::colorGenerator();
   solver::Board board;
-  haveBoard = factory && colors && !factory->Bottles().empty() && BoardOf(factory->Bottles(), *colors, board);
+  haveBoard = CurrentBoard(board);
   return haveBoard ? solver::Decide(board) : solver::Result{};
 }
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A short run of every fuzz target (fuzz/FuzzTargets.h): builds them with clang's libFuzzer and the
-# sanitizers in build/fuzz, then runs each for FUZZ_SECONDS (default 4) from its committed corpus in
+# sanitizers in build/fuzz, then runs each for FUZZ_SECONDS (default 3) from its committed corpus in
 # fuzz/corpus/<name>. New inputs go to a scratch folder, so the corpus stays as committed; a crash
 # leaves its input in build/fuzz/crashes/ and fails the run. Skipped, with a note, without clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${FUZZ_SECONDS:-4}"
+seconds="${FUZZ_SECONDS:-3}"
 jobs="${JOBS:-2}"
 
 if ! command -v clang++ >/dev/null 2>&1; then

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/GameData.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -118,11 +120,14 @@ std::vector<Expected> ExpectedSprites() {
   out.push_back({"prisoner_cover_clothes", 0, 0, 2.6f, 3.4f});
   for (int r = 0; r < 5; ++r) {
     std::string i = std::to_string(r);
-    out.push_back({"cell_" + i, 0, 0, 4.6f, 13.5f});
-    out.push_back({"door_" + i, 0, 0, 4.6f, 1.2f});
+    out.push_back({"cell_" + i, 0, 0, 5.2f, 17.5f});
+    out.push_back({"door_" + i, 0, 0, 5.2f, 1.2f});
     out.push_back({"gate_" + i, 0, 0, 5, 5});
     out.push_back({"background_" + i, 1080, 1920, 0, 0});
   }
+  out.push_back({"cell_glow", 198, 592, 0, 0});
+  for (int s = 0; s < 16; ++s) out.push_back({"symbol_" + std::to_string(s), 96, 96, 0, 0});
+  out.push_back({"symbol_hidden", 96, 96, 0, 0});
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
   for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
@@ -164,10 +169,14 @@ TEST(ArtGen, ManifestListsEverySpriteAsADecodablePngOfItsSize) {
       EXPECT_NEAR(h / ppu, e.unitsH, e.unitsH * 0.05f);
     }
     std::vector<float> pivot = entry.value("pivot", std::vector<float>{});
-    // The door swings about its hinge at the left end; everything else turns about its centre.
-    std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0 ? std::vector<float>{0, 0.5f}
-                                                                      : std::vector<float>{0.5f, 0.5f};
-    EXPECT_EQ(pivot, expectedPivot);
+    // The door swings about its hinge at the left end; a cell stands on a point 3 units up from its
+    // closed end, so it reaches in toward the middle of the board; everything else turns about its centre.
+    std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0   ? std::vector<float>{0, 0.5f}
+                                       : e.name.rfind("cell_", 0) == 0 && e.name != "cell_glow" ? std::vector<float>{0.5f, 3.0f / 17.5f}
+                                                                       : std::vector<float>{0.5f, 0.5f};
+    ASSERT_EQ(pivot.size(), 2u);
+    EXPECT_NEAR(pivot[0], expectedPivot[0], 1e-4f);
+    EXPECT_NEAR(pivot[1], expectedPivot[1], 1e-4f);
     Image img = LoadPng(Art() / "sprites" / entry.value("file", std::string()));
     ASSERT_TRUE(img.ok) << "does not decode";
     EXPECT_EQ(img.width, w);
@@ -307,7 +316,8 @@ TEST(SoundGen, ClipsAreShortMonoPcmOfTheirLength) {
     double minSeconds, maxSeconds;
   };
   const Case cases[] = {{"select", 0.08, 0.2}, {"land", 0.1, 0.25}, {"hammer1", 0.2, 0.45},
-                        {"hammer2", 0.2, 0.45}, {"win", 0.9, 1.6}};
+                        {"hammer2", 0.2, 0.45}, {"win", 0.9, 1.6},
+                        {"refuse", 0.15, 0.35}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wav w = LoadWav(Sound() / "sounds" / (std::string(c.name) + ".wav"));
@@ -332,9 +342,45 @@ TEST(SoundGen, ClipsAreShortMonoPcmOfTheirLength) {
 TEST(SoundGen, SameBytesOnEveryRun) {
   fs::path again = FreshDir("sound_again");
   ASSERT_EQ(RunTool(VELMORA_SOUNDGEN_PATH, Quote(again.string())), 0);
-  for (const char* name : {"select", "land", "hammer1", "hammer2", "win"}) {
+  for (const char* name : {"select", "land", "hammer1", "hammer2", "win", "refuse"}) {
     std::string file = std::string(name) + ".wav";
     EXPECT_EQ(Slurp(Sound() / "sounds" / file), Slurp(again / "sounds" / file)) << file;
   }
   fs::remove_all(again);
+}
+
+// The colour-blind help tells colours apart by shape alone: the symbols of every two palette colours
+// differ in outline, not only by a few pixels.
+TEST(ArtGen, SymbolsDifferBetweenEveryTwoPaletteColours) {
+  std::vector<velmora::PaletteEntry> palette;
+  std::string error;
+  ASSERT_TRUE(velmora::LoadPalette(velmora::DataFile("palette.json"), palette, error)) << error;
+  std::vector<Image> symbols;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    symbols.push_back(LoadPng(Art() / "sprites" / ("symbol_" + std::to_string(i) + ".png")));
+    ASSERT_TRUE(symbols.back().ok) << "no symbol for " << palette[i].name;
+  }
+  symbols.push_back(LoadPng(Art() / "sprites" / "symbol_hidden.png"));  // nor may one pass for the hidden mark
+  ASSERT_TRUE(symbols.back().ok);
+  // The light face of a symbol, inside its dark rim: what the eye reads on a uniform.
+  auto solid = [](const Image& img, int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return Alpha(img, x, y) > 0.5f && p[0] + p[1] + p[2] > 3 * 150;
+  };
+  for (size_t a = 0; a < symbols.size(); ++a) {
+    for (size_t b = a + 1; b < symbols.size(); ++b) {
+      ASSERT_EQ(symbols[a].width, symbols[b].width);
+      int both = 0, either = 0;
+      for (int y = 0; y < symbols[a].height; ++y) {
+        for (int x = 0; x < symbols[a].width; ++x) {
+          const bool pa = solid(symbols[a], x, y), pb = solid(symbols[b], x, y);
+          both += pa && pb;
+          either += pa || pb;
+        }
+      }
+      ASSERT_GT(either, 0);
+      EXPECT_LT(static_cast<double>(both) / either, 0.8)
+          << "symbols " << a << " and " << b << " share most of their shape";
+    }
+  }
 }

@@ -4,7 +4,8 @@
 // are checked after every action. Each run plays in a child process, so a crash is caught like a broken
 // rule; a failure is shrunk to a short velmora-sim script and printed with the seed to rerun it.
 //
-//   VELMORA_MONKEY_SEED=N      seed of the first part (the others count on from it)
+//   VELMORA_MONKEY_SEED=N      seed of the first part (the others count on from it); part p starts at
+//                              level 1 + 9p with the levels before it passed
 //   VELMORA_MONKEY_ACTIONS=N   actions per part
 //   VELMORA_LONG_RUN=1         every part, many actions each (make asan)
 //   VELMORA_MONKEY_TRACE=1     print each line played and the level state after it
@@ -404,10 +405,10 @@ Outcome InChild(F&& body, bool quiet) {
 
 // Plays the lines from a fresh start, checking after each; refused lines are skipped as a player's
 // taps on nothing would be.
-Outcome Replay(const std::vector<std::string>& lines, bool quiet) {
+Outcome Replay(const std::string& prelude, const std::vector<std::string>& lines, bool quiet) {
   return InChild(
       [&](const auto& report) {
-        Session s;
+        Session s(prelude);
         s.Driver().Backend().SetDrawInterval(kDrawInterval);
         Referee referee;
         if (std::string broken = referee.Check(s); !broken.empty()) {
@@ -430,7 +431,7 @@ Outcome Replay(const std::vector<std::string>& lines, bool quiet) {
 std::string Kind(const std::string& message) { return message.substr(0, message.find(':')); }
 
 // Delta debugging: drop chunks of the lines while the same rule still breaks, within a budget.
-std::vector<std::string> Shrink(std::vector<std::string> lines, const std::string& kind) {
+std::vector<std::string> Shrink(const std::string& prelude, std::vector<std::string> lines, const std::string& kind) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   size_t n = 2;
   while (lines.size() >= 2 && std::chrono::steady_clock::now() < deadline) {
@@ -440,7 +441,7 @@ std::vector<std::string> Shrink(std::vector<std::string> lines, const std::strin
       std::vector<std::string> candidate(lines.begin(), lines.begin() + static_cast<long>(start));
       candidate.insert(candidate.end(), lines.begin() + static_cast<long>(std::min(start + chunk, lines.size())),
                        lines.end());
-      Outcome o = Replay(candidate, true);
+      Outcome o = Replay(prelude, candidate, true);
       if (o.failed && Kind(o.message) == kind) {
         lines = candidate;
         n = std::max<size_t>(n - 1, 2);
@@ -464,11 +465,22 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
   const uint64_t seed = EnvNumber("VELMORA_MONKEY_SEED", kDefaultSeed) + static_cast<uint64_t>(part);
   const int actions =
       static_cast<int>(EnvNumber("VELMORA_MONKEY_ACTIONS", LongRun() ? kLongActions : kQuickActions));
-  const std::string rerun = "VELMORA_MONKEY_SEED=" + std::to_string(seed) +
-                            " VELMORA_MONKEY_ACTIONS=" + std::to_string(actions) +
-                            " velmora_tests --gtest_filter='*Monkey.PlaysByTheRulesWhateverItTaps/0'";
-  std::printf("monkey: seed %llu, %d actions; rerun: %s\n", static_cast<unsigned long long>(seed), actions,
-              rerun.c_str());
+  const std::string rerun = "VELMORA_MONKEY_SEED=" + std::to_string(seed - static_cast<uint64_t>(part)) +
+                            " VELMORA_MONKEY_ACTIONS=" + std::to_string(actions) + (part > 0 ? " VELMORA_LONG_RUN=1" : "") +
+                            " velmora_tests --gtest_filter='*Monkey.PlaysByTheRulesWhateverItTaps/" +
+                            std::to_string(part) + "'";
+  // Each part starts further on (a player who has passed the levels before), so the parts together cover
+  // many levels, hidden ones included.
+  const int firstLevel = 1 + 9 * part;
+  std::string prelude;
+  if (firstLevel > 1) {
+    prelude = "prefs-set currentLVL int " + std::to_string(firstLevel) + "\n";
+    for (int level = 1; level < firstLevel; ++level) {
+      prelude += "prefs-set pasedLVL" + std::to_string(level) + " int " + std::to_string(level) + "\n";
+    }
+  }
+  std::printf("monkey: seed %llu, %d actions from level %d; rerun: %s\n", static_cast<unsigned long long>(seed),
+              actions, firstLevel, rerun.c_str());
 
   // The child writes every line before it plays it, so a crash leaves the lines that led to it.
   char linesPath[] = "/tmp/velmora-monkey-lines-XXXXXX";
@@ -478,7 +490,7 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
   const bool trace = EnvNumber("VELMORA_MONKEY_TRACE", 0) != 0;  // each line and the level it left, on stderr
   Outcome run = InChild(
       [&](const auto& report) {
-        Session s;
+        Session s(prelude);
         s.Driver().Backend().SetDrawInterval(kDrawInterval);
         Referee referee;
         Player player(seed);
@@ -515,8 +527,8 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
     EXPECT_GE(levels, actions >= kQuickActions ? 2 : 1) << "the monkey should win levels now and then";
     return;
   }
-  std::vector<std::string> shrunk = Shrink(lines, Kind(run.message));
-  std::string script = "start\npress LoginLater\n";
+  std::vector<std::string> shrunk = Shrink(prelude, lines, Kind(run.message));
+  std::string script = prelude + Session::kStart;
   for (const std::string& line : shrunk) script += line + "\n";
   ADD_FAILURE() << "monkey (seed " << seed << ") after " << lines.size() << " actions: " << run.message
                 << "\nrerun: " << rerun << "\nshrunk to " << shrunk.size() << " lines (velmora-sim script):\n"

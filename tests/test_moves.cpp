@@ -162,8 +162,11 @@ TEST_F(MoveRig, MoveRuleTakesTheWholeRunOrNothing) {
     Set(0, c.source);
     Set(2, c.target);
     Frames(1);
+    backend->TakeSounds();
     Move(0, 2);
     Seconds(1.5f);
+    const auto sounds = backend->TakeSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "refuse"), c.accepted ? 0 : 1);  // heard with the shake
     EXPECT_EQ(Read(0), c.sourceAfter);
     EXPECT_EQ(Read(2), c.targetAfter);
     EXPECT_EQ(switcher->TurnHistory().size(), c.accepted ? 1u : 0u);

@@ -2,6 +2,9 @@
 // committed level table against the game's deal, and solutions replayed through the real game scene.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/SimDriver.h"
+#include "app/SimGame.h"
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
@@ -233,7 +238,9 @@ TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
     std::stringstream s(CsvLine(r));
     std::string field;
     while (std::getline(s, field, ',')) got.push_back(field);
-    for (int column : {0, 1, 2, 3, 4, 5, 7}) EXPECT_EQ(got[static_cast<size_t>(column)], want[static_cast<size_t>(column)]) << "column " << column;
+    for (int column : {0, 1, 2, 3, 4, 5, 7}) {
+      EXPECT_EQ(got[static_cast<size_t>(column)], want[static_cast<size_t>(column)]) << "column " << column;
+    }
     // Fewest moves: found again for the small levels; for all, no more than the found solution and
     // no fewer than the lower bound.
     if (level <= 60) {
@@ -269,7 +276,7 @@ class SolverScene : public ::testing::Test {
   void StartAt(int level) {
     engine::PlayerPrefs::SetInt("currentLVL", level);
     engine::PlayerPrefs::SetInt("BottleAmount", 3);  // spare prisons for the extra cell
-    engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
+    engine::PlayerPrefs::SetString("login", "solver");  // no login form over the board
     std::string error;
     ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
   }
@@ -460,6 +467,93 @@ TEST(Jobs, TheThreadRunnerWorksOffTheCallerInOrder) {
   bool ran = false;
   engine::Jobs::Submit([&] { ran = true; });
   EXPECT_TRUE(ran);
+}
+
+}  // namespace
+
+namespace {
+
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+Ran RunSolve(const std::string& args) {
+  Ran r;
+  FILE* pipe = ::popen((std::string(VELMORA_SOLVE_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(SolveTool, PrintsTheTableLinesAndSolutions) {
+  const std::vector<TableRow> table = CommittedTable();
+  Ran lines = RunSolve("--levels 286-288 --optimal");
+  ASSERT_EQ(lines.status, 0);
+  std::istringstream in(lines.out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, kLevelTableHeader);
+  for (int level = 286; level <= 288; ++level) {
+    ASSERT_TRUE(std::getline(in, line));
+    const std::string& want = table[static_cast<size_t>(level)].line;
+    // All but the timing.
+    EXPECT_EQ(line.substr(0, line.rfind(',')), want.substr(0, want.rfind(',')));
+  }
+  EXPECT_FALSE(std::getline(in, line));
+
+  // Level 287's solution uses the extra cell (index 13, after the 13 laid out) and wins the board.
+  for (const char* extra : {"", " --optimal"}) {
+    Ran solution = RunSolve(std::string("--solution 287") + extra);
+    ASSERT_EQ(solution.status, 0);
+    std::istringstream moves(solution.out);
+    std::getline(moves, line);
+    EXPECT_EQ(line, "from,to");
+    Board board;
+    std::string error;
+    ASSERT_TRUE(DealtBoard(287, board, error));
+    board = solver::WithExtraCell(board);
+    bool usesExtra = false;
+    int count = 0;
+    for (int from, to; std::getline(moves, line) && std::sscanf(line.c_str(), "%d,%d", &from, &to) == 2; ++count) {
+      EXPECT_TRUE(solver::ApplyMove(board, {from, to})) << line;
+      usesExtra = usesExtra || from == 13 || to == 13;
+    }
+    EXPECT_TRUE(solver::IsWon(board));
+    EXPECT_TRUE(usesExtra);
+    EXPECT_EQ(std::to_string(count), table[287].fields[*extra ? 6 : 5]);
+  }
+
+  for (const char* bad : {"--levels 0-3", "--levels 5-2", "--levels x", "--solution 501", "--bogus", "--levels"}) {
+    EXPECT_EQ(RunSolve(bad).status, 2) << bad;
+  }
+}
+
+TEST(SimSolve, PlaysTheLevelToItsEnd) {
+  std::ostringstream out, err;
+  velmora::sim::SimDriver driver(out, err);
+  velmora::sim::AddGameToSim(driver);
+  std::istringstream early("solve\n");
+  EXPECT_EQ(driver.Run(early), 2);
+  EXPECT_NE(err.str().find("solve: no board"), std::string::npos) << err.str();
+  std::istringstream script("prefs-set login string solver\nprefs-set currentLVL int 20\nstart\ndump\nsolve\ndump\n");
+  ASSERT_EQ(driver.Run(script), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  engine::Json before = engine::Json::parse(first), after = engine::Json::parse(second);
+  EXPECT_EQ(before["stuck"], false);
+  EXPECT_TRUE(before["hint"].is_array());
+  EXPECT_EQ(after["level"], 20);
+  EXPECT_EQ(after["filled"], after["target"]);
+  EXPECT_EQ(after["ui"]["LevelCompletePanel"]["active"], true);
+  EXPECT_EQ(after["stuck"], false);
+  EXPECT_TRUE(after["hint"].is_null());
+  EXPECT_EQ(after["steps"], std::stoi(CommittedTable()[20].fields[5]));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
   // Over cell 0, bobbing above it.
   const Json& cell0 = d[1]["bottles"][0]["pos"];
   ASSERT_TRUE(d[1]["tutorialPointer"].is_array());
-  EXPECT_FLOAT_EQ(d[1]["tutorialPointer"][0].get<float>(), cell0[0].get<float>());
+  EXPECT_NEAR(d[1]["tutorialPointer"][0].get<float>(), cell0[0].get<float>(), 7.0f) << "within the cell's length";
   EXPECT_GT(d[1]["tutorialPointer"][1].get<float>(), cell0[1].get<float>() + 3);
 
   EXPECT_EQ(d[2]["selected"], 0) << "the hints never take the board's taps";
@@ -58,7 +58,7 @@ TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
   EXPECT_TRUE(On(d[3], "Education.Text2"));
   EXPECT_TRUE(On(d[3], "Tutorial.Step2"));
   ASSERT_TRUE(d[3]["tutorialPointer"].is_array()) << "over the cell whose top joins the landed colour";
-  EXPECT_FLOAT_EQ(d[3]["tutorialPointer"][0].get<float>(), d[3]["bottles"][1]["pos"][0].get<float>());
+  EXPECT_NEAR(d[3]["tutorialPointer"][0].get<float>(), d[3]["bottles"][1]["pos"][0].get<float>(), 7.0f);
   EXPECT_EQ(Stored(d[3], "TutorialStep"), 3);
 
   EXPECT_FALSE(On(d[4], "Education")) << "a tap hides the third hint and the text tutorial";

@@ -7,6 +7,7 @@
 #include "core/BottleFactory.h"
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
+#include "engine/BoxCollider2D.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -64,7 +65,11 @@ void TutorialPointer::Update() {
   const std::vector<Bottle*> board = factory->Bottles();
   for (Bottle* bottle : board) {
     if (!IsTarget(*bottle, target, board)) continue;
-    const engine::Vector3 centre = bottle->transform().position();
+    // The middle of the cell is the middle of its tap box.
+    engine::Vector3 centre = bottle->transform().position();
+    if (const auto* box = bottle->GetComponentInChildren<engine::BoxCollider2D>()) {
+      centre = box->transform().TransformPoint({box->offset.x, box->offset.y, 0});
+    }
     const float phase = period > 0 ? engine::Time::time() / period : 0;
     const float bob = amplitude * 0.5f * (1 + std::sin(phase * 6.2831853f));
     transform().SetPosition({centre.x, centre.y + height + bob, centre.z - 1});

@@ -30,6 +30,13 @@ void HeadlessBackend::Step(int frames) {
       taps_.pop_front();
       Input::FeedPointer(at, true);
       Input::FeedPointer(at, false);
+    } else if (!pointer_.empty()) {
+      Input::FeedPointer(pointer_.front().at, pointer_.front().down);
+      pointer_.pop_front();
+    }
+    if (back_) {
+      Input::FeedBack();
+      back_ = false;
     }
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
@@ -44,6 +51,10 @@ void HeadlessBackend::Step(int frames) {
 }
 
 void HeadlessBackend::TapScreen(Vector2 screenPixels) { taps_.push_back(screenPixels); }
+void HeadlessBackend::PointerDown(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
+void HeadlessBackend::PointerMove(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
+void HeadlessBackend::PointerUp(Vector2 screenPixels) { pointer_.push_back({screenPixels, false}); }
+void HeadlessBackend::PressBack() { back_ = true; }
 
 void HeadlessBackend::TapWorld(Vector2 world) {
   Camera* camera = Camera::main();

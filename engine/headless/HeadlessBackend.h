@@ -24,8 +24,13 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   // list, then the input frame ends.
   void Step(int frames = 1);
   void TapScreen(Vector2 screenPixels);  // for the next Step
+  // A pointer held across frames (a drag): one queued event per Step, after the queued taps.
+  void PointerDown(Vector2 screenPixels);
+  void PointerMove(Vector2 screenPixels);
+  void PointerUp(Vector2 screenPixels);
+  void PressBack();  // the phone's back key, in the next Step
   void TapWorld(Vector2 world);          // through the main camera; an error when there is none
-  size_t pendingTaps() const { return taps_.size(); }
+  size_t pendingTaps() const { return taps_.size() + pointer_.size(); }
 
   std::vector<std::string> TakeSounds();  // every clip started since the last take, whatever its volume
   float lastVolume = 0;                   // volume of the last clip started
@@ -51,6 +56,12 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
 
  private:
   std::deque<Vector2> taps_;
+  struct PointerEvent {
+    Vector2 at;
+    bool down;
+  };
+  std::deque<PointerEvent> pointer_;
+  bool back_ = false;
   std::vector<std::string> sounds_;
   std::vector<std::string> urls_;
   std::vector<DrawItem> drawList_;

@@ -224,6 +224,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
         } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
           Unfocus(true);
         }
+      } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        Input::FeedBack();  // a field in focus takes the key for itself, as above
       }
       break;
     default:

@@ -79,7 +79,10 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
     for (size_t s = 0; s < slots.size(); ++s) {
       ElementDraw* draw = slots[s]->DrawElement();
       if (!draw || !draw->_ColorSprite || slots[s]->IsHide()) continue;
-      const engine::Vector3 at = camera->WorldToScreenPoint(draw->_ColorSprite->transform().position());
+      // The uniform fills the lower half of the figure; the head covers its middle.
+      const engine::Vector3 middle = draw->_ColorSprite->transform().position();
+      const float below = draw->_ColorSprite->WorldSize().y * 0.22f;
+      const engine::Vector3 at = camera->WorldToScreenPoint({middle.x, middle.y - below, middle.z});
       out.samples.push_back({static_cast<int>(b), static_cast<int>(s), static_cast<int>(at.x),
                              engine::Screen::height() - 1 - static_cast<int>(at.y), ToRgb(slots[s]->ElementColor())});
     }

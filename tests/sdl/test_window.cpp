@@ -89,7 +89,10 @@ Expected PlayHeadless() {
         ElementDraw* draw = e->DrawElement();
         if (!draw || !draw->_ColorSprite || e->IsHide()) continue;
         const engine::Color c = e->ElementColor();
-        list.push_back({ToWindow(draw->_ColorSprite->transform().position()), {c.r, c.g, c.b}});
+        // The uniform fills the lower half of the figure; the head covers its middle.
+        const engine::Vector3 middle = draw->_ColorSprite->transform().position();
+        const float below = draw->_ColorSprite->WorldSize().y * 0.22f;
+        list.push_back({ToWindow({middle.x, middle.y - below, middle.z}), {c.r, c.g, c.b}});
       }
       return list;
     };

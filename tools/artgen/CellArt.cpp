@@ -303,7 +303,7 @@ void DrawCell(Canvas& c, int theme) {
   c.Fill(inner.Outline(2.0f), kInk.WithAlpha(0.9f));
   c.Fill(outer - outer.Offset(-3), Rgba{1, 1, 1, 0.12f});
   // Hinge blocks flank the opening where the door sits.
-  float doorY = kH / 2 - 5.6f * kPixelsPerUnit;
+  float doorY = kCellDoorFromTop * kPixelsPerUnit;
   for (float x : {kSide / 2, kW - kSide / 2}) {
     Shape post = Shape::RoundRect({x, doorY}, {kSide / 2 + 2, 30}, 6);
     Rgba tone = theme == 2 ? Rgba::Hex(0xd9a441) : Darker(th.frame, 0.05f);
@@ -361,6 +361,15 @@ void DrawDoor(Canvas& c, int theme) {
   Sheen(c, lock, Shape::Ellipse({w - 40, cy - 14}, 9, 4), 0.4f);
   Shape hole = Shape::Circle({w - 34, cy - 4}, 4.5f) | Shape::Polygon({{w - 37, cy - 2}, {w - 31, cy - 2}, {w - 29, cy + 10}, {w - 39, cy + 10}});
   c.Fill(hole, kInk);
+}
+
+void DrawCellGlow(Canvas& c) {
+  const float w = kCellGlowWidth, h = kCellGlowHeight;
+  const float inset = 0.5f * 32;  // half a unit of glow beyond the cell on every side
+  Shape rim = Shape::RoundRect({w / 2, h / 2}, {w / 2 - inset, h / 2 - inset}, 12);
+  const Rgba warm = Rgba::Hex(0xffd54a);
+  c.Fill(rim.Outline(7), warm.WithAlpha(0.85f), {10.0f, 1, Blend::Over});
+  c.Fill(rim.Outline(2.5f), Rgba::Hex(0xfff4c2));
 }
 
 }  // namespace artgen

@@ -57,32 +57,33 @@ struct Figure {
 
 Figure BuildFigure(Gender g) {
   Figure f;
+  // The uniform is most of the figure, so a prisoner's colour reads at a glance even when it is small.
   if (g == Gender::Male) {
-    Shape chest = Shape::Polygon({{57, 122}, {109, 122}, {113, 164}, {53, 164}}).Offset(10);
-    Shape trousers = Shape::Polygon({{55, 162}, {111, 162}, {110, 191}, {88, 191}, {83, 181}, {78, 191}, {56, 191}})
+    Shape chest = Shape::Polygon({{48, 118}, {118, 118}, {124, 172}, {42, 172}}).Offset(12);
+    Shape trousers = Shape::Polygon({{44, 168}, {122, 168}, {120, 199}, {90, 199}, {83, 187}, {76, 199}, {46, 199}})
                          .Offset(5);
     f.torso = chest | trousers;
-    Shape left = Shape::Tapered({57, 128}, {43, 161}, 14, 11);
+    Shape left = Shape::Tapered({48, 126}, {31, 166}, 17, 13);
     f.sleeves = left | left.MirroredX(kCx);
-    f.hands[0] = {42, 170};
-    f.hands[1] = {124, 170};
+    f.hands[0] = {29, 176};
+    f.hands[1] = {137, 176};
     f.handR = 10.5f;
-    f.shoes[0] = Shape::Ellipse({64, 204}, 17, 9.5f);
+    f.shoes[0] = Shape::Ellipse({62, 207}, 18, 9);
     f.shoes[1] = f.shoes[0].MirroredX(kCx);
   } else {
-    Shape bodice = Shape::Polygon({{61, 122}, {105, 122}, {101, 148}, {65, 148}}).Offset(9);
-    Shape skirt = Shape::Polygon({{66, 146}, {100, 146}, {118, 181}, {48, 181}}).Offset(7);
+    Shape bodice = Shape::Polygon({{54, 118}, {112, 118}, {108, 148}, {58, 148}}).Offset(11);
+    Shape skirt = Shape::Polygon({{60, 144}, {106, 144}, {130, 192}, {36, 192}}).Offset(8);
     f.torso = bodice.SmoothUnion(skirt, 6);
-    Shape puff = Shape::Circle({56, 129}, 13.5f);
+    Shape puff = Shape::Circle({48, 128}, 17);
     f.sleeves = puff | puff.MirroredX(kCx);
-    Shape arm = Shape::Tapered({53, 136}, {44, 163}, 8.5f, 7.5f);
+    Shape arm = Shape::Tapered({44, 138}, {34, 166}, 9, 8);
     f.arms = arm | arm.MirroredX(kCx);
-    Shape leg = Shape::Capsule({71, 186}, {71, 199}, 6.5f);
+    Shape leg = Shape::Capsule({71, 196}, {71, 201}, 6.5f);
     f.legs = leg | leg.MirroredX(kCx);
-    f.hands[0] = {44, 170};
-    f.hands[1] = {122, 170};
+    f.hands[0] = {34, 174};
+    f.hands[1] = {132, 174};
     f.handR = 9.5f;
-    f.shoes[0] = Shape::Ellipse({69, 205}, 14, 8.5f);
+    f.shoes[0] = Shape::Ellipse({68, 208}, 14, 8);
     f.shoes[1] = f.shoes[0].MirroredX(kCx);
   }
   f.clothes = f.torso | f.sleeves;

@@ -5,6 +5,7 @@
 #include "IconArt.h"
 #include "PrisonerArt.h"
 #include "ScreenArt.h"
+#include "SymbolArt.h"
 #include "Style.h"
 #include "UiArt.h"
 
@@ -37,11 +38,17 @@ std::vector<SpriteDef> AllSprites() {
   add("prisoner_cover_body", pw, ph, DrawCoverBody);
   add("prisoner_cover_clothes", pw, ph, DrawCoverClothes);
   for (int r = 0; r < kRaceCount; ++r) {
-    add("cell_" + std::to_string(r), kCellWidth, kCellHeight, [r](Canvas& c) { DrawCell(c, r); });
+    add("cell_" + std::to_string(r), kCellWidth, kCellHeight, [r](Canvas& c) { DrawCell(c, r); },
+        {0.5f, kCellPivotY});
     add("door_" + std::to_string(r), kDoorWidth, kDoorHeight, [r](Canvas& c) { DrawDoor(c, r); }, {0.0f, 0.5f});
     add("gate_" + std::to_string(r), kGateSize, kGateSize, [r](Canvas& c) { DrawGate(c, r); });
     add("background_" + std::to_string(r), kScreenWidth, kScreenHeight, [r](Canvas& c) { DrawBackground(c, r); });
   }
+  for (int i = 0; i < kSymbolCount; ++i) {
+    add("symbol_" + std::to_string(i), kSymbolSize, kSymbolSize, [i](Canvas& c) { DrawSymbol(c, i); });
+  }
+  add("symbol_hidden", kSymbolSize, kSymbolSize, DrawHiddenMark);
+  add("cell_glow", kCellGlowWidth, kCellGlowHeight, DrawCellGlow);
   add("vfx_hammer", kHammerSize, kHammerSize, DrawHammer);
   add("vfx_burst", kBurstSize, kBurstSize, DrawBurst);
   int iconCount = 0;

@@ -138,4 +138,23 @@ std::vector<float> WinArpeggio() {
   return s;
 }
 
+std::vector<float> RefuseBuzz() {
+  // Two quick low notes, the second a step lower, on a soft square: a gentle "uh-uh".
+  std::vector<float> s(Samples(0.26f));
+  LowPass soft(1400);
+  float phase = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = static_cast<float>(i) / kSampleRate;
+    bool second = t >= 0.13f;
+    float local = second ? t - 0.13f : t;
+    float freq = second ? 185.0f : 220.0f;
+    phase += kTwoPi * freq / kSampleRate;
+    float env = (1.0f - std::exp(-local / 0.004f)) * std::exp(-local / 0.045f);
+    float square = std::sin(phase) + 0.33f * std::sin(3 * phase) + 0.2f * std::sin(5 * phase);
+    s[i] = soft.Step(square) * env;
+  }
+  Finish(s, 0.55f);
+  return s;
+}
+
 }  // namespace soundgen

@@ -10,5 +10,7 @@ std::vector<float> LandThud();
 // A metallic strike; `pitch` is the fundamental in Hz.
 std::vector<float> HammerStrike(float pitch, unsigned seed);
 std::vector<float> WinArpeggio();
+// A short low double buzz: the move was refused.
+std::vector<float> RefuseBuzz();
 
 }  // namespace soundgen

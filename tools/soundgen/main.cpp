@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
       {"hammer1", soundgen::HammerStrike(620.0f, 3)},
       {"hammer2", soundgen::HammerStrike(840.0f, 5)},
       {"win", soundgen::WinArpeggio()},
+      {"refuse", soundgen::RefuseBuzz()},
   };
   for (const Clip& clip : clips) {
     std::string error;

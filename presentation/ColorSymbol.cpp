@@ -1,0 +1,42 @@
+#include "presentation/ColorSymbol.h"
+
+#include <string>
+
+#include "core/ColorGenerator.h"
+#include "engine/GameObject.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/ElementDraw.h"
+#include "ui/ColorSymbolsOption.h"
+
+namespace velmora {
+
+namespace {
+// Over the prisoner's clothes and body, and over its cover while hidden (clothes order + 3 at most).
+constexpr int kAboveFigure = 4;
+}  // namespace
+
+std::string ColorSymbol::SpriteFor(int paletteIndex) { return "symbol_" + std::to_string(paletteIndex); }
+
+bool ColorSymbol::SymbolShown() const { return _symbol && _symbol->gameObject()->activeInHierarchy(); }
+
+void ColorSymbol::LateUpdate() {
+  if (!_draw || !_draw->_ColorSprite) return;
+  const int order = _draw->_ColorSprite->sortingOrder + kAboveFigure;
+  if (_mark) _mark->sortingOrder = order;
+  if (!_symbol) return;
+  const engine::Color colour = _draw->_ColorSprite->color;
+  if (!(colour == colour_)) {
+    colour_ = colour;
+    ColorGenerator* colors = ColorGenerator::colorGenerator();
+    index_ = colors ? colors->PaletteIndex(colour) : -1;
+    if (index_ >= 0) _symbol->sprite = SpriteFor(index_);
+  }
+  const engine::GameObject* cover = _draw->_hideSprite;
+  const bool hidden = cover && cover->activeSelf();
+  const bool show = ColorSymbolsOption::Enabled() && !hidden && index_ >= 0;
+  engine::GameObject* holder = _symbol->gameObject();
+  if (holder->activeSelf() != show) holder->SetActive(show);
+  _symbol->sortingOrder = order;
+}
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+// The shapes on a prisoner that do not depend on seeing colour: with the colour-blind help on, a symbol
+// for its palette colour on its uniform; on a hidden prisoner, always, a question mark on its hood, so a
+// covered prisoner never passes for one more dark colour.
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+class GameObject;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace velmora {
+
+class ElementDraw;
+
+class ColorSymbol final : public engine::Component {
+ public:
+  // Set by the prisoner template.
+  ElementDraw* _draw = nullptr;
+  engine::SpriteRenderer* _symbol = nullptr;  // on its own child of the prisoner
+  engine::SpriteRenderer* _mark = nullptr;    // on a child of the cover group, so it shows with the cover
+
+  // The symbol's sprite for a palette index.
+  static std::string SpriteFor(int paletteIndex);
+  bool SymbolShown() const;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  engine::Color colour_{-1, -1, -1, -1};
+  int index_ = -1;
+};
+
+}  // namespace velmora
