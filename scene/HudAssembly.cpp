@@ -1,4 +1,5 @@
 #include "scene/HudAssembly.h"
+#include "scene/UiKit.h"
 
 #include <string>
 
@@ -40,14 +41,9 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using namespace ui;
 
-const Color kWhite{1, 1, 1, 1};
-const Color kInk{0.16f, 0.17f, 0.24f, 1};
-const Color kDim{0, 0, 0, 0.65f};
-const Color kListBack{0.12f, 0.13f, 0.19f, 1};
-const Color kGo{0.30f, 0.74f, 0.38f, 1};
-const Color kCalm{0.32f, 0.52f, 0.86f, 1};
-const Color kAd{0.95f, 0.62f, 0.18f, 1};
+const Color kListBack = ui::kBack;
 const Color kStarGold{1.0f, 0.78f, 0.16f, 1};
 const Color kGiftColour{0.93f, 0.36f, 0.42f, 1};
 
@@ -56,24 +52,6 @@ constexpr int kListColumns = 5;
 constexpr float kListCell = 216;
 constexpr float kListEntry = 180;
 constexpr float kListPadding = 24;
-
-const Vector2 kCentre{0.5f, 0.5f};
-
-GameObject* Node(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
-  GameObject* object = parent->CreateChild(name);
-  auto* rect = object->AddComponent<engine::RectTransform>();
-  rect->anchorMin = anchor;
-  rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return object;
-}
-
-GameObject* Stretched(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  return object;
-}
 
 // A band along the top (edge 1) or the bottom (edge 0) of its parent.
 GameObject* Band(GameObject* parent, const std::string& name, float edge, float height) {
@@ -84,53 +62,6 @@ GameObject* Band(GameObject* parent, const std::string& name, float edge, float 
   rect->pivot = {0.5f, edge};
   rect->sizeDelta = {0, height};
   return object;
-}
-
-engine::Image* Picture(GameObject* object, const std::string& sprite, Color color = kWhite, bool raycast = true) {
-  auto* image = object->AddComponent<engine::Image>();
-  image->sprite = sprite;
-  image->color = color;
-  image->raycastTarget = raycast;
-  return image;
-}
-
-engine::Text* Words(GameObject* object, const std::string& text, int fontSize, Color color = kWhite,
-                    engine::TextAlign alignment = engine::TextAlign::Center) {
-  auto* label = object->AddComponent<engine::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->color = color;
-  label->alignment = alignment;
-  return label;
-}
-
-GameObject* Canvas(GameObject* parent, const std::string& name, int sortingOrder) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  object->AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
-  return object;
-}
-
-// A wide button with its caption as a child label.
-engine::Button* TextButton(GameObject* parent, const std::string& name, Vector2 position, const std::string& caption,
-                           Color tint, Vector2 size = {512, 160}, int fontSize = 60) {
-  GameObject* object = Node(parent, name, kCentre, position, size);
-  Picture(object, "ui_button", tint);
-  auto* button = object->AddComponent<engine::Button>();
-  GameObject* label = Stretched(object, name + ".Label");
-  Words(label, caption, fontSize);
-  return button;
-}
-
-// A small badge in the left part of a button (the advertisement mark, the spare cell).
-void Badge(GameObject* button, const std::string& icon, float size) {
-  GameObject* badge = button->CreateChild(button->name() + ".Icon");
-  auto* rect = badge->AddComponent<engine::RectTransform>();
-  rect->anchorMin = {0, 0.5f};
-  rect->anchorMax = {0, 0.5f};
-  rect->anchoredPosition = {size * 0.5f + 14, 0};
-  rect->sizeDelta = {size, size};
-  Picture(badge, icon, kWhite, false);
 }
 
 engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {

@@ -43,11 +43,13 @@ engine::Image* Picture(GameObject* object, const std::string& sprite, engine::Co
   return image;
 }
 
-engine::Text* Words(GameObject* object, const std::string& text, int fontSize, engine::Color color) {
+engine::Text* Words(GameObject* object, const std::string& text, int fontSize, engine::Color color,
+                    engine::TextAlign alignment) {
   auto* label = object->AddComponent<engine::Text>();
   label->text = text;
   label->fontSize = fontSize;
   label->color = color;
+  label->alignment = alignment;
   return label;
 }
 
