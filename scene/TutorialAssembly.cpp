@@ -74,7 +74,8 @@ void AssembleTutorial(engine::Scene& scene, GameObject* canvas, ElementSwitcher*
     engine::Debug::LogError("Game scene: the tutorial needs the canvas, the move engine, the menu and the shop");
     return;
   }
-  GameObject* layer = Canvas(canvas, "TutorialCanvas", 25);
+  // Over the board and the heads-up display, under the menus (10), the free-race offer (15) and the popups.
+  GameObject* layer = Canvas(canvas, "TutorialCanvas", 5);
 
   // The step list: the first cell to tap, the empty cell, then a cell whose prisoners join their colour.
   // Three steps, as the text tutorial has three hints: both leave "TutorialStep" at 3, so the shop
