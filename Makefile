@@ -21,10 +21,18 @@ sim: deps
 	@cmake --build --preset dev --target velmora-sim -j$(JOBS) >&2
 	@./build/dev/velmora-sim
 
+# Every benchmark on the release build: in-process (Google Benchmark), the window's frame when SDL is
+# there, then whole-process start-up and peak memory. BENCH_CPUS=0,1 pins them to those cores.
+BENCH_PIN := $(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS))
 bench: deps
 	@cmake --preset release
-	@cmake --build --preset release --target velmora_bench -j$(JOBS)
-	@./build/release/velmora_bench
+	@cmake --build --preset release --target velmora_bench velmora-sim -j$(JOBS)
+	@if cmake --build --preset release --target help | grep -q '^velmora_sdl_bench:'; then \
+	  cmake --build --preset release --target velmora_sdl_bench velmora -j$(JOBS); \
+	fi
+	@$(BENCH_PIN) ./build/release/velmora_bench
+	@if [ -x build/release/velmora_sdl_bench ]; then $(BENCH_PIN) ./build/release/velmora_sdl_bench; fi
+	@$(BENCH_PIN) ./bench/process.sh build/release
 
 # The game window as a player gets it (the release build: no developer console, no start-up coins);
 # without a display, level 1 played headless by velmora-sim, summarised. `make play-dev` is the same with

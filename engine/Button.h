@@ -10,6 +10,7 @@ namespace engine {
 
 class Button : public Component {
  public:
+  Button() : Component(DrawRole::Button) {}
   ControlEvent<> onClick;
   bool interactable = true;
   // Multiplies the button's own image while it cannot be pressed, so a locked button looks locked.

@@ -12,6 +12,7 @@ class Scene;
 
 class Canvas : public Component {
  public:
+  Canvas() : Component(DrawRole::Canvas) {}
   int sortingOrder = 0;
 
   static inline Vector2 referenceResolution{1080, 1920};

@@ -16,9 +16,13 @@ class GameObject;
 class Scene;
 class Transform;
 
+// What the draw list and the UI walk need to know of a component without casting it.
+enum class DrawRole : unsigned char { None, Sprite, Mask, WorldText, Image, Text, Canvas, RectTransform, Button };
+
 class Component : public Object {
  public:
   ~Component() override;
+  DrawRole drawRole() const { return drawRole_; }
 
   GameObject* gameObject() const { return owner_; }
   Transform& transform() const;
@@ -29,6 +33,7 @@ class Component : public Object {
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  bool isDestroyed() const { return destroyPending_; }  // marked for destruction (it goes at the frame's end)
 
   template <typename T>
   T* GetComponent() const;
@@ -56,17 +61,23 @@ class Component : public Object {
   static void Destroy(Component* component);
 
  protected:
+  Component() = default;
+  explicit Component(DrawRole role) : drawRole_(role) {}
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
  private:
   friend class GameObject;
   friend class Scene;
+
+  // Every frame. Most components have neither: the defaults tell the scene so, and it stops calling them.
+  // They are private so that no override can call them and be taken for a component without one.
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
@@ -75,7 +86,11 @@ class Component : public Object {
   bool enableDelivered_ = false;  // OnEnable sent and OnDisable not yet
   bool destroyPending_ = false;
   bool tornDown_ = false;
+  DrawRole drawRole_ = DrawRole::None;
+  bool noUpdate_ = false;      // its class has no Update of its own
+  bool noLateUpdate_ = false;  // nor a LateUpdate
   size_t sceneIndex_ = 0;
+  size_t updateIndex_ = 0;  // slot in the scene's list of components that may have per-frame work
   int liveRoutines_ = 0;   // lets teardown skip the routine list for the many components without any  // slot in the scene's creation-order list, so removal needs no search
 };
 

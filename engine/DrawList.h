@@ -2,24 +2,29 @@
 // What a backend draws for one frame, in order. World items first (sprites, masks, world text of active
 // objects with enabled components), sorted stably by sortingOrder then creation order; then screen items
 // (Image, Text under active canvases) by canvas sortingOrder then tree order.
+//
+// Items name their object by pointer and their sprite by interned name: building a list makes no strings
+// but the texts of labels. A list is valid until the scene changes.
 #include <string>
 #include <vector>
 
 #include "engine/Image.h"
 #include "engine/Math.h"
+#include "engine/SpriteName.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 
 namespace engine {
 
+class GameObject;
 class Scene;
 
 enum class DrawKind { Sprite, Mask, WorldText, Image, Text };
 
 struct DrawItem {
   DrawKind kind = DrawKind::Sprite;
-  std::string object;  // path of names from the root, joined with '/'
-  std::string sprite;
+  const GameObject* object = nullptr;  // ObjectPath(object) names it
+  SpriteName sprite;
   Color color{1, 1, 1, 1};
   int order = 0;         // sortingOrder (world) or the canvas's sortingOrder (screen)
   Vector3 position{};    // world position, or the rect centre in canvas units
@@ -40,6 +45,8 @@ struct DrawItem {
 };
 
 std::vector<DrawItem> BuildDrawList(const Scene& scene);
+// The same into `out`, reusing its storage.
+void BuildDrawList(const Scene& scene, std::vector<DrawItem>& out);
 
 // "Root/Child/Leaf" for an object.
 std::string ObjectPath(const GameObject* object);

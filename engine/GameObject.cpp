@@ -6,7 +6,9 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+  components_.reserve(4);  // most objects carry a few: one allocation instead of one per growth
+}
 
 GameObject::~GameObject() {
   // Children first, then own components, so nothing outlives what it is attached to.
@@ -76,6 +78,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
 
   std::unique_ptr<GameObject> self = scene_->Detach(this);
   parent_ = newParent;
+  transform_.ParentChanged();
   if (newParent) {
     newParent->children_.push_back(std::move(self));
   } else {

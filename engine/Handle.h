@@ -3,6 +3,7 @@
 // handle names (slot, generation), so a reused slot or a reused address never matches an old handle.
 // An object marked for destruction reads as gone through its handles at once, as it does for finds,
 // although it is freed only at the end of the frame.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -33,6 +34,11 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object() { handles::Release(id_); }
   handles::Id HandleId() const { return id_; }
+
+  // Scene objects and components come and go by the hundred with every layout: they are carved from
+  // pooled blocks by size instead of one malloc each (see ObjectPool.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size);
 
  private:
   handles::Id id_;

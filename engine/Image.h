@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/SpriteName.h"
 
 namespace engine {
 
@@ -11,11 +12,15 @@ enum class ImageFillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {
  public:
+  Image() : Component(DrawRole::Image) {}
   std::string sprite;
   Color color{1, 1, 1, 1};
   float fillAmount = 1;
   ImageFillMethod fillMethod = ImageFillMethod::None;
   bool raycastTarget = true;
+
+  // The interned form of `sprite`, kept for the draw list.
+  mutable SpriteName drawName_;
 };
 
 }  // namespace engine

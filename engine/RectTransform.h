@@ -17,6 +17,7 @@ struct Rect {
 
 class RectTransform : public Component {
  public:
+  RectTransform() : Component(DrawRole::RectTransform) {}
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 anchoredPosition{0, 0};

@@ -32,6 +32,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   GameObject* raw = object.get();
   raw->parent_ = parent;
   if (parent) {
+    if (parent->children_.empty()) parent->children_.reserve(4);
     parent->children_.push_back(std::move(object));
   } else {
     roots_.push_back(std::move(object));
@@ -60,6 +61,9 @@ void Scene::EndConstruction() {
       if (!c->destroyPending_ && c->owner_->activeInHierarchy()) Wake(c);
     }
   }
+  // Hand the storage back for the next build, which is usually the next prisoner of the same layout.
+  pending.clear();
+  if (pendingWake_.empty()) pendingWake_.swap(pending);
 }
 
 void Scene::Register(Component* c) {
@@ -71,6 +75,10 @@ void Scene::Unregister(Component* c) {
   if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) {
     components_[c->sceneIndex_] = nullptr;
     ++nullComponents_;
+  }
+  if (c->updateIndex_ < updatable_.size() && updatable_[c->updateIndex_] == c) {
+    updatable_[c->updateIndex_] = nullptr;
+    updatableShrinks_ = true;
   }
   if (!c->started_) {
     auto ps = std::find(pendingStart_.begin(), pendingStart_.end(), c);
@@ -378,6 +386,7 @@ void Scene::RunRoutines() {
 void Scene::RunStarts() {
   std::vector<Component*> pending;
   pending.swap(pendingStart_);
+  bool joined = false;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = pending[i];
     if (!c || c->started_ || c->destroyPending_) continue;
@@ -385,20 +394,49 @@ void Scene::RunStarts() {
       continue;  // queued again when it is next enabled
     }
     c->started_ = true;
+    // Only started components get per-frame calls; they join that list in creation order.
+    c->updateIndex_ = updatable_.size();
+    updatable_.push_back(c);
+    joined = true;
     c->Start();
+  }
+  // Keep the storage: the next layout queues as many again.
+  pending.clear();
+  if (pendingStart_.empty()) pendingStart_.swap(pending);
+  if (joined) {
+    updatable_.erase(std::remove(updatable_.begin(), updatable_.end(), nullptr), updatable_.end());
+    std::sort(updatable_.begin(), updatable_.end(),
+              [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; });
+    for (size_t i = 0; i < updatable_.size(); ++i) updatable_[i]->updateIndex_ = i;
   }
 }
 
 void Scene::RunUpdates(bool late) {
-  size_t count = components_.size();
+  // The same walk as over every component in creation order, leaving out those not started yet and those
+  // known to have no per-frame work.
+  size_t count = updatable_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = updatable_[i];
     if (!c || !c->started_ || c->destroyPending_ || !c->enabled_ || !c->enableDelivered_) continue;
     if (late) {
+      if (c->noLateUpdate_) continue;
       c->LateUpdate();
+      if (c->noLateUpdate_ && c->noUpdate_) updatableShrinks_ = true;
     } else {
+      if (c->noUpdate_) continue;
       c->Update();
+      if (c->noUpdate_ && c->noLateUpdate_) updatableShrinks_ = true;
     }
+  }
+  if (late && updatableShrinks_) {
+    size_t kept = 0;
+    for (Component* c : updatable_) {
+      if (!c || (c->noUpdate_ && c->noLateUpdate_)) continue;
+      c->updateIndex_ = kept;
+      updatable_[kept++] = c;
+    }
+    updatable_.resize(kept);
+    updatableShrinks_ = false;
   }
 }
 

@@ -60,6 +60,8 @@ class Scene {
   GameObject* FindIncludingInactive(const std::string& name) const;
   std::vector<GameObject*> FindAllIncludingInactive(const std::string& name) const;
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Every component in creation order; null where one was destroyed.
+  const std::vector<Component*>& components() const { return components_; }
 
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -127,6 +129,10 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; null where destroyed
   size_t nullComponents_ = 0;
+  // The started ones of components_ that may have an Update or LateUpdate, in the same order; null where
+  // destroyed.
+  std::vector<Component*> updatable_;
+  bool updatableShrinks_ = false;  // holds nulls or components found to have neither
   std::vector<Component*> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   int constructionDepth_ = 0;

@@ -5,11 +5,13 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/SpriteName.h"
 
 namespace engine {
 
 class SpriteMask : public Component {
  public:
+  SpriteMask() : Component(DrawRole::Mask) {}
   std::string sprite;
   Vector2 size{1, 1};
   bool isCustomRangeActive = false;
@@ -18,6 +20,9 @@ class SpriteMask : public Component {
 
   // Whether a sprite drawn at this order is affected by the mask.
   bool Affects(int sortingOrder) const;
+
+  // The interned form of `sprite`, kept for the draw list.
+  mutable SpriteName drawName_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/SpriteName.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask }
 
 class SpriteRenderer : public Component {
  public:
+  SpriteRenderer() : Component(DrawRole::Sprite) {}
   std::string sprite;
   Color color{1, 1, 1, 1};
   int sortingOrder = 0;
@@ -20,6 +22,9 @@ class SpriteRenderer : public Component {
 
   // World size: size times the object's lossy scale.
   Vector2 WorldSize() const;
+
+  // The interned form of `sprite`, kept for the draw list.
+  mutable SpriteName drawName_;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@ enum class TextAlign { Left, Center, Right };
 
 class Text : public Component {
  public:
+  Text() : Component(DrawRole::Text) {}
   std::string text;
   int fontSize = 48;
   Color color{1, 1, 1, 1};

@@ -10,6 +10,7 @@ namespace engine {
 
 class TextMesh : public Component {
  public:
+  TextMesh() : Component(DrawRole::WorldText) {}
   std::string text;
   float characterSize = 0.1f;
   int fontSize = 48;

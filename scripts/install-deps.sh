@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
+  time
 )
 
 missing=()

@@ -384,3 +384,27 @@ TEST(ArtGen, SymbolsDifferBetweenEveryTwoPaletteColours) {
     }
   }
 }
+
+// A prisoner's colour reads at a glance: the tinted uniform is a large share of what shows of the figure
+// (of the starting race's, about half; of every race's, well over a quarter).
+TEST(ArtGen, TheUniformIsALargeShareOfEveryFigure) {
+  for (int race = 0; race < 5; ++race) {
+    for (const char* g : {"m", "f"}) {
+      const std::string stem = "prisoner_" + std::to_string(race) + "_" + g + "_";
+      SCOPED_TRACE(stem);
+      Image clothes = LoadPng(Art() / "sprites" / (stem + "clothes.png"));
+      Image body = LoadPng(Art() / "sprites" / (stem + "body.png"));
+      ASSERT_TRUE(clothes.ok && body.ok);
+      int shown = 0, tinted = 0;
+      for (int y = 0; y < body.height; ++y) {
+        for (int x = 0; x < body.width; ++x) {
+          const bool cloth = Alpha(clothes, x, y) > 0.5f, over = Alpha(body, x, y) > 0.5f;
+          shown += cloth || over;
+          tinted += cloth && !over;
+        }
+      }
+      ASSERT_GT(shown, 0);
+      EXPECT_GE(static_cast<double>(tinted) / shown, race == 0 ? 0.45 : 0.3);
+    }
+  }
+}

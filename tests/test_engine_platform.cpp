@@ -463,7 +463,7 @@ TEST_F(PlatformTest, DrawListOrdersWorldThenScreenAndLeavesOutHiddenThings) {
 
   std::vector<DrawItem> items = BuildDrawList(scene);
   std::vector<std::string> objects;
-  for (const DrawItem& i : items) objects.push_back(i.object);
+  for (const DrawItem& i : items) objects.push_back(ObjectPath(i.object));
   EXPECT_EQ(objects, (std::vector<std::string>{"Board/Mask", "Board/A", "Board/Label", "Board/B", "C", "Back",
                                                "Hud/Panel", "Hud/Panel/Inner", "Hud/Sibling"}));
   EXPECT_EQ(items[1].kind, DrawKind::Sprite);

@@ -2,6 +2,7 @@
 // draw list, software rendering at 540 x 960, presenting; and the start-up time to the first frame.
 // Runs offscreen with the software renderer, so the figures compare between machines without a GPU.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/SdlSprites.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
 #include "presentation/PathMaker.h"
@@ -144,8 +146,9 @@ void BM_BuildDrawListLargestBoard(benchmark::State& state) {
     return;
   }
   size_t items = 0;
+  std::vector<engine::DrawItem> list;  // kept from frame to frame, as the backend keeps its own
   for (auto _ : state) {
-    std::vector<engine::DrawItem> list = engine::BuildDrawList(*engine::SceneManager::Current());
+    engine::BuildDrawList(*engine::SceneManager::Current(), list);
     items = list.size();
     benchmark::DoNotOptimize(list.data());
   }
@@ -165,6 +168,11 @@ void BM_RenderLargestBoard(benchmark::State& state) {
   for (auto _ : state) board.backend->Draw();
   state.counters["items"] = static_cast<double>(board.backend->drawList().size());
   state.counters["draw_calls"] = static_cast<double>(board.backend->drawCalls());
+  // The heap in use with the largest board drawn: the art's textures, the scene and the caches.
+  const struct mallinfo2 heap = mallinfo2();
+  state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  state.counters["textures"] = static_cast<double>(board.backend->sprites().loadedCount());
+  state.counters["texture_MB"] = static_cast<double>(board.backend->sprites().loadedBytes()) / (1024.0 * 1024.0);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderLargestBoard)->Unit(benchmark::kMillisecond);

@@ -40,14 +40,23 @@ void HeadlessBackend::Step(int frames) {
     }
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
-    if (Scene* scene = SceneManager::Current()) {
-      if (frame_ % drawInterval_ == 0) drawList_ = BuildDrawList(*scene);
-    } else {
-      drawList_.clear();
-    }
+    drawListStale_ = true;
+    if (drawInterval_ > 0 && frame_ % drawInterval_ == 0) drawList();
     Input::EndFrame();
     ++frame_;
   }
+}
+
+const std::vector<DrawItem>& HeadlessBackend::drawList() const {
+  if (drawListStale_) {
+    if (Scene* scene = SceneManager::Current()) {
+      BuildDrawList(*scene, drawList_);
+    } else {
+      drawList_.clear();
+    }
+    drawListStale_ = false;
+  }
+  return drawList_;
 }
 
 void HeadlessBackend::TapScreen(Vector2 screenPixels) { taps_.push_back(screenPixels); }

@@ -20,8 +20,8 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   HeadlessBackend(const HeadlessBackend&) = delete;
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
-  // Each frame: the next queued tap (pointer down and up), UI pointer routing, one scene frame, the draw
-  // list, then the input frame ends.
+  // Each frame: the next queued tap (pointer down and up), UI pointer routing, one scene frame, then the
+  // input frame ends.
   void Step(int frames = 1);
   void TapScreen(Vector2 screenPixels);  // for the next Step
   // A pointer held across frames (a drag): one queued event per Step, after the queued taps.
@@ -38,9 +38,11 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   std::vector<std::string> TakeUrls();
   bool quitRequested() const { return quit_; }
   int stopCount() const { return stops_; }
-  const std::vector<DrawItem>& drawList() const { return drawList_; }
-  // The draw list is built every `frames` frames (1, the default: every frame); a long random run that
-  // needs the game logic more than the picture draws now and then. Below 1 is taken as 1.
+  // The current scene's draw list, built when first read after a frame (nothing draws headless, so a
+  // frame that nobody looks at costs no list).
+  const std::vector<DrawItem>& drawList() const;
+  // Builds the draw list every `frames` frames even when nobody reads it, so a long random run still
+  // walks the drawing code now and then. Below 1 is taken as 1; by default it is built only when read.
   void SetDrawInterval(int frames) { drawInterval_ = frames < 1 ? 1 : frames; }
   int frame() const { return frame_; }
 
@@ -64,11 +66,12 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   bool back_ = false;
   std::vector<std::string> sounds_;
   std::vector<std::string> urls_;
-  std::vector<DrawItem> drawList_;
+  mutable std::vector<DrawItem> drawList_;
+  mutable bool drawListStale_ = true;
   int vibrations_ = 0;
   int stops_ = 0;
   int frame_ = 0;
-  int drawInterval_ = 1;
+  int drawInterval_ = 0;  // 0: built only when read
   bool quit_ = false;
 };
 

@@ -47,6 +47,12 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Consecutive copies go to the renderer in batches, also where a render driver is named.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  // The software renderer draws into the window's own framebuffer. Left to itself SDL would put that
+  // framebuffer behind an OpenGL texture, loading a GL driver (megabytes, and a slower present) to show
+  // what was drawn without it. A hardware renderer does not use the framebuffer, so this costs it nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Debug::LogError(std::string("SDL: cannot start the video system: ") + SDL_GetError());
@@ -126,6 +132,7 @@ void SdlBackend::UpdateViewport() {
   } else {
     vh = static_cast<int>(std::lround(dw / kAspect));
   }
+  if (sprites_ && (vw != viewport_[2] || vh != viewport_[3])) sprites_->OutputResized();  // art made again at the new size
   viewport_[0] = (dw - vw) / 2;
   viewport_[1] = (dh - vh) / 2;
   viewport_[2] = vw;
@@ -309,25 +316,26 @@ void SdlBackend::Draw() {
   if (!ok()) return;
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // letterbox bars
-  SDL_RenderClear(renderer_);
-  const SDL_Rect vp{viewport_[0], viewport_[1], viewport_[2], viewport_[3]};
-  SDL_RenderSetViewport(renderer_, &vp);
   Scene* scene = SceneManager::Current();
   const Camera* camera = scene ? Camera::main() : nullptr;
-  if (camera) {
-    const Color& bg = camera->backgroundColor;
-    auto ch = [](float v) { return static_cast<Uint8>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
-    SDL_SetRenderDrawColor(renderer_, ch(bg.r), ch(bg.g), ch(bg.b), 255);
-    SDL_RenderFillRect(renderer_, nullptr);
+  int dw = 0, dh = 0;
+  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  // Letterbox bars, and the whole output where there is no camera to fill the view; otherwise the view
+  // is filled by the drawer.
+  if (!camera || viewport_[2] < dw || viewport_[3] < dh) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
   }
+  const SDL_Rect vp{viewport_[0], viewport_[1], viewport_[2], viewport_[3]};
+  SDL_RenderSetViewport(renderer_, &vp);
   if (scene) {
-    drawList_ = BuildDrawList(*scene);
+    BuildDrawList(*scene, drawList_);
   } else {
     drawList_.clear();
   }
   drawer_->Draw(drawList_, camera, viewport_[2], viewport_[3]);
   SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderFlush(renderer_);  // the frame's batch is drawn now, not left to grow until a present
   if (console_) console_->Draw();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/sdl/SdlSprites.h"
 #include "engine/sdl/SdlText.h"
@@ -30,15 +31,16 @@ SDL_Texture* MakeWhite(SDL_Renderer* renderer) {
   return t;
 }
 
-// Length of the shared leading part of two object paths, in whole names.
-size_t CommonPathDepth(const std::string& a, const std::string& b) {
+// How many objects, from the root down, the two objects' chains share.
+size_t CommonAncestorDepth(const GameObject* a, const GameObject* b) {
+  constexpr size_t kMaxDepth = 64;
+  const GameObject* ca[kMaxDepth];
+  const GameObject* cb[kMaxDepth];
+  size_t na = 0, nb = 0;
+  for (; a && na < kMaxDepth; a = a->parent()) ca[na++] = a;
+  for (; b && nb < kMaxDepth; b = b->parent()) cb[nb++] = b;
   size_t depth = 0;
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  for (; i < n && a[i] == b[i]; ++i) {
-    if (a[i] == '/') ++depth;
-  }
-  if (i == n && (a.size() == b.size() || (i < a.size() && a[i] == '/') || (i < b.size() && b[i] == '/'))) ++depth;
+  while (depth < na && depth < nb && ca[na - 1 - depth] == cb[nb - 1 - depth]) ++depth;
   return depth;
 }
 
@@ -120,7 +122,10 @@ void SdlDrawer::Copy(const Quad& q, const float* srcFraction) {
   if (b.x1 < 0 || b.y1 < 0 || b.x0 > width_ || b.y0 > height_) return;  // off screen
   if (q.placeholder) return DrawPlaceholder(q);
   SDL_SetTextureColorMod(q.texture, Channel(q.color.r), Channel(q.color.g), Channel(q.color.b));
-  SDL_SetTextureAlphaMod(q.texture, Channel(q.color.a));
+  const Uint8 alpha = Channel(q.color.a);
+  SDL_SetTextureAlphaMod(q.texture, alpha);
+  // Opaque art at full alpha covers what is under it: a plain copy, no blending.
+  SDL_SetTextureBlendMode(q.texture, q.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_Rect src;
   const SDL_Rect* srcp = nullptr;
   if (srcFraction) {
@@ -151,7 +156,7 @@ const SdlDrawer::Mask* SdlDrawer::MaskFor(const DrawItem& item, const Box& box) 
     if (mi.maskCustomRange && !(item.order > mi.maskBackOrder && item.order <= mi.maskFrontOrder)) continue;
     const float area = m.box.OverlapArea(box);
     if (area <= 0) continue;
-    const size_t depth = CommonPathDepth(mi.object, item.object);
+    const size_t depth = CommonAncestorDepth(mi.object, item.object);
     if (!best || depth > bestDepth || (depth == bestDepth && area > bestArea)) {
       best = &m;
       bestDepth = depth;
@@ -162,16 +167,17 @@ const SdlDrawer::Mask* SdlDrawer::MaskFor(const DrawItem& item, const Box& box) 
 }
 
 void SdlDrawer::DrawWorldSprite(const DrawItem& item) {
-  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite);
-  if (!sprite) return;
   const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
   if (w < 0.05f || h < 0.05f) return;
+  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
+  if (!sprite) return;
   Vector2 pivot = sprite->placeholder ? Vector2{0.5f, 0.5f} : sprite->pivot;
   if (item.flipX) pivot.x = 1 - pivot.x;  // mirrored about the pivot, as the sprite's mesh is
   const Vector2 at = WorldToPixels(item.position);
   Quad q;
   q.texture = sprite->texture;
   q.placeholder = sprite->placeholder;
+  q.opaque = sprite->opaque;
   q.w = w;
   q.h = h;
   q.pivotX = pivot.x * w;
@@ -228,19 +234,22 @@ void SdlDrawer::DrawWorldText(const DrawItem& item) {
 }
 
 void SdlDrawer::DrawImage(const DrawItem& item) {
+  const float fill = item.fillMethod == ImageFillMethod::None ? 1.0f : Mathf::Clamp01(item.fillAmount);
+  if (fill <= 0) return;
+  const float w = item.size.x * canvasScale_, h = item.size.y * canvasScale_;
   SDL_Texture* texture = white_;  // an image without a sprite is a plain tinted rect
   bool placeholder = false;
+  bool opaque = true;
   if (!item.sprite.empty()) {
-    const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite);
+    const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
     if (!sprite) return;
     texture = sprite->texture;
     placeholder = sprite->placeholder;
+    opaque = sprite->opaque;
   }
-  const float fill = item.fillMethod == ImageFillMethod::None ? 1.0f : Mathf::Clamp01(item.fillAmount);
-  if (fill <= 0) return;
   const Vector2 centre = CanvasToPixels(item.position.XY());
-  const float w = item.size.x * canvasScale_, h = item.size.y * canvasScale_;
   Quad q;
+  q.opaque = opaque;
   q.texture = texture;
   q.x = centre.x - w * 0.5f;
   q.y = centre.y - h * 0.5f;
@@ -318,6 +327,7 @@ void SdlDrawer::DrawRadial(SDL_Texture* texture, const DrawItem& item, float x, 
   }
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                      static_cast<int>(indices.size()));
   ++drawCalls_;
@@ -345,6 +355,38 @@ void SdlDrawer::DrawText(const DrawItem& item) {
   Copy(q);
 }
 
+bool SdlDrawer::CoversViewport(const DrawItem& item, bool world) {
+  if (item.color.a < 1) return false;
+  const float turn = std::fmod(std::fabs(item.rotationZ), 360.0f);
+  if (turn > 0.01f && turn < 359.99f) return false;
+  float w = 0, h = 0, x0 = 0, y0 = 0;
+  if (item.kind == DrawKind::Sprite && world) {
+    if (item.maskInteraction != SpriteMaskInteraction::None) return false;
+    w = item.size.x * pixelsPerUnit_;
+    h = item.size.y * pixelsPerUnit_;
+    if (w < width_ || h < height_) return false;
+    const SdlSprites::Sprite* info = sprites_.Info(item.sprite);
+    if (!info || info->placeholder) return false;
+    const Vector2 at = WorldToPixels(item.position);
+    x0 = at.x - info->pivot.x * w;
+    y0 = at.y - (1 - info->pivot.y) * h;
+  } else if (item.kind == DrawKind::Image) {
+    if (item.fillMethod != ImageFillMethod::None && item.fillAmount < 1) return false;
+    w = item.size.x * canvasScale_;
+    h = item.size.y * canvasScale_;
+    const Vector2 centre = CanvasToPixels(item.position.XY());
+    x0 = centre.x - w * 0.5f;
+    y0 = centre.y - h * 0.5f;
+  } else {
+    return false;
+  }
+  if (x0 > 0.01f || y0 > 0.01f || x0 + w < width_ - 0.01f || y0 + h < height_ - 0.01f) return false;
+  if (item.kind == DrawKind::Image && item.sprite.empty()) return true;  // a plain opaque rect
+  // Drawn anyway if it covers: decoding it here costs nothing extra.
+  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
+  return sprite && !sprite->placeholder && sprite->opaque;
+}
+
 void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, int width, int height) {
   width_ = width;
   height_ = height;
@@ -358,11 +400,32 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
   canvasScale_ = std::min(sx, sy);
   canvasOrigin_ = {(width - ref.x * canvasScale_) * 0.5f, (height - ref.y * canvasScale_) * 0.5f};
 
+  // Whatever lies under the last opaque picture that covers the whole view is never seen: drawing starts
+  // there (the backdrop, or a full-screen splash or panel over everything). Without one, the camera's
+  // colour fills the view first.
+  size_t first = 0;
+  bool covered = false;
+  for (size_t i = items.size(); i-- > 0;) {
+    if (CoversViewport(items[i], camera != nullptr)) {
+      first = i;
+      covered = true;
+      break;
+    }
+  }
+  if (camera && !covered) {
+    const Color& bg = camera->backgroundColor;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+  }
+
   masks_.clear();
   if (camera) {
     for (const DrawItem& item : items) {
       if (item.kind != DrawKind::Mask) continue;
-      const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite);
+      const SdlSprites::Sprite* sprite = sprites_.Info(item.sprite);
       const Vector2 pivot = sprite && !sprite->placeholder ? sprite->pivot : Vector2{0.5f, 0.5f};
       Quad q;
       q.w = item.size.x * pixelsPerUnit_;
@@ -377,7 +440,8 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
     }
   }
 
-  for (const DrawItem& item : items) {
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
     switch (item.kind) {
       case DrawKind::Sprite:
         if (camera) DrawWorldSprite(item);
@@ -396,6 +460,7 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
     }
   }
   text_.EndFrame();
+  sprites_.EndFrame();
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// Draws one frame's draw list with an SDL renderer: world items through the camera, then the canvas
-// letterboxed into the same viewport.
+// Draws one frame's draw list with an SDL renderer: the camera's colour where no backdrop covers the view,
+// world items through the camera, then the canvas letterboxed into the same viewport.
 //
 // Sprite masks are approximated by their bounding rectangle: a sprite that asks to be visible inside
 // (outside) a mask is clipped to (around) the axis-aligned box of the mask that affects its sorting order
@@ -46,6 +46,7 @@ class SdlDrawer {
     float angle = 0;  // degrees, clockwise on screen
     bool flipX = false;
     bool placeholder = false;  // a sprite the art lacks: outlined, not textured
+    bool opaque = false;       // the texture has no see-through pixel
     Color color{1, 1, 1, 1};
   };
   struct Mask {
@@ -61,6 +62,7 @@ class SdlDrawer {
   void Copy(const Quad& q, const float* srcFraction = nullptr);
   void DrawPlaceholder(const Quad& q);  // srcFraction: x, y, w, h of the texture
   static Box BoundsOf(const Quad& q);
+  bool CoversViewport(const DrawItem& item, bool world);
   const Mask* MaskFor(const DrawItem& item, const Box& box) const;
 
   Vector2 WorldToPixels(Vector3 world) const;

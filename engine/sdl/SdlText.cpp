@@ -49,8 +49,7 @@ const SdlText::Label* SdlText::Get(const std::string& text, int pixelSize, int w
   if (pixelSize > kMaxPixelSize) pixelSize = kMaxPixelSize;
   if (wrapWidth < 0) wrapWidth = 0;
   if (wrapWidth == 0) align = 0;  // one line: nothing to align inside the label
-  Key key{text, pixelSize, wrapWidth, align};
-  auto it = labels_.find(key);
+  auto it = labels_.find(std::forward_as_tuple(text, pixelSize, wrapWidth, align));
   if (it != labels_.end()) {
     it->second.lastUsed = frame_;
     return &it->second.label;
@@ -69,7 +68,7 @@ const SdlText::Label* SdlText::Get(const std::string& text, int pixelSize, int w
   SDL_FreeSurface(s);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return &(labels_[key] = entry).label;
+  return &(labels_[Key{text, pixelSize, wrapWidth, align}] = entry).label;
 }
 
 void SdlText::EndFrame() {

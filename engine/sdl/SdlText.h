@@ -45,7 +45,7 @@ class SdlText {
   bool fontFailed_ = false;
   bool started_ = false;
   std::map<int, TTF_Font*> fonts_;
-  std::map<Key, Entry> labels_;
+  std::map<Key, Entry, std::less<>> labels_;  // looked up without copying the text
   int frame_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -89,7 +90,7 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
   }
   for (const engine::DrawItem& item : backend.drawList()) {
     if (item.kind != engine::DrawKind::Text) continue;
-    const std::string name = item.object.substr(item.object.find_last_of('/') + 1);
+    const std::string name = item.object ? item.object->name() : std::string();
     if (name != "LevelLabel" && name != "StepLabel" && name != "CoinsLabel") continue;
     const engine::Vector2 a = engine::EventSystem::CanvasToScreen(item.position.XY() - item.size * 0.5f);
     const engine::Vector2 b = engine::EventSystem::CanvasToScreen(item.position.XY() + item.size * 0.5f);
