@@ -10,6 +10,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "engine/SceneManager.h"
@@ -320,6 +321,36 @@ TEST(ShopData, OffersAreReadAndBadEntriesNameTheirPlace) {
     EXPECT_FALSE(velmora::ReadPrisonItems(Json::parse(c.json), "offers", db, error, "shop.json"));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_EQ(db.Count(), 1) << "left untouched";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each purchase stores the coins and what they bought in one commit: a crash keeps both or neither.
+TEST_F(ShopSim, APurchaseStoresItsKeysInOneCommit) {
+  struct Case {
+    const char* setup;
+    const char* press;
+    const char* changed;  // a key the purchase writes
+  };
+  const Case cases[] = {
+      {"prefs-set money int 5000\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\npress RaceShop.Next\n",
+       "press RaceShop.Buy\n", "PurchasedRaces"},
+      {"prefs-set money int 5000\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n"
+       "toggle PrisonTab on\npress PrisonShop.Next\n",
+       "press PrisonShop.Buy\n", "BottleAmount"},
+      {"prefs-set login string tester\nprefs-set currentLVL int 2\nstart\nframes 2\n", "press FreeRace.Take\n",
+       "free_race_give_refs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    Play(std::string("prefs-delete-all\n") + c.setup);
+    const auto before = engine::PlayerPrefs::Store().Commits();
+    const auto d = Play(c.press + std::string("dump\n"));
+    EXPECT_EQ(engine::PlayerPrefs::Store().Commits(), before + 1);
+    EXPECT_TRUE(d.at(0)["prefs"].contains(c.changed));
   }
 }
 
