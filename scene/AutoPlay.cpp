@@ -8,8 +8,10 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/services/AdNetworks.h"
 #include "progression/PlayerStat.h"
 #include "scene/SimGame.h"
+#include "services/AdScreenUI.h"
 #include "solver/Solver.h"
 
 namespace velmora {
@@ -89,6 +91,13 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
   PlayerStat* player = PlayerStat::Player();
   ElementSwitcher* switcher = ElementSwitcher::Instance();
   if (!player || !switcher) return false;
+  // An advertisement covers everything: watch it to its end, then close it as a player would.
+  if (engine::AdScreen::Showing()) {
+    AdScreenUI* screen = Find<AdScreenUI>();
+    engine::Button* close = Pressable("AdOverlay.Close");
+    if (screen && close && screen->CountdownOver()) close->Press();
+    return false;
+  }
   if (player->CurrentLVL() != _level) {
     _level = player->CurrentLVL();
     _levelCounted = false;

@@ -23,6 +23,7 @@
 #include "progression/GameLVLLoad.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
+#include "scene/AdsAssembly.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
 #include "scene/SaveWarningAssembly.h"
@@ -132,6 +133,7 @@ bool BuildGameScene(engine::Scene& scene) {
   engine::GameObject* canvas = scene.CreateObject("HUD");
   canvas->AddComponent<engine::RectTransform>();
   canvas->AddComponent<engine::Canvas>();
+  AssembleAds(scene, canvas);
   AssembleMoves(scene, canvas, moveEngine, factory, player);
   engine::Image* image = nullptr;
   engine::GameObject* soundButton = MakeButton(scene, canvas, "SoundButton", {0.1f, 0.95f}, image);

@@ -2,7 +2,11 @@
 #include "scene/UiKit.h"
 
 #include <string>
+#include <utility>
 
+#include "boosters/BottleCounter.h"
+#include "boosters/MenuEnable.h"
+#include "boosters/TotalStat.h"
 #include "core/BottleController.h"
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
@@ -19,7 +23,7 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "progression/Rewarder.h"
-#include "services/AdsControl.h"
+#include "services/AdsAddCoins.h"
 #include "ui/Alert.h"
 #include "ui/CoinCounter.h"
 #include "ui/ColorSymbolsOption.h"
@@ -32,6 +36,7 @@
 #include "ui/MenuDismiss.h"
 #include "ui/MoneyTextUI.h"
 #include "ui/SplashImageControl.h"
+#include "scene/ScreenLayout.h"
 #include "ui/stepCounterUI.h"
 
 namespace velmora {
@@ -65,7 +70,7 @@ GameObject* Band(GameObject* parent, const std::string& name, float edge, float 
 }
 
 engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
-  GameObject* object = Node(parent, name, {slot, 0.06f}, {0, 0}, {170, 170});
+  GameObject* object = Node(parent, name, {slot, BOTTOM_BUTTON_ANCHOR_Y}, {0, 0}, {170, 170});
   Picture(object, "ui_button_round", Color{0.56f, 0.38f, 0.84f, 1});  // white glyphs need a coloured disc
   auto* button = object->AddComponent<engine::Button>();
   GameObject* glyph = Node(object, name + ".Icon", kCentre, {0, 0}, {110, 110});
@@ -85,7 +90,10 @@ int LiveChildren(const GameObject* parent) {
 void BuildBands(GameObject* canvas) {
   GameObject* back = Canvas(canvas, "HudBands", -1);
   Picture(Band(back, "TopBar", 1, 220), "ui_hud_bar", kWhite, false);
-  Picture(Band(back, "BottomBar", 0, 240), "ui_hud_bar", kWhite, false);
+  // The bottom bar sits on the banner's strip.
+  GameObject* bottom = Band(back, "BottomBar", 0, 240);
+  bottom->GetComponent<engine::RectTransform>()->anchoredPosition = {0, BANNER_HEIGHT};
+  Picture(bottom, "ui_hud_bar", kWhite, false);
 }
 
 struct HudLabels {
@@ -121,6 +129,29 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   return out;
 }
 
+// Passed levels, total steps and the legacy extra-cell count, refreshed each time the menu opens.
+void BuildMenuTotals(GameObject* main) {
+  struct Column {
+    const char* name;
+    const char* caption;
+    float x;
+  };
+  const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
+                            {"TotalStat.Steps", "Total steps", 0},
+                            {"BottleCounter", "Extra cells", 250}};
+  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 475}, {780, 140});
+  engine::Text* values[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Column& c = columns[i];
+    Words(Node(totals, std::string(c.name) + ".Caption", kCentre, {c.x, 35}, {250, 50}), c.caption, 32, kInk);
+    values[i] = Words(Node(totals, c.name, kCentre, {c.x, -30}, {250, 70}), "", 56, kInk);
+  }
+  auto* stat = totals->AddComponent<TotalStat>();
+  stat->_lvl = values[0];
+  stat->_stepSum = values[1];
+  values[2]->gameObject()->AddComponent<BottleCounter>()->text = values[2];
+}
+
 void BuildMenus(GameObject* canvas, GameObject* overlay) {
   engine::Button* open = RoundButton(canvas, "MenuOpenButton", 0.62f, "icon_menu");
 
@@ -132,19 +163,28 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(outside, "ui_white", {1, 1, 1, 0});
   engine::Button* outsideButton = outside->AddComponent<engine::Button>();
 
-  // Six buttons 170 apart: levels (400), scores (230), colour symbols (60), shop (-110), feedback (-280),
-  // close (-470).
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1380});
+  // Rows 170 apart under the totals: levels (310), colour symbols (140), the score table (-30, added with
+  // the online services), the shop and feedback side by side (-200, added with them), coins for a video
+  // (-370), close (-540).
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1410});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 580}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 400}, "Levels", kCalm);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 615}, {700, 110}), "Menu", 76, kInk);
+  BuildMenuTotals(main);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
   engine::Button* symbolsButton =
-      TextButton(main, "ColorSymbolsButton", {0, 60}, ColorSymbolsOption::Caption(false), kCalm);
+      TextButton(main, "ColorSymbolsButton", {0, 140}, ColorSymbolsOption::Caption(false), kCalm);
   // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
   auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
   symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
   symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -470}, "Close", kInk);
+  // A rewarded video for coins.
+  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -370}, "", kAd, {620, 160});
+  Badge(coinsButton->gameObject(), "icon_ad", 110);
+  auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
+  // The caption says what the button pays.
+  coinsButton->gameObject()->GetComponentInChildren<engine::Text>(true)->text = "+" + std::to_string(adsCoins->amount) + " coins";
+  coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -540}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;
@@ -163,8 +203,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   list->SetActive(false);
   GameObject* view = Stretched(list, "LevelList.View");
   auto* viewRect = view->GetComponent<engine::RectTransform>();
-  viewRect->sizeDelta = {0, -500};
-  viewRect->anchoredPosition = {0, -50};  // from 200 up to 1620
+  // From the footer up to 1620.
+  viewRect->sizeDelta = {0, -(500 + BANNER_HEIGHT)};
+  viewRect->anchoredPosition = {0, -50 + BANNER_HEIGHT * 0.5f};
   Picture(view, "ui_white", {1, 1, 1, 0});  // a wheel turn between entries still scrolls
   GameObject* content = view->CreateChild("LevelList.Content");
   auto* contentRect = content->AddComponent<engine::RectTransform>();
@@ -179,9 +220,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   GameObject* header = Band(list, "LevelList.Header", 1, 300);
   Picture(header, "ui_white", kListBack);
   Words(Node(header, "LevelList.Title", kCentre, {0, -20}, {700, 120}), "Levels", 80);
-  GameObject* footer = Band(list, "LevelList.Footer", 0, 200);
+  GameObject* footer = Band(list, "LevelList.Footer", 0, 200 + BANNER_HEIGHT);  // its button above the banner
   Picture(footer, "ui_white", kListBack);
-  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, 0}, "Back", kInk);
+  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, BANNER_HEIGHT * 0.5f}, "Back", kInk);
 
   list->AddComponent<LockedLevelFeedback>();
   auto* panel = list->AddComponent<LVLsPanel>();
@@ -362,6 +403,14 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
   BuildBands(canvas);
   const HudLabels labels = BuildHudLabels(canvas);
   BuildMenus(canvas, Canvas(canvas, "Menus", 10));
+  // The open menu puts the booster numbers behind it.
+  if (GameObject* menu = scene.FindIncludingInactive("MenuPanel")) {
+    auto* behind = menu->AddComponent<MenuEnable>();
+    for (auto [name, label] : {std::pair{"BackButton.Amount", &behind->backTurnAmountText},
+                               std::pair{"ExtraBottleButton.Amount", &behind->bottleAmountText}}) {
+      if (GameObject* amount = scene.FindIncludingInactive(name)) *label = amount->GetComponent<engine::Text>();
+    }
+  }
   GameObject* levelComplete = BuildLevelComplete(Canvas(canvas, "Popups", 20));
   BuildAlert(Canvas(canvas, "Alerts", 30));
   BuildSplash(Canvas(canvas, "SplashCanvas", 40));
@@ -382,12 +431,6 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
       button->onClick.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
     }
   }
-
-  // The facade's refusals reach the player through the message panel; the log keeps them as before.
-  AdsControl::showMessage = [](const std::string& message) {
-    engine::Debug::Log(message);
-    if (Alert* alert = Alert::Instance()) alert->ShowAlert(message);
-  };
 }
 
 }  // namespace velmora

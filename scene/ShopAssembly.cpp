@@ -197,8 +197,7 @@ GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const C
     if (GameObject* o = ref.Get()) o->SetActive(on);
   });
 
-  engine::Button* open = TextButton(mainMenu, "ShopOpenButton", {0, -110}, "Shop", kGo);
-  Badge(open->gameObject(), "icon_shop", 110);
+  engine::Button* open = TextButton(mainMenu, "ShopOpenButton", {-165, -200}, "Shop", kGo, {300, 160});
   // Closing the shop goes back to the menu face, also when the shop was opened without it.
   closeButton->onClick.AddSceneListener([ref = engine::Ref<GameObject>(mainMenu)] {
     if (GameObject* m = ref.Get()) m->SetActive(true);

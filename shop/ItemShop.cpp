@@ -39,9 +39,9 @@ std::string PriceText(float price) {
 void BottleShopItem::RewardAddBottle() {
   if (getByAds) {
     if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds([self = engine::Ref<BottleShopItem>(this)] {
+      ads->ShowRewardedAds(RewardAction("AddBottle", [self = engine::Ref<BottleShopItem>(this)] {
         if (BottleShopItem* item = self.Get()) item->AddBottle();
-      });
+      }));
     } else {
       engine::Debug::LogError("BottleShopItem: no AdsControl in the scene");
     }

@@ -90,9 +90,9 @@ void ShopPrisonUI::PurchaseItem() {
   }
   // The offer on show now is what the reward grants, whatever is paged to meanwhile.
   const int count = item->count;
-  ads->ShowRewardedAds([count] {
+  ads->ShowRewardedAds(RewardAction("AddPrison", [count] {
     if (GameDataManager* w = GameDataManager::Instance()) w->AddPrison(count);
-  });
+  }));
 }
 
 }  // namespace velmora

@@ -355,3 +355,21 @@ TEST_F(ShopSim, APurchaseStoresItsKeysInOneCommit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShopSim, AdvertisementOfferGrantsWhatWasOnShowOncePerEarnedReward) {
+  const std::string open = "prefs-set login string tester\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n"
+                           "toggle PrisonTab on\n";
+  auto d = Play(open + "dump\npress PrisonShop.Buy\npress PrisonShop.Next\nadvance 3\ndump\n"
+                       "press PrisonShop.Prev\npress PrisonShop.Buy\nadvance 3\ndump\n");
+  const int prisons = d[0]["prisons"];
+  EXPECT_EQ(d[1]["prisons"], prisons + 1) << "paging during the advertisement changes nothing";
+  EXPECT_EQ(d[2]["prisons"], prisons + 2);
+
+  d = Play("prefs-delete-all\nads first result skipped\nads second result skipped\n" + open +
+           "dump\npress PrisonShop.Buy\nadvance 3\ndump\n");
+  EXPECT_EQ(d[1]["prisons"], d[0]["prisons"]) << "no reward, nothing granted";
+}
+
+}  // namespace
