@@ -32,12 +32,14 @@
 #include "scene/MoveAssembly.h"
 #include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
+#include "scene/ServicesAssembly.h"
+#include "scene/ShopAssembly.h"
+#include "scene/TutorialAssembly.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
 #include "ui/AudioController.h"
 #include "ui/Constants.h"
 #include "ui/SundDisabler.h"
-#include "ui/TutorialManager.h"
 #include "ui/VibrateControl.h"
 
 namespace velmora {
@@ -92,7 +94,6 @@ bool BuildGameScene(engine::Scene& scene) {
   // Level flow first, so it has started before the player asks it for the first level.
   engine::GameObject* managers = scene.CreateObject("GameManagers");
   managers->AddComponent<LevelManager>();
-  managers->AddComponent<TutorialManager>();
   managers->AddComponent<OnlineDataCore>();
 
   engine::GameObject* audioObject = scene.CreateObject("AudioController");
@@ -154,6 +155,9 @@ bool BuildGameScene(engine::Scene& scene) {
   AssembleSaveWarning(canvas);
   AssembleHint(scene, canvas);
   AssembleOnline(scene, canvas);
+  AssembleShop(scene, canvas, catalogues);
+  AssembleTutorial(scene, canvas, moveEngine);
+  AssembleServices(scene, canvas);
   return true;
 }
 

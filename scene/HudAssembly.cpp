@@ -1,4 +1,5 @@
 #include "scene/HudAssembly.h"
+#include "scene/UiKit.h"
 
 #include <string>
 #include <utility>
@@ -45,14 +46,9 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using namespace ui;
 
-const Color kWhite{1, 1, 1, 1};
-const Color kInk{0.16f, 0.17f, 0.24f, 1};
-const Color kDim{0, 0, 0, 0.65f};
-const Color kListBack{0.12f, 0.13f, 0.19f, 1};
-const Color kGo{0.30f, 0.74f, 0.38f, 1};
-const Color kCalm{0.32f, 0.52f, 0.86f, 1};
-const Color kAd{0.95f, 0.62f, 0.18f, 1};
+const Color kListBack = ui::kBack;
 const Color kStarGold{1.0f, 0.78f, 0.16f, 1};
 const Color kGiftColour{0.93f, 0.36f, 0.42f, 1};
 
@@ -61,24 +57,6 @@ constexpr int kListColumns = 5;
 constexpr float kListCell = 216;
 constexpr float kListEntry = 180;
 constexpr float kListPadding = 24;
-
-const Vector2 kCentre{0.5f, 0.5f};
-
-GameObject* Node(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
-  GameObject* object = parent->CreateChild(name);
-  auto* rect = object->AddComponent<engine::RectTransform>();
-  rect->anchorMin = anchor;
-  rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return object;
-}
-
-GameObject* Stretched(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  return object;
-}
 
 // A band along the top (edge 1) or the bottom (edge 0) of its parent.
 GameObject* Band(GameObject* parent, const std::string& name, float edge, float height) {
@@ -89,53 +67,6 @@ GameObject* Band(GameObject* parent, const std::string& name, float edge, float 
   rect->pivot = {0.5f, edge};
   rect->sizeDelta = {0, height};
   return object;
-}
-
-engine::Image* Picture(GameObject* object, const std::string& sprite, Color color = kWhite, bool raycast = true) {
-  auto* image = object->AddComponent<engine::Image>();
-  image->sprite = sprite;
-  image->color = color;
-  image->raycastTarget = raycast;
-  return image;
-}
-
-engine::Text* Words(GameObject* object, const std::string& text, int fontSize, Color color = kWhite,
-                    engine::TextAlign alignment = engine::TextAlign::Center) {
-  auto* label = object->AddComponent<engine::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->color = color;
-  label->alignment = alignment;
-  return label;
-}
-
-GameObject* Canvas(GameObject* parent, const std::string& name, int sortingOrder) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  object->AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
-  return object;
-}
-
-// A wide button with its caption as a child label.
-engine::Button* TextButton(GameObject* parent, const std::string& name, Vector2 position, const std::string& caption,
-                           Color tint, Vector2 size = {512, 160}, int fontSize = 60) {
-  GameObject* object = Node(parent, name, kCentre, position, size);
-  Picture(object, "ui_button", tint);
-  auto* button = object->AddComponent<engine::Button>();
-  GameObject* label = Stretched(object, name + ".Label");
-  Words(label, caption, fontSize);
-  return button;
-}
-
-// A small badge in the left part of a button (the advertisement mark, the spare cell).
-void Badge(GameObject* button, const std::string& icon, float size) {
-  GameObject* badge = button->CreateChild(button->name() + ".Icon");
-  auto* rect = badge->AddComponent<engine::RectTransform>();
-  rect->anchorMin = {0, 0.5f};
-  rect->anchorMax = {0, 0.5f};
-  rect->anchoredPosition = {size * 0.5f + 14, 0};
-  rect->sizeDelta = {size, size};
-  Picture(badge, icon, kWhite, false);
 }
 
 engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
@@ -179,8 +110,9 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   out.level = level->AddComponent<LvlUI>();
   out.level->text = Words(level, "", 84);
 
-  Picture(Node(canvas, "CoinsIcon", topRight, {-250, -64}, {80, 80}), "icon_coin", kWhite, false);
-  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-110, -64}, {180, 80});
+  // Room for five digits: a development build starts with 10000 coins.
+  Picture(Node(canvas, "CoinsIcon", topRight, {-310, -64}, {80, 80}), "icon_coin", kWhite, false);
+  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-140, -64}, {240, 80});
   engine::Text* coinText = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
   coins->AddComponent<MoneyTextUI>()->_text = coinText;
   // A reward rolls the count up in a label of its own over the wallet's exact one.
@@ -207,7 +139,7 @@ void BuildMenuTotals(GameObject* main) {
   const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
                             {"TotalStat.Steps", "Total steps", 0},
                             {"BottleCounter", "Extra cells", 250}};
-  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 390}, {780, 140});
+  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 475}, {780, 140});
   engine::Text* values[3] = {};
   for (int i = 0; i < 3; ++i) {
     const Column& c = columns[i];
@@ -231,27 +163,28 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(outside, "ui_white", {1, 1, 1, 0});
   engine::Button* outsideButton = outside->AddComponent<engine::Button>();
 
-  // Rows 170 apart under the totals: levels, colour symbols, the score table (added with the online
-  // services), coins for a video, close.
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1240});
+  // Rows 170 apart under the totals: levels (310), colour symbols (140), the score table (-30, added with
+  // the online services), the shop and feedback side by side (-200, added with them), coins for a video
+  // (-370), close (-540).
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1410});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 530}, {700, 110}), "Menu", 76, kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 615}, {700, 110}), "Menu", 76, kInk);
   BuildMenuTotals(main);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 225}, "Levels", kCalm);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
   engine::Button* symbolsButton =
-      TextButton(main, "ColorSymbolsButton", {0, 55}, ColorSymbolsOption::Caption(false), kCalm);
+      TextButton(main, "ColorSymbolsButton", {0, 140}, ColorSymbolsOption::Caption(false), kCalm);
   // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
   auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
   symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
   symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
   // A rewarded video for coins.
-  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -285}, "", kAd, {620, 160});
+  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -370}, "", kAd, {620, 160});
   Badge(coinsButton->gameObject(), "icon_ad", 110);
   auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
   // The caption says what the button pays.
   coinsButton->gameObject()->GetComponentInChildren<engine::Text>(true)->text = "+" + std::to_string(adsCoins->amount) + " coins";
   coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -455}, "Close", kInk);
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -540}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;

@@ -113,6 +113,9 @@ std::vector<Expected> ExpectedSprites() {
     out.push_back({stem + "_body", 0, 0, 2.6f, 3.4f});
     out.push_back({stem + "_clothes", 0, 0, 2.6f, 3.4f});
   }
+  for (const std::string& stem : PrisonerStems()) {
+    out.push_back({"preview" + stem.substr(std::string("prisoner").size()), 0, 0, 2.6f, 3.4f});
+  }
   out.push_back({"prisoner_cover_body", 0, 0, 2.6f, 3.4f});
   out.push_back({"prisoner_cover_clothes", 0, 0, 2.6f, 3.4f});
   for (int r = 0; r < 5; ++r) {
@@ -128,7 +131,7 @@ std::vector<Expected> ExpectedSprites() {
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
   for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
-                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star"}) {
+                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star", "pointer"}) {
     out.push_back({std::string("icon_") + icon, 256, 256, 0, 0});
   }
   out.push_back({"ui_button", 512, 160, 0, 0});

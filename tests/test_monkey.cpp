@@ -266,6 +266,12 @@ class Player {
     const Json d = s.Board({"level", "levelState", "locked", "selected", "bottles"});
     const int bottles = d["bottles"].is_array() ? static_cast<int>(d["bottles"].size()) : 0;
     const bool won = d["levelState"] == "Finish";
+    // The shop screen covers the board, and its many buttons would keep a random player in it: mostly
+    // leave it, the way a player who went in by mistake would.
+    if (engine::Scene* scene = engine::SceneManager::Current()) {
+      const engine::GameObject* shop = scene->Find("ShopPanel");
+      if (shop && dice_.Below(3) > 0) return {"press ShopCloseButton", "press MenuCloseButton"};
+    }
     if (won) {
       streak_ = 0;
       if (dice_.Below(3) > 0) return {PressAnyButton()};  // mostly through the panels to the next level
