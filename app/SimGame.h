@@ -110,6 +110,7 @@ inline void AddGameToSim(SimDriver& driver) {
     constexpr int kFrameLimit = 60 * 60 * 20;  // twenty minutes of play
     AutoPlay::Options pace;
     pace.putOffPanels = true;  // a fresh install's login form would otherwise keep the board from the taps
+    pace.coveredPatience = 30;  // the free race's closing hint holds the board for a few seconds
     AutoPlay play(pace);
     for (int frame = 0; frame < kFrameLimit && !play.Finished(); ++frame) {
       engine::Vector2 tap;

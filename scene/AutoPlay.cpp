@@ -51,7 +51,7 @@ bool AutoPlay::Reaches(engine::Vector2 tap) {
     return true;
   }
   if (_options.putOffPanels) {
-    for (const char* name : {"LoginLater", "FreeRace.Take"}) {
+    for (const char* name : {"LoginLater", "FreeRace.Take", "ShopCloseButton", "MenuCloseButton"}) {
       if (engine::Button* b = Pressable(name)) {
         b->Press();
         Wait(_options.selectPause);

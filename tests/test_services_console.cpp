@@ -159,7 +159,7 @@ TEST_F(LocalDocuments, FirstRunHoldsOneEnableDocumentAndABrokenFileIsReportedAnd
   ASSERT_TRUE(client.FindAll("QuilletDB", "Other", docs, error));
   EXPECT_TRUE(docs.empty());
 
-  for (const std::string broken : {std::string("{not json"), std::string(50, '[') + std::string(50, ']'),
+  for (const std::string& broken : {std::string("{not json"), std::string(50, '[') + std::string(50, ']'),
                                    std::string("{\"collections\":[]}")}) {
     SCOPED_TRACE(broken.substr(0, 20));
     std::ofstream(dir / "documents.json") << broken;
