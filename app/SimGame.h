@@ -108,7 +108,9 @@ inline void AddGameToSim(SimDriver& driver) {
       return false;
     }
     constexpr int kFrameLimit = 60 * 60 * 20;  // twenty minutes of play
-    AutoPlay play;
+    AutoPlay::Options pace;
+    pace.putOffPanels = true;  // a fresh install's login form would otherwise keep the board from the taps
+    AutoPlay play(pace);
     for (int frame = 0; frame < kFrameLimit && !play.Finished(); ++frame) {
       engine::Vector2 tap;
       if (play.BeforeFrame(tap)) driver.Backend().TapScreen(tap);

@@ -50,6 +50,15 @@ bool AutoPlay::Reaches(engine::Vector2 tap) {
     _coveredSince = -1;
     return true;
   }
+  if (_options.putOffPanels) {
+    for (const char* name : {"LoginLater", "FreeRace.Take"}) {
+      if (engine::Button* b = Pressable(name)) {
+        b->Press();
+        Wait(_options.selectPause);
+        return false;
+      }
+    }
+  }
   const float now = engine::Time::time();
   if (_coveredSince < 0) _coveredSince = now;
   if (_options.coveredPatience >= 0 && now - _coveredSince > _options.coveredPatience) {
