@@ -51,9 +51,11 @@ bool AutoPlay::Reaches(engine::Vector2 tap) {
     return true;
   }
   if (_options.putOffPanels) {
+    // The shop opens by itself after the free race (the tutorial's closing hint leads into it).
     for (const char* name : {"LoginLater", "FreeRace.Take", "ShopCloseButton", "MenuCloseButton"}) {
       if (engine::Button* b = Pressable(name)) {
         b->Press();
+        _coveredSince = -1;  // what covers the board next gets the whole patience
         Wait(_options.selectPause);
         return false;
       }

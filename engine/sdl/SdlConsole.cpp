@@ -74,7 +74,9 @@ bool SdlConsole::ProcessEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      return io.WantCaptureMouse || Covers(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
     case SDL_MOUSEMOTION:
+      return io.WantCaptureMouse || Covers(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
     case SDL_MOUSEWHEEL:
       return io.WantCaptureMouse;
     case SDL_KEYDOWN:
@@ -86,9 +88,28 @@ bool SdlConsole::ProcessEvent(const SDL_Event& event) {
   }
 }
 
+bool SdlConsole::Covers(float x, float y) const {
+  return x >= rect_[0] && y >= rect_[1] && x < rect_[0] + rect_[2] && y < rect_[1] + rect_[3];
+}
+
+// The window sends typed text only while text input is on; the game switches it on for its own fields.
+void SdlConsole::FollowTextInput(bool want) {
+  if (want && !SDL_IsTextInputActive()) {
+    SDL_StartTextInput();
+    textInputOurs_ = true;
+  } else if (!want && textInputOurs_) {
+    SDL_StopTextInput();
+    textInputOurs_ = false;
+  }
+}
+
 void SdlConsole::Draw() {
   DevConsole& console = DevConsole::Main();
-  if (!started_ || !console.visible()) return;
+  if (!started_) return;
+  if (!console.visible()) {
+    FollowTextInput(false);
+    return;
+  }
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -96,7 +117,14 @@ void SdlConsole::Draw() {
   ImGui::SetNextWindowPos({8, 120}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize({420, 300}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.85f);
-  if (ImGui::Begin("Developer console")) {
+  const bool open = ImGui::Begin("Developer console");
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  rect_[0] = pos.x;
+  rect_[1] = pos.y;
+  rect_[2] = size.x;
+  rect_[3] = size.y;
+  if (open) {
     if (ImGui::CollapsingHeader("Commands")) {
       for (const DevConsole::Command& c : console.Commands()) {
         ImGui::BulletText("%s%s - %s", c.name.c_str(), c.runWithInt ? " N" : "", c.description.c_str());
@@ -130,6 +158,7 @@ void SdlConsole::Draw() {
   ImGui::End();
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  FollowTextInput(ImGui::GetIO().WantTextInput);
 }
 
 #else
@@ -137,6 +166,7 @@ void SdlConsole::Draw() {
 SdlConsole::SdlConsole(SDL_Window*, SDL_Renderer*) {}
 SdlConsole::~SdlConsole() = default;
 bool SdlConsole::ProcessEvent(const SDL_Event&) { return false; }
+bool SdlConsole::Covers(float, float) const { return false; }
 void SdlConsole::Draw() {}
 
 #endif

@@ -24,7 +24,13 @@ class SdlConsole {
   void Draw();
 
  private:
+  // Where the console's window was last drawn, in window points: a click there is the console's even
+  // when it comes in the same batch of events as the move that brought the pointer there.
+  bool Covers(float x, float y) const;
+  float rect_[4] = {0, 0, 0, 0};
+  void FollowTextInput(bool want);
   bool started_ = false;
+  bool textInputOurs_ = false;  // the window's text input was switched on for the command line
   bool scrollToEnd_ = true;
   size_t shownLines_ = 0;
   int historyPos_ = -1;
