@@ -9,9 +9,14 @@ namespace engine {
 
 AnimationCurve::AnimationCurve() = default;
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys(std::move(keys)) {
-  std::stable_sort(this->keys.begin(), this->keys.end(),
-                   [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+  if (!keys.empty()) keys_ = std::make_shared<const std::vector<Keyframe>>(std::move(keys));
+}
+
+const std::vector<Keyframe>& AnimationCurve::Keys() const {
+  static const std::vector<Keyframe> none;
+  return keys_ ? *keys_ : none;
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -30,6 +35,7 @@ AnimationCurve AnimationCurve::Constant(float v) {
 }
 
 float AnimationCurve::Evaluate(float t) const {
+  const std::vector<Keyframe>& keys = Keys();
   if (keys.empty()) return 0.0f;
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ class AnimationCurve {
 
   // 0 for a curve without keys.
   float Evaluate(float t) const;
-  const std::vector<Keyframe>& Keys() const { return keys; }
+  const std::vector<Keyframe>& Keys() const;
 
   // Reads {"keys":[[t,v],[t,v,in,out],...]}, {"linear":[t0,v0,t1,v1]} or {"easeInOut":[t0,v0,t1,v1]}.
   // A [t, v] key has zero tangents. Keys must be in increasing time order. On failure `out` is untouched and
@@ -38,7 +39,8 @@ class AnimationCurve {
   static bool FromJson(const Json& j, AnimationCurve& out, std::string& error);
 
  private:
-  std::vector<Keyframe> keys;
+  // A curve never changes once made, so its copies (one per prisoner slot) share the keys.
+  std::shared_ptr<const std::vector<Keyframe>> keys_;
 };
 
 }  // namespace engine

@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/SmallBlocks.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 class Scene;
+
+class GameObject;
+// An object's children and components: short lists, kept in small pooled blocks.
+using ObjectList = std::vector<std::unique_ptr<GameObject>, SmallBlockAllocator<std::unique_ptr<GameObject>>>;
+using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
 
 class GameObject : public Object {
  public:
@@ -32,7 +38,7 @@ class GameObject : public Object {
   GameObject* parent() const { return parent_; }
   size_t childCount() const { return children_.size(); }
   GameObject* GetChild(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
-  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  const ObjectList& children() const { return children_; }
   size_t siblingIndex() const;
   // Re-parents; with worldPositionStays the world pose is kept. Null moves it to the scene root.
   void SetParent(GameObject* newParent, bool worldPositionStays = true);
@@ -54,7 +60,7 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;  // this object, then its descendants
   template <typename T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
  private:
   friend class Scene;
@@ -71,8 +77,8 @@ class GameObject : public Object {
   bool destroyPending_ = false;
   Transform transform_{this};
   GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ObjectList children_;
+  ComponentList components_;
 };
 
 template <typename T, typename... Args>

@@ -1,4 +1,4 @@
-// Memory for scene objects and components: free lists by size class (16-byte steps up to 1 KiB), filled
+// Memory for scene objects, components and their short lists: free lists by size class (16-byte steps up to 1 KiB), filled
 // from 64 KiB blocks. A freed object's memory goes back to its list and is handed to the next object of
 // that size, so laying out a level reuses what the last one left; weak handles name a handle slot with a
 // generation, never an address, so reuse cannot make an old handle match. Blocks are kept for the life
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Handle.h"
+#include "engine/SmallBlocks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_PLAIN_OBJECT_ALLOCATION 1
@@ -21,8 +22,8 @@ namespace engine {
 
 #ifdef VELMORA_PLAIN_OBJECT_ALLOCATION
 
-void* Object::operator new(std::size_t size) { return ::operator new(size); }
-void Object::operator delete(void* memory, std::size_t) { ::operator delete(memory); }
+void* smallblocks::Allocate(std::size_t bytes) { return ::operator new(bytes); }
+void smallblocks::Free(void* memory, std::size_t) { ::operator delete(memory); }
 
 #else
 
@@ -76,7 +77,7 @@ void* Carve(Pool& pool, std::size_t bytes) {
 
 }  // namespace
 
-void* Object::operator new(std::size_t size) {
+void* smallblocks::Allocate(std::size_t size) {
   const std::size_t cls = size == 0 ? 0 : (size - 1) / kStep;
   if (cls >= kClasses) return ::operator new(size);
   Pool& pool = tPool;
@@ -87,7 +88,7 @@ void* Object::operator new(std::size_t size) {
   return Carve(pool, (cls + 1) * kStep);
 }
 
-void Object::operator delete(void* memory, std::size_t size) {
+void smallblocks::Free(void* memory, std::size_t size) {
   if (!memory) return;
   const std::size_t cls = size == 0 ? 0 : (size - 1) / kStep;
   if (cls >= kClasses) return ::operator delete(memory);
@@ -98,5 +99,8 @@ void Object::operator delete(void* memory, std::size_t size) {
 }
 
 #endif
+
+void* Object::operator new(std::size_t size) { return smallblocks::Allocate(size); }
+void Object::operator delete(void* memory, std::size_t size) { smallblocks::Free(memory, size); }
 
 }  // namespace engine

@@ -58,7 +58,7 @@ void Scene::EndConstruction() {
   pending.swap(pendingWake_);
   for (const Ref<Component>& ref : pending) {
     if (Component* c = ref.Get()) {
-      if (!c->destroyPending_ && c->owner_->activeInHierarchy()) Wake(c);
+      Wake(c);  // which leaves out the destroyed and the inactive
     }
   }
   // Hand the storage back for the next build, which is usually the next prisoner of the same layout.

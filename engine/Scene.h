@@ -59,7 +59,7 @@ class Scene {
   GameObject* Find(const std::string& name) const;
   GameObject* FindIncludingInactive(const std::string& name) const;
   std::vector<GameObject*> FindAllIncludingInactive(const std::string& name) const;
-  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  const ObjectList& roots() const { return roots_; }
   // Every component in creation order; null where one was destroyed.
   const std::vector<Component*>& components() const { return components_; }
 
@@ -126,7 +126,7 @@ class Scene {
 
   std::string name_;
   int buildIndex_ = -1;
-  std::vector<std::unique_ptr<GameObject>> roots_;
+  ObjectList roots_;
   std::vector<Component*> components_;  // creation order; null where destroyed
   size_t nullComponents_ = 0;
   // The started ones of components_ that may have an Update or LateUpdate, in the same order; null where

@@ -15,6 +15,8 @@
 #include "core/BottleFactory.h"
 #include "core/Element.h"
 #include "engine/Application.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
 #include "engine/DrawList.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -84,6 +86,12 @@ struct LargestBoard {
       return;
     }
     for (int i = 0; i < 300; ++i) backend->StepFrame();  // the splash goes
+    // The login form shows at every launch until a login is registered; a player at the board has put
+    // it away ("Later").
+    if (engine::GameObject* later = engine::SceneManager::Current()->Find("LoginLater")) {
+      if (auto* button = later->GetComponent<engine::Button>()) button->Press();
+      backend->StepFrame();
+    }
     std::vector<velmora::Bottle*> bottles = factory->Bottles();
     if (bottles.size() != 15 || bottles[0]->Elements().size() != 6) {
       error = "level " + std::to_string(kLargestBoardLevel) + " is not 15 cells of 6";

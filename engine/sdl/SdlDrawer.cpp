@@ -121,6 +121,18 @@ void SdlDrawer::Copy(const Quad& q, const float* srcFraction) {
   const Box b = BoundsOf(q);
   if (b.x1 < 0 || b.y1 < 0 || b.x0 > width_ || b.y0 > height_) return;  // off screen
   if (q.placeholder) return DrawPlaceholder(q);
+  if (q.solid && q.angle == 0) {
+    // One colour all over: a filled rect, no texture to sample.
+    const Color c = q.color * q.solidColor;
+    const Uint8 a = Channel(c.a);
+    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), a);
+    const SDL_FRect rect{q.x, q.y, q.w, q.h};
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+    return;
+  }
   SDL_SetTextureColorMod(q.texture, Channel(q.color.r), Channel(q.color.g), Channel(q.color.b));
   const Uint8 alpha = Channel(q.color.a);
   SDL_SetTextureAlphaMod(q.texture, alpha);
@@ -169,15 +181,12 @@ const SdlDrawer::Mask* SdlDrawer::MaskFor(const DrawItem& item, const Box& box) 
 void SdlDrawer::DrawWorldSprite(const DrawItem& item) {
   const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
   if (w < 0.05f || h < 0.05f) return;
-  const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
-  if (!sprite) return;
-  Vector2 pivot = sprite->placeholder ? Vector2{0.5f, 0.5f} : sprite->pivot;
+  const SdlSprites::Sprite* info = sprites_.Info(item.sprite);
+  if (!info) return;
+  Vector2 pivot = info->placeholder ? Vector2{0.5f, 0.5f} : info->pivot;
   if (item.flipX) pivot.x = 1 - pivot.x;  // mirrored about the pivot, as the sprite's mesh is
   const Vector2 at = WorldToPixels(item.position);
   Quad q;
-  q.texture = sprite->texture;
-  q.placeholder = sprite->placeholder;
-  q.opaque = sprite->opaque;
   q.w = w;
   q.h = h;
   q.pivotX = pivot.x * w;
@@ -187,6 +196,33 @@ void SdlDrawer::DrawWorldSprite(const DrawItem& item) {
   q.angle = -item.rotationZ;
   q.flipX = item.flipX;
   q.color = item.color;
+  // A right-angle turn or a mirror is made once in the texture, so the frame copies it straight instead
+  // of turning the picture again every time.
+  const float turns = q.angle / 90.0f;
+  const long k = std::lround(turns);
+  const SdlSprites::Sprite* sprite = nullptr;
+  if (!info->placeholder && std::fabs(turns - static_cast<float>(k)) < 1e-4f && (k % 4 != 0 || q.flipX)) {
+    sprite = sprites_.Get(item.sprite, w, h, static_cast<int>(k % 4), q.flipX);
+    if (sprite && !sprite->placeholder) {
+      const Box b = BoundsOf(q);
+      q.x = b.x0;
+      q.y = b.y0;
+      q.w = b.x1 - b.x0;
+      q.h = b.y1 - b.y0;
+      q.pivotX = q.w * 0.5f;
+      q.pivotY = q.h * 0.5f;
+      q.angle = 0;
+      q.flipX = false;
+    }
+  } else {
+    sprite = sprites_.Get(item.sprite, w, h);
+  }
+  if (!sprite) return;
+  q.texture = sprite->texture;
+  q.placeholder = sprite->placeholder;
+  q.opaque = sprite->opaque;
+  q.solid = sprite->solid;
+  q.solidColor = sprite->solidColor;
   if (item.maskInteraction == SpriteMaskInteraction::None) return Copy(q);
 
   const Box box = BoundsOf(q);
@@ -240,16 +276,22 @@ void SdlDrawer::DrawImage(const DrawItem& item) {
   SDL_Texture* texture = white_;  // an image without a sprite is a plain tinted rect
   bool placeholder = false;
   bool opaque = true;
+  bool solid = true;
+  Color solidColor{1, 1, 1, 1};
   if (!item.sprite.empty()) {
     const SdlSprites::Sprite* sprite = sprites_.Get(item.sprite, w, h);
     if (!sprite) return;
     texture = sprite->texture;
     placeholder = sprite->placeholder;
     opaque = sprite->opaque;
+    solid = sprite->solid;
+    solidColor = sprite->solidColor;
   }
   const Vector2 centre = CanvasToPixels(item.position.XY());
   Quad q;
   q.opaque = opaque;
+  q.solid = solid && item.fillMethod != ImageFillMethod::Radial360;
+  q.solidColor = solidColor;
   q.texture = texture;
   q.x = centre.x - w * 0.5f;
   q.y = centre.y - h * 0.5f;

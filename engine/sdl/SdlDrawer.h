@@ -47,6 +47,8 @@ class SdlDrawer {
     bool flipX = false;
     bool placeholder = false;  // a sprite the art lacks: outlined, not textured
     bool opaque = false;       // the texture has no see-through pixel
+    bool solid = false;        // the texture is one colour all over: drawn as a filled rect
+    Color solidColor{1, 1, 1, 1};
     Color color{1, 1, 1, 1};
   };
   struct Mask {

@@ -29,6 +29,43 @@ bool AllOpaque(const SDL_Surface* s) {
   return true;
 }
 
+bool AllSame(const SDL_Surface* s, Uint32& first) {
+  first = s->w > 0 && s->h > 0 ? *static_cast<const Uint32*>(s->pixels) : 0;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if (row[x] != first) return false;
+    }
+  }
+  return true;
+}
+
+// The picture mirrored left to right (when asked), then turned clockwise by quarter turns, as the
+// renderer would draw it turned about its centre.
+SDL_Surface* Turned(SDL_Surface* src, int quarterTurns, bool flipX) {
+  const int w = src->w, h = src->h;
+  const bool swap = quarterTurns % 2 != 0;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, swap ? h : w, swap ? w : h, 32, kFormat);
+  if (!out) return nullptr;
+  const auto at = [](const SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+  };
+  for (int y = 0; y < out->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < out->w; ++x) {
+      int sx = 0, sy = 0;  // the source pixel, before mirroring
+      switch (quarterTurns) {
+        case 1: sx = y; sy = h - 1 - x; break;
+        case 2: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 3: sx = w - 1 - y; sy = x; break;
+        default: sx = x; sy = y; break;
+      }
+      row[x] = at(src, flipX ? w - 1 - sx : sx, sy);
+    }
+  }
+  return out;
+}
+
 // The size to make a texture for a draw of want pixels, given the one there is (0 x 0: none).
 int Grown(float want, int have, int art) {
   int w = static_cast<int>(std::ceil(want));
@@ -81,13 +118,18 @@ bool SdlSprites::Load(const std::string& folder) {
   return true;
 }
 
-void SdlSprites::Drop(Entry& entry) {
-  if (entry.sprite.texture) SDL_DestroyTexture(entry.sprite.texture);
-  entry.sprite.texture = nullptr;
-  entry.sprite.width = entry.sprite.height = 0;
+void SdlSprites::Drop(Sprite& sprite) {
+  if (sprite.texture) SDL_DestroyTexture(sprite.texture);
+  sprite.texture = nullptr;
+  sprite.width = sprite.height = 0;
 }
 
-bool SdlSprites::LoadTexture(Entry& entry, int width, int height) {
+void SdlSprites::Drop(Entry& entry) {
+  Drop(entry.sprite);
+  for (Sprite& t : entry.turned) Drop(t);
+}
+
+bool SdlSprites::LoadTexture(Entry& entry, Sprite& into, int width, int height, int quarterTurns, bool flipX) {
   const std::string path = folder_ + "/" + entry.file;
   SDL_Surface* decoded = IMG_Load(path.c_str());
   if (!decoded) {
@@ -120,9 +162,19 @@ bool SdlSprites::LoadTexture(Entry& entry, int width, int height) {
       SDL_FreeSurface(art);
     }
   }
+  if (quarterTurns != 0 || flipX) {
+    if (SDL_Surface* turned = Turned(sized, quarterTurns, flipX)) {
+      SDL_FreeSurface(sized);
+      sized = turned;
+    }
+  }
   const bool opaque = AllOpaque(sized);
+  Uint32 first = 0;
+  const bool solid = AllSame(sized, first);
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sized);
   const int tw = sized->w, th = sized->h;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetRGBA(first, sized->format, &r, &g, &b, &a);
   SDL_FreeSurface(sized);
   if (!t) {
     Debug::LogError("Sprites: cannot make a texture of " + path + ": " + SDL_GetError());
@@ -130,11 +182,14 @@ bool SdlSprites::LoadTexture(Entry& entry, int width, int height) {
     return false;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  Drop(entry);
-  entry.sprite.texture = t;
-  entry.sprite.width = tw;
-  entry.sprite.height = th;
-  entry.sprite.opaque = opaque;
+  Drop(into);
+  into.texture = t;
+  into.width = tw;
+  into.height = th;
+  into.opaque = opaque;
+  into.solid = solid;
+  into.solidColor = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+  into.pivot = entry.sprite.pivot;
   return true;
 }
 
@@ -159,32 +214,38 @@ const SdlSprites::Sprite* SdlSprites::Info(SpriteName name) {
   return &entry->sprite;
 }
 
-const SdlSprites::Sprite* SdlSprites::Get(SpriteName name, float drawWidth, float drawHeight) {
+const SdlSprites::Sprite* SdlSprites::Get(SpriteName name, float drawWidth, float drawHeight, int quarterTurns,
+                                          bool flipX) {
   if (name.empty()) return nullptr;
   Entry* entry = Find(name);
   if (!entry || entry->failed) return Placeholder(name.str());
   entry->lastUsed = frame_;
-  Sprite& s = entry->sprite;
+  quarterTurns = ((quarterTurns % 4) + 4) % 4;
+  const int variant = quarterTurns + (flipX ? 4 : 0);
+  Sprite& s = variant == 0 ? entry->sprite : entry->turned[variant - 1];
+  // The texture's size before it was turned.
+  const bool swap = quarterTurns % 2 != 0;
+  const int haveW = swap ? s.height : s.width, haveH = swap ? s.width : s.height;
   const bool full = drawWidth <= 0 || drawHeight <= 0;
   if (s.texture) {
-    if (full ? (s.width >= entry->artWidth && s.height >= entry->artHeight)
-             : (drawWidth <= s.width + 0.5f || s.width >= entry->artWidth) &&
-                   (drawHeight <= s.height + 0.5f || s.height >= entry->artHeight)) {
+    if (full ? (haveW >= entry->artWidth && haveH >= entry->artHeight)
+             : (drawWidth <= haveW + 0.5f || haveW >= entry->artWidth) &&
+                   (drawHeight <= haveH + 0.5f || haveH >= entry->artHeight)) {
       return &s;
     }
   }
   int w = 0, h = 0;  // 0: the art's own size
   if (!full && entry->artWidth > 0 && entry->artHeight > 0) {
-    w = Grown(drawWidth, s.width, entry->artWidth);
-    h = Grown(drawHeight, s.height, entry->artHeight);
+    w = Grown(drawWidth, s.texture ? haveW : 0, entry->artWidth);
+    h = Grown(drawHeight, s.texture ? haveH : 0, entry->artHeight);
   }
-  if (!LoadTexture(*entry, w, h)) return Placeholder(name.str());
+  if (!LoadTexture(*entry, s, w, h, quarterTurns, flipX)) return Placeholder(name.str());
   return &s;
 }
 
 void SdlSprites::Preload() {
   for (auto& [name, entry] : entries_) {
-    if (!entry.failed && !entry.sprite.texture) LoadTexture(entry, 0, 0);
+    if (!entry.failed && !entry.sprite.texture) LoadTexture(entry, entry.sprite, 0, 0, 0, false);
   }
 }
 
@@ -196,13 +257,16 @@ void SdlSprites::EndFrame() {
   ++frame_;
   if (frame_ % 60 != 0) return;
   for (auto& [name, entry] : entries_) {
-    if (entry.sprite.texture && frame_ - entry.lastUsed > kKeepFrames) Drop(entry);
+    if (frame_ - entry.lastUsed > kKeepFrames) Drop(entry);
   }
 }
 
 size_t SdlSprites::loadedCount() const {
   size_t n = 0;
-  for (const auto& [name, entry] : entries_) n += entry.sprite.texture ? 1 : 0;
+  for (const auto& [name, entry] : entries_) {
+    n += entry.sprite.texture ? 1 : 0;
+    for (const Sprite& t : entry.turned) n += t.texture ? 1 : 0;
+  }
   return n;
 }
 
@@ -212,7 +276,8 @@ namespace engine {
 size_t SdlSprites::loadedBytes() const {
   size_t n = 0;
   for (const auto& [name, entry] : entries_) {
-    if (entry.sprite.texture) n += static_cast<size_t>(entry.sprite.width) * static_cast<size_t>(entry.sprite.height) * 4;
+    n += static_cast<size_t>(entry.sprite.width) * static_cast<size_t>(entry.sprite.height) * 4;
+    for (const Sprite& t : entry.turned) n += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
   }
   return n;
 }

@@ -27,6 +27,8 @@ class SdlSprites {
     Vector2 pivot{0.5f, 0.5f};  // normalised, from the bottom-left corner
     bool placeholder = false;
     bool opaque = false;  // every pixel fully opaque: drawn without blending when untinted
+    bool solid = false;   // every pixel the same colour: drawn as a filled rect
+    Color solidColor{1, 1, 1, 1};
   };
 
   explicit SdlSprites(SDL_Renderer* renderer);
@@ -39,7 +41,10 @@ class SdlSprites {
   bool Load(const std::string& folder);
   // The sprite to draw at about drawWidth x drawHeight output pixels (0: the art's own size). Null for an
   // empty name (nothing to draw); the placeholder for an unknown or unreadable one.
-  const Sprite* Get(SpriteName name, float drawWidth, float drawHeight);
+  // quarterTurns (0-3, clockwise on screen) and flipX give the texture already turned and mirrored, so a
+  // cell or door standing at a right angle is copied, not rotated, every frame; drawWidth and drawHeight
+  // are the size before turning.
+  const Sprite* Get(SpriteName name, float drawWidth, float drawHeight, int quarterTurns = 0, bool flipX = false);
   const Sprite* Get(const std::string& name) { return Get(SpriteName::Of(name), 0, 0); }
   // Pivot and placeholder of a sprite without decoding it (masks only need its shape).
   const Sprite* Info(SpriteName name);
@@ -55,18 +60,21 @@ class SdlSprites {
   size_t loadedBytes() const;  // pixels of the textures held, 4 bytes each
 
  private:
+  static constexpr int kVariants = 8;  // quarter turns 0-3, each plain and mirrored
   struct Entry {
     std::string file;
     int artWidth = 0;  // from the manifest; the decoded size once known
     int artHeight = 0;
-    Sprite sprite;
+    Sprite sprite;                 // upright, not mirrored; pivot and placeholder for every variant
+    Sprite turned[kVariants - 1];  // the others, made when first drawn so
     bool failed = false;
     int lastUsed = 0;
   };
 
   Entry* Find(SpriteName name);
   const Sprite* Placeholder(const std::string& name);
-  bool LoadTexture(Entry& entry, int width, int height);
+  bool LoadTexture(Entry& entry, Sprite& into, int width, int height, int quarterTurns, bool flipX);
+  static void Drop(Sprite& sprite);
   static void Drop(Entry& entry);
 
   SDL_Renderer* renderer_;
