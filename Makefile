@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play asan clean verify-levels
+.PHONY: all deps test sim bench play play-dev asan clean verify-levels
 
 all: test
 
@@ -34,14 +34,20 @@ bench: deps
 	@if [ -x build/release/velmora_sdl_bench ]; then $(BENCH_PIN) ./build/release/velmora_sdl_bench; fi
 	@$(BENCH_PIN) ./bench/process.sh build/release
 
-# The game window; without a display, level 1 played headless by velmora-sim, summarised.
+# The game window as a player gets it (the release build: no developer console, no start-up coins);
+# without a display, level 1 played headless by velmora-sim, summarised. `make play-dev` is the same with
+# the development build: the developer console over the game and 10000 coins to spend.
+PLAY_PRESET ?= release
 play: deps
-	@cmake --preset dev >&2
-	@cmake --build --preset dev --target velmora-sim -j$(JOBS) >&2
-	@if cmake --build --preset dev --target help | grep -q '^velmora:'; then \
-	  cmake --build --preset dev --target velmora -j$(JOBS) >&2; \
+	@cmake --preset $(PLAY_PRESET) >&2
+	@cmake --build --preset $(PLAY_PRESET) --target velmora-sim -j$(JOBS) >&2
+	@if cmake --build --preset $(PLAY_PRESET) --target help | grep -q '^velmora:'; then \
+	  cmake --build --preset $(PLAY_PRESET) --target velmora -j$(JOBS) >&2; \
 	fi
-	@./scripts/play.sh
+	@BUILD=build/$(PLAY_PRESET) ./scripts/play.sh
+
+play-dev:
+	@$(MAKE) play PLAY_PRESET=dev
 
 # Every level's solution tapped through the real game scene headless (release build, some minutes).
 # VELMORA_LEVELS=A-B narrows it.

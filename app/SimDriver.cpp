@@ -1,4 +1,5 @@
 #include "app/SimDriver.h"
+#include "app/SimAds.h"
 #include "app/SimGame.h"
 #include "app/SimOnline.h"
 
@@ -165,6 +166,7 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
   AddEngineMembers();
   AddGameToSim(*this);
   AddOnlineToSim(*this);
+  AddAdsToSim(*this);
 }
 
 SimDriver::~SimDriver() {

@@ -1,14 +1,16 @@
-// velmora-sim [--prefs FILE] [--script FILE]: replays a script on the headless backend.
+// velmora-sim [--prefs FILE] [--script FILE] [--development]: replays a script on the headless backend.
+//   --development  play as the development build (console shown, start-up coins); default: as a player's build
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "app/SimDriver.h"
+#include "scene/SimGame.h"
 #include "scene/StartupCheck.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora-sim [--prefs FILE] [--script FILE]";
+constexpr const char* kUsage = "usage: velmora-sim [--prefs FILE] [--script FILE] [--development]";
 
 int Fail(const std::string& message) {
   std::cerr << "velmora-sim: " << message << "\n" << kUsage << "\n";
@@ -22,11 +24,16 @@ int main(int argc, char** argv) {
   std::string scriptFile;
   bool havePrefs = false;
   bool haveScript = false;
+  bool development = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       std::cerr << kUsage << "\n";
       return 0;
+    }
+    if (option == "--development") {
+      development = true;
+      continue;
     }
     if (option != "--prefs" && option != "--script") return Fail("unknown option '" + option + "'");
     bool& seen = option == "--prefs" ? havePrefs : haveScript;
@@ -53,6 +60,7 @@ int main(int argc, char** argv) {
   }
 
   velmora::sim::SimDriver driver(std::cout, std::cerr);
+  velmora::SimSetDevelopmentBuild(development);
   if (havePrefs) {
     std::string error;
     if (!driver.OpenPrefs(prefsFile, error)) {

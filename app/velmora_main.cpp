@@ -16,6 +16,7 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/services/AdNetworks.h"
 #include "scene/AutoPlay.h"
 #include "scene/Scenes.h"
 #include "scene/StartupCheck.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     if (!backend.ok()) {
       status = 1;
     } else {
+      // In the window a test advertisement waits on screen for the player.
+      engine::AdScreen::SetInteractive(true);
       // A broken data file stops the game here, with the loader's message on the console and on screen,
       // rather than leaving the player a black window.
       std::string dataError;

@@ -29,9 +29,9 @@ void BackController::GoBack() {
   if (stat->BackTurnAmount() <= 0) {
     engine::Ref<BackController> self(this);
     if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds([self] {
+      ads->ShowRewardedAds(RewardAction("goBackAdd", [self] {
         if (BackController* c = self.Get()) c->goBackAdd();
-      });
+      }));
     }
     return;
   }

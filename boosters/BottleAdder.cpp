@@ -69,9 +69,9 @@ void BottleAdder::AddBottle() {
   if (wallet->GetPrison() <= 0) {
     engine::Ref<BottleAdder> self(this);
     if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds([self] {
+      ads->ShowRewardedAds(RewardAction("AddBotle", [self] {
         if (BottleAdder* adder = self.Get()) adder->AddBotle();
-      });
+      }));
     }
     return;
   }

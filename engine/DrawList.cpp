@@ -82,8 +82,6 @@ bool AddWorldItem(const Component* c, DrawItem& item) {
   }
 }
 
-Rect FullCanvas() { return {0, 0, Canvas::referenceResolution.x, Canvas::referenceResolution.y}; }
-
 struct ScreenWalk {
   std::vector<DrawItem>& out;
   const Canvas* canvas = nullptr;
@@ -144,8 +142,9 @@ struct ScreenWalk {
       }
       if (role == DrawRole::RectTransform && !rt) rt = As<RectTransform>(c.get());
     }
-    // A canvas covers the whole canvas area whatever its rect says.
-    const Rect rect = hasCanvas ? FullCanvas() : rt ? RectTransform::Layout(*rt, parentRect) : parentRect;
+    // A root canvas covers the whole canvas area whatever its rect says; a nested one keeps its place
+    // (the walk starts it at its own rect).
+    const Rect rect = hasCanvas ? parentRect : rt ? RectTransform::Layout(*rt, parentRect) : parentRect;
     Items(object, rect);
     for (const auto& child : object->children()) Visit(child.get(), false, rect);
   }
@@ -187,7 +186,7 @@ void BuildDrawList(const Scene& scene, std::vector<DrawItem>& out) {
   ScreenWalk walk{out};
   for (const Canvas* c : canvases) {
     walk.canvas = c;
-    walk.Visit(c->gameObject(), true, FullCanvas());
+    walk.Visit(c->gameObject(), true, RectTransform::CanvasRectOf(c->gameObject()));
   }
 }
 

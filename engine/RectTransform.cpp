@@ -24,9 +24,22 @@ Rect RectTransform::Layout(const RectTransform& rt, const Rect& parent) {
   return {pivotX - rt.pivot.x * w, pivotY - rt.pivot.y * h, w, h};
 }
 
+namespace {
+
+bool HasCanvasAbove(const GameObject* object) {
+  for (const GameObject* o = object->parent(); o; o = o->parent()) {
+    if (o->GetComponent<Canvas>()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Rect RectTransform::CanvasRectOf(const GameObject* object) {
   if (!object) return FullCanvas();
-  if (object->GetComponent<Canvas>()) return FullCanvas();
+  // A root canvas covers the screen; one nested in another is laid out like any element, so a label can
+  // carry a drawing order of its own without leaving its place.
+  if (object->GetComponent<Canvas>() && !HasCanvasAbove(object)) return FullCanvas();
   const Rect parent = CanvasRectOf(object->parent());
   const RectTransform* rt = object->GetComponent<RectTransform>();
   return rt ? Layout(*rt, parent) : parent;

@@ -28,7 +28,8 @@ class RectTransform : public Component {
   // Stretches to fill the parent rect.
   void Stretch();
 
-  // The rect of any object: an object with a Canvas covers the whole canvas, one without a RectTransform
+  // The rect of any object: an object with a root Canvas covers the whole canvas (a nested canvas is laid
+  // out by its RectTransform like any other element), one without a RectTransform
   // takes its parent's rect, one outside every canvas is laid out in a full canvas.
   static Rect CanvasRectOf(const GameObject* object);
   // The rect of a RectTransform laid out inside a parent rect.

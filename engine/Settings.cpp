@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-// A settings file is one flat object; anything nested deeper than this is refused before parsing.
+// A settings file is one flat object; anything nested deeper than this is refused before it is built.
 constexpr int kMaxSettingsNesting = 4;
 constexpr float kMaxAdLoadSeconds = 60.0f;
 
@@ -97,33 +97,6 @@ bool IsHostName(const std::string& host) {
     if (!IsAlnum(c) && c != '.' && c != '-') return false;
   }
   return host.front() != '.' && host.front() != '-';
-}
-
-// Deepest nesting of arrays and objects in JSON text, strings skipped; stops counting past `limit`.
-int Nesting(const std::string& text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > limit) return deepest;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -240,13 +213,9 @@ bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
     if (required || std::filesystem::exists(path, ec)) load.errors.push_back(path + ": cannot read the settings file");
     return false;
   }
-  if (Nesting(text, kMaxSettingsNesting) > kMaxSettingsNesting) {
-    load.errors.push_back(path + ": the settings nest deeper than " + std::to_string(kMaxSettingsNesting) + " levels");
-    return false;
-  }
   Json root;
   std::string error;
-  if (!ParseJson(text, root, error)) {
+  if (!ParseJson(text, root, error, kMaxSettingsNesting)) {
     load.errors.push_back(path + ": " + error);
     return false;
   }

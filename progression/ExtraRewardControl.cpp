@@ -34,9 +34,9 @@ void ExtraRewardControl::SetReward() {
     return;
   }
   engine::Ref<ExtraRewardControl> self(this);
-  ads->ShowRewardedAds([self] {
+  ads->ShowRewardedAds(RewardAction("AddMoney", [self] {
     if (ExtraRewardControl* control = self.Get()) control->AddMoney();
-  });
+  }));
 }
 
 void ExtraRewardControl::AddMoney() {

@@ -134,9 +134,9 @@ void NextLVLControll::ShowPrizeAds() {
     return;
   }
   engine::Ref<NextLVLControll> self(this);
-  ads->ShowRewardedAds([self] {
+  ads->ShowRewardedAds(RewardAction("GetAdsPrize", [self] {
     if (NextLVLControll* panel = self.Get()) panel->GetAdsPrize();
-  });
+  }));
 }
 
 void NextLVLControll::GetAdsPrize() {

@@ -8,8 +8,10 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/services/AdNetworks.h"
 #include "progression/PlayerStat.h"
 #include "scene/SimGame.h"
+#include "services/AdScreenUI.h"
 #include "solver/Solver.h"
 
 namespace velmora {
@@ -47,6 +49,17 @@ bool AutoPlay::Reaches(engine::Vector2 tap) {
   if (!scene || !engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(tap))) {
     _coveredSince = -1;
     return true;
+  }
+  if (_options.putOffPanels) {
+    // The shop opens by itself after the free race (the tutorial's closing hint leads into it).
+    for (const char* name : {"LoginLater", "FreeRace.Take", "ShopCloseButton", "MenuCloseButton"}) {
+      if (engine::Button* b = Pressable(name)) {
+        b->Press();
+        _coveredSince = -1;  // what covers the board next gets the whole patience
+        Wait(_options.selectPause);
+        return false;
+      }
+    }
   }
   const float now = engine::Time::time();
   if (_coveredSince < 0) _coveredSince = now;
@@ -89,6 +102,13 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
   PlayerStat* player = PlayerStat::Player();
   ElementSwitcher* switcher = ElementSwitcher::Instance();
   if (!player || !switcher) return false;
+  // An advertisement covers everything: watch it to its end, then close it as a player would.
+  if (engine::AdScreen::Showing()) {
+    AdScreenUI* screen = Find<AdScreenUI>();
+    engine::Button* close = Pressable("AdOverlay.Close");
+    if (screen && close && screen->CountdownOver()) close->Press();
+    return false;
+  }
   if (player->CurrentLVL() != _level) {
     _level = player->CurrentLVL();
     _levelCounted = false;

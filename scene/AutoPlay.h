@@ -21,6 +21,9 @@ class AutoPlay {
     // How long to wait while a panel covers the board (the login form of a fresh install, say)
     // before giving up; below zero waits for as long as it takes.
     float coveredPatience = 5.0f;
+    // Get past what a player must get past before the board takes taps: the login form ("Later"),
+    // the free-race offer (taking the race on show, its only way out) and the shop that opens after it.
+    bool putOffPanels = false;
   };
 
   AutoPlay();

@@ -23,6 +23,7 @@
 #include "progression/GameLVLLoad.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
+#include "scene/AdsAssembly.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
 #include "scene/SaveWarningAssembly.h"
@@ -31,12 +32,14 @@
 #include "scene/MoveAssembly.h"
 #include "scene/OnlineAssembly.h"
 #include "scene/Scenes.h"
+#include "scene/ServicesAssembly.h"
+#include "scene/ShopAssembly.h"
+#include "scene/TutorialAssembly.h"
 #include "scene/WalletAssembly.h"
 #include "services/OnlineDataCore.h"
 #include "ui/AudioController.h"
 #include "ui/Constants.h"
 #include "ui/SundDisabler.h"
-#include "ui/TutorialManager.h"
 #include "ui/VibrateControl.h"
 
 namespace velmora {
@@ -91,7 +94,6 @@ bool BuildGameScene(engine::Scene& scene) {
   // Level flow first, so it has started before the player asks it for the first level.
   engine::GameObject* managers = scene.CreateObject("GameManagers");
   managers->AddComponent<LevelManager>();
-  managers->AddComponent<TutorialManager>();
   managers->AddComponent<OnlineDataCore>();
 
   engine::GameObject* audioObject = scene.CreateObject("AudioController");
@@ -131,6 +133,7 @@ bool BuildGameScene(engine::Scene& scene) {
   engine::GameObject* canvas = scene.CreateObject("HUD");
   canvas->AddComponent<engine::RectTransform>();
   canvas->AddComponent<engine::Canvas>();
+  AssembleAds(scene, canvas);
   AssembleMoves(scene, canvas, moveEngine, factory, player);
   engine::Image* image = nullptr;
   engine::GameObject* soundButton = MakeButton(scene, canvas, "SoundButton", {0.1f, 0.95f}, image);
@@ -152,6 +155,9 @@ bool BuildGameScene(engine::Scene& scene) {
   AssembleSaveWarning(canvas);
   AssembleHint(scene, canvas);
   AssembleOnline(scene, canvas);
+  AssembleShop(scene, canvas, catalogues);
+  AssembleTutorial(scene, canvas, moveEngine);
+  AssembleServices(scene, canvas);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
+#include "scene/ScreenLayout.h"
 #include "ui/HintControl.h"
 
 namespace velmora {
@@ -36,7 +37,7 @@ void AssembleHint(engine::Scene& scene, engine::GameObject* canvas) {
     auto* r = object ? object->GetComponent<engine::RectTransform>() : nullptr;
     if (!r) continue;
     const float x = 0.1f + 0.2f * static_cast<float>(i);
-    r->anchorMin = r->anchorMax = {x, 0.06f};
+    r->anchorMin = r->anchorMax = {x, BOTTOM_BUTTON_ANCHOR_Y};
   }
 }
 

@@ -1,7 +1,12 @@
 #include "scene/HudAssembly.h"
+#include "scene/UiKit.h"
 
 #include <string>
+#include <utility>
 
+#include "boosters/BottleCounter.h"
+#include "boosters/MenuEnable.h"
+#include "boosters/TotalStat.h"
 #include "core/BottleController.h"
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
@@ -18,7 +23,7 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "progression/Rewarder.h"
-#include "services/AdsControl.h"
+#include "services/AdsAddCoins.h"
 #include "ui/Alert.h"
 #include "ui/CoinCounter.h"
 #include "ui/ColorSymbolsOption.h"
@@ -31,6 +36,7 @@
 #include "ui/MenuDismiss.h"
 #include "ui/MoneyTextUI.h"
 #include "ui/SplashImageControl.h"
+#include "scene/ScreenLayout.h"
 #include "ui/stepCounterUI.h"
 
 namespace velmora {
@@ -40,14 +46,9 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using namespace ui;
 
-const Color kWhite{1, 1, 1, 1};
-const Color kInk{0.16f, 0.17f, 0.24f, 1};
-const Color kDim{0, 0, 0, 0.65f};
-const Color kListBack{0.12f, 0.13f, 0.19f, 1};
-const Color kGo{0.30f, 0.74f, 0.38f, 1};
-const Color kCalm{0.32f, 0.52f, 0.86f, 1};
-const Color kAd{0.95f, 0.62f, 0.18f, 1};
+const Color kListBack = ui::kBack;
 const Color kStarGold{1.0f, 0.78f, 0.16f, 1};
 const Color kGiftColour{0.93f, 0.36f, 0.42f, 1};
 
@@ -56,24 +57,6 @@ constexpr int kListColumns = 5;
 constexpr float kListCell = 216;
 constexpr float kListEntry = 180;
 constexpr float kListPadding = 24;
-
-const Vector2 kCentre{0.5f, 0.5f};
-
-GameObject* Node(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
-  GameObject* object = parent->CreateChild(name);
-  auto* rect = object->AddComponent<engine::RectTransform>();
-  rect->anchorMin = anchor;
-  rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return object;
-}
-
-GameObject* Stretched(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  return object;
-}
 
 // A band along the top (edge 1) or the bottom (edge 0) of its parent.
 GameObject* Band(GameObject* parent, const std::string& name, float edge, float height) {
@@ -86,55 +69,8 @@ GameObject* Band(GameObject* parent, const std::string& name, float edge, float 
   return object;
 }
 
-engine::Image* Picture(GameObject* object, const std::string& sprite, Color color = kWhite, bool raycast = true) {
-  auto* image = object->AddComponent<engine::Image>();
-  image->sprite = sprite;
-  image->color = color;
-  image->raycastTarget = raycast;
-  return image;
-}
-
-engine::Text* Words(GameObject* object, const std::string& text, int fontSize, Color color = kWhite,
-                    engine::TextAlign alignment = engine::TextAlign::Center) {
-  auto* label = object->AddComponent<engine::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->color = color;
-  label->alignment = alignment;
-  return label;
-}
-
-GameObject* Canvas(GameObject* parent, const std::string& name, int sortingOrder) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  object->AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
-  return object;
-}
-
-// A wide button with its caption as a child label.
-engine::Button* TextButton(GameObject* parent, const std::string& name, Vector2 position, const std::string& caption,
-                           Color tint, Vector2 size = {512, 160}, int fontSize = 60) {
-  GameObject* object = Node(parent, name, kCentre, position, size);
-  Picture(object, "ui_button", tint);
-  auto* button = object->AddComponent<engine::Button>();
-  GameObject* label = Stretched(object, name + ".Label");
-  Words(label, caption, fontSize);
-  return button;
-}
-
-// A small badge in the left part of a button (the advertisement mark, the spare cell).
-void Badge(GameObject* button, const std::string& icon, float size) {
-  GameObject* badge = button->CreateChild(button->name() + ".Icon");
-  auto* rect = badge->AddComponent<engine::RectTransform>();
-  rect->anchorMin = {0, 0.5f};
-  rect->anchorMax = {0, 0.5f};
-  rect->anchoredPosition = {size * 0.5f + 14, 0};
-  rect->sizeDelta = {size, size};
-  Picture(badge, icon, kWhite, false);
-}
-
 engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
-  GameObject* object = Node(parent, name, {slot, 0.06f}, {0, 0}, {170, 170});
+  GameObject* object = Node(parent, name, {slot, BOTTOM_BUTTON_ANCHOR_Y}, {0, 0}, {170, 170});
   Picture(object, "ui_button_round", Color{0.56f, 0.38f, 0.84f, 1});  // white glyphs need a coloured disc
   auto* button = object->AddComponent<engine::Button>();
   GameObject* glyph = Node(object, name + ".Icon", kCentre, {0, 0}, {110, 110});
@@ -154,7 +90,10 @@ int LiveChildren(const GameObject* parent) {
 void BuildBands(GameObject* canvas) {
   GameObject* back = Canvas(canvas, "HudBands", -1);
   Picture(Band(back, "TopBar", 1, 220), "ui_hud_bar", kWhite, false);
-  Picture(Band(back, "BottomBar", 0, 240), "ui_hud_bar", kWhite, false);
+  // The bottom bar sits on the banner's strip.
+  GameObject* bottom = Band(back, "BottomBar", 0, 240);
+  bottom->GetComponent<engine::RectTransform>()->anchoredPosition = {0, BANNER_HEIGHT};
+  Picture(bottom, "ui_hud_bar", kWhite, false);
 }
 
 struct HudLabels {
@@ -171,8 +110,9 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   out.level = level->AddComponent<LvlUI>();
   out.level->text = Words(level, "", 84);
 
-  Picture(Node(canvas, "CoinsIcon", topRight, {-250, -64}, {80, 80}), "icon_coin", kWhite, false);
-  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-110, -64}, {180, 80});
+  // Room for five digits: a development build starts with 10000 coins.
+  Picture(Node(canvas, "CoinsIcon", topRight, {-310, -64}, {80, 80}), "icon_coin", kWhite, false);
+  GameObject* coins = Node(canvas, "CoinsLabel", topRight, {-140, -64}, {240, 80});
   engine::Text* coinText = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
   coins->AddComponent<MoneyTextUI>()->_text = coinText;
   // A reward rolls the count up in a label of its own over the wallet's exact one.
@@ -189,6 +129,29 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   return out;
 }
 
+// Passed levels, total steps and the legacy extra-cell count, refreshed each time the menu opens.
+void BuildMenuTotals(GameObject* main) {
+  struct Column {
+    const char* name;
+    const char* caption;
+    float x;
+  };
+  const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
+                            {"TotalStat.Steps", "Total steps", 0},
+                            {"BottleCounter", "Extra cells", 250}};
+  GameObject* totals = Node(main, "TotalStat", kCentre, {0, 475}, {780, 140});
+  engine::Text* values[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Column& c = columns[i];
+    Words(Node(totals, std::string(c.name) + ".Caption", kCentre, {c.x, 35}, {250, 50}), c.caption, 32, kInk);
+    values[i] = Words(Node(totals, c.name, kCentre, {c.x, -30}, {250, 70}), "", 56, kInk);
+  }
+  auto* stat = totals->AddComponent<TotalStat>();
+  stat->_lvl = values[0];
+  stat->_stepSum = values[1];
+  values[2]->gameObject()->AddComponent<BottleCounter>()->text = values[2];
+}
+
 void BuildMenus(GameObject* canvas, GameObject* overlay) {
   engine::Button* open = RoundButton(canvas, "MenuOpenButton", 0.62f, "icon_menu");
 
@@ -200,17 +163,28 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   Picture(outside, "ui_white", {1, 1, 1, 0});
   engine::Button* outsideButton = outside->AddComponent<engine::Button>();
 
-  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 900});
+  // Rows 170 apart under the totals: levels (310), colour symbols (140), the score table (-30, added with
+  // the online services), the shop and feedback side by side (-200, added with them), coins for a video
+  // (-370), close (-540).
+  GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1410});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 330}, {700, 110}), "Menu", 76, kInk);
-  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 90}, "Levels", kCalm);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 615}, {700, 110}), "Menu", 76, kInk);
+  BuildMenuTotals(main);
+  engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
   engine::Button* symbolsButton =
-      TextButton(main, "ColorSymbolsButton", {0, -80}, ColorSymbolsOption::Caption(false), kCalm);
+      TextButton(main, "ColorSymbolsButton", {0, 140}, ColorSymbolsOption::Caption(false), kCalm);
   // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
   auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
   symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
   symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
-  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -250}, "Close", kInk);
+  // A rewarded video for coins.
+  engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -370}, "", kAd, {620, 160});
+  Badge(coinsButton->gameObject(), "icon_ad", 110);
+  auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
+  // The caption says what the button pays.
+  coinsButton->gameObject()->GetComponentInChildren<engine::Text>(true)->text = "+" + std::to_string(adsCoins->amount) + " coins";
+  coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
+  engine::Button* close = TextButton(main, "MenuCloseButton", {0, -540}, "Close", kInk);
 
   auto* menuUI = menu->parent()->AddComponent<MainMenuUI>();
   menuUI->_menuUI = menu;
@@ -229,8 +203,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   list->SetActive(false);
   GameObject* view = Stretched(list, "LevelList.View");
   auto* viewRect = view->GetComponent<engine::RectTransform>();
-  viewRect->sizeDelta = {0, -500};
-  viewRect->anchoredPosition = {0, -50};  // from 200 up to 1620
+  // From the footer up to 1620.
+  viewRect->sizeDelta = {0, -(500 + BANNER_HEIGHT)};
+  viewRect->anchoredPosition = {0, -50 + BANNER_HEIGHT * 0.5f};
   Picture(view, "ui_white", {1, 1, 1, 0});  // a wheel turn between entries still scrolls
   GameObject* content = view->CreateChild("LevelList.Content");
   auto* contentRect = content->AddComponent<engine::RectTransform>();
@@ -245,9 +220,9 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   GameObject* header = Band(list, "LevelList.Header", 1, 300);
   Picture(header, "ui_white", kListBack);
   Words(Node(header, "LevelList.Title", kCentre, {0, -20}, {700, 120}), "Levels", 80);
-  GameObject* footer = Band(list, "LevelList.Footer", 0, 200);
+  GameObject* footer = Band(list, "LevelList.Footer", 0, 200 + BANNER_HEIGHT);  // its button above the banner
   Picture(footer, "ui_white", kListBack);
-  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, 0}, "Back", kInk);
+  engine::Button* back = TextButton(footer, "LevelListCloseButton", {0, BANNER_HEIGHT * 0.5f}, "Back", kInk);
 
   list->AddComponent<LockedLevelFeedback>();
   auto* panel = list->AddComponent<LVLsPanel>();
@@ -428,6 +403,14 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
   BuildBands(canvas);
   const HudLabels labels = BuildHudLabels(canvas);
   BuildMenus(canvas, Canvas(canvas, "Menus", 10));
+  // The open menu puts the booster numbers behind it.
+  if (GameObject* menu = scene.FindIncludingInactive("MenuPanel")) {
+    auto* behind = menu->AddComponent<MenuEnable>();
+    for (auto [name, label] : {std::pair{"BackButton.Amount", &behind->backTurnAmountText},
+                               std::pair{"ExtraBottleButton.Amount", &behind->bottleAmountText}}) {
+      if (GameObject* amount = scene.FindIncludingInactive(name)) *label = amount->GetComponent<engine::Text>();
+    }
+  }
   GameObject* levelComplete = BuildLevelComplete(Canvas(canvas, "Popups", 20));
   BuildAlert(Canvas(canvas, "Alerts", 30));
   BuildSplash(Canvas(canvas, "SplashCanvas", 40));
@@ -448,12 +431,6 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
       button->onClick.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
     }
   }
-
-  // The facade's refusals reach the player through the message panel; the log keeps them as before.
-  AdsControl::showMessage = [](const std::string& message) {
-    engine::Debug::Log(message);
-    if (Alert* alert = Alert::Instance()) alert->ShowAlert(message);
-  };
 }
 
 }  // namespace velmora

@@ -5,10 +5,12 @@
 #include "boosters/BackController.h"
 #include "boosters/BackUIControl.h"
 #include "boosters/BottleAdder.h"
+#include "boosters/MenuEnable.h"
 #include "core/BottleFactory.h"
 #include "core/ElementSwitcher.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
@@ -18,7 +20,7 @@
 #include "presentation/HummerVFX.h"
 #include "presentation/VFXSpiner.h"
 #include "progression/PlayerStat.h"
-#include "services/AdsControl.h"
+#include "scene/ScreenLayout.h"
 #include "ui/Constants.h"
 
 namespace velmora {
@@ -63,6 +65,8 @@ CountBadge AddCountBadge(engine::Scene& scene, engine::GameObject* button) {
   disc->raycastTarget = false;
   auto* text = amount->AddComponent<engine::Text>();
   text->fontSize = 44;
+  // Its own drawing order, so the open menu can put the number behind itself.
+  amount->AddComponent<engine::Canvas>()->sortingOrder = MenuEnable::CLOSED_ORDER;
   engine::GameObject* adIcon = scene.CreateObject(button->name() + ".AdIcon", button);
   auto* adRect = adIcon->AddComponent<engine::RectTransform>();
   adRect->anchoredPosition = {55, 55};
@@ -104,10 +108,8 @@ void AddFillEffect(engine::Scene& scene, engine::GameObject* vfx) {
 
 void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwitcher* switcher,
                    BottleFactory* factory, PlayerStat* player) {
-  scene.CreateObject("AdsControl")->AddComponent<AdsControl>();
-
   // Undo: the number while back turns remain, the advertisement badge at zero.
-  engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, 0.06f},
+  engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, BOTTOM_BUTTON_ANCHOR_Y},
                                           engine::Color(0.27f, 0.55f, 0.92f, 1));
   CountBadge backBadge = AddCountBadge(scene, back);
   auto* backController = back->AddComponent<BackController>();
@@ -118,7 +120,7 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   backUI->_adsIcon = backBadge.adIcon;
 
   // Extra cell: the spare prisons while there are any, the advertisement badge at zero.
-  engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, 0.06f},
+  engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, BOTTOM_BUTTON_ANCHOR_Y},
                                            engine::Color(0.26f, 0.70f, 0.42f, 1));
   CountBadge extraBadge = AddCountBadge(scene, extra);
   auto* adder = extra->AddComponent<BottleAdder>();
@@ -126,7 +128,7 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   adder->AdIcon = extraBadge.adIcon;
 
   // Restart puts the board back as it was laid out; the history names slots of the old bottles.
-  engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, 0.06f},
+  engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, BOTTOM_BUTTON_ANCHOR_Y},
                                              engine::Color(0.95f, 0.58f, 0.20f, 1));
   auto& restartClick = restart->GetComponent<engine::Button>()->onClick;
   restartClick.AddSceneListener(engine::Action<>::Bind<&BottleFactory::Restart>(factory));

@@ -1,6 +1,6 @@
 #pragma once
 // The parts of the game scene that belong to moves: the closing effect inside every bottle, the undo and
-// restart buttons, the ad facade, and the wiring of the move engine's events.
+// restart buttons and the wiring of the move engine's events.
 namespace engine {
 class GameObject;
 class Scene;

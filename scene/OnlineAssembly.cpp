@@ -117,7 +117,7 @@ void BuildScores(engine::Scene& scene) {
     engine::Debug::LogError("Game scene: the score table needs the MenuPanel and its MainMenu");
     return;
   }
-  engine::Button* open = CaptionButton(main, "ScoresButton", {0, -80}, "Scores", kCalm, {512, 160});
+  engine::Button* open = CaptionButton(main, "ScoresButton", {0, -30}, "Scores", kCalm, {512, 160});
 
   GameObject* panel = Fill(menu, "ScoresPanel");
   Paint(panel, "ui_panel", kBack);

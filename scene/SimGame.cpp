@@ -7,6 +7,7 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/ElementSwitcher.h"
 #include "core/Element.h"
+#include "engine/Application.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
@@ -150,12 +151,19 @@ bool SimEmptyScreenPoint(engine::Vector2& screen, std::string& error) {
   return false;
 }
 
+namespace {
+bool simDevelopmentBuild = false;
+}  // namespace
+
+void SimSetDevelopmentBuild(bool on) { simDevelopmentBuild = on; }
+
 bool SimStart(const std::function<void()>& runFrame, std::string& error) {
   std::string dataError;
   if (!CheckGameData(dataError)) {
     error = "start: " + dataError;
     return false;
   }
+  engine::Application::SetDevelopmentBuild(simDevelopmentBuild);
   RegisterScenes();
   engine::SceneManager::LoadNow(0);
   for (int frame = 0; frame < kStartFrameLimit; ++frame) {

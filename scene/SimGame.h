@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+// The headless game plays as a player's (release) build unless asked for the development build: its
+// console shown and its start-up coins. Applies from the next SimStart.
+void SimSetDevelopmentBuild(bool on);
+
 // Loads the loader scene and runs frames (through runFrame) until the first level is laid out.
 bool SimStart(const std::function<void()>& runFrame, std::string& error);
 

@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
   libhiredis-dev redis-server redis-tools
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libimgui-dev libmongoc-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev

@@ -13,10 +13,12 @@ fi
 
 stop() {
   if [[ -f "$state/pid" ]]; then
+    # Nothing to save: a shutdown without saving is quicker than the signal's.
+    [[ -f "$state/port" ]] && redis-cli -p "$(cat "$state/port")" shutdown nosave >/dev/null 2>&1
     kill "$(cat "$state/pid")" 2>/dev/null || true
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
       kill -0 "$(cat "$state/pid")" 2>/dev/null || break
-      sleep 0.1
+      sleep 0.05
     done
   fi
   if [[ -f "$state/folder" ]]; then rm -rf "$(cat "$state/folder")"; fi

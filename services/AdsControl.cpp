@@ -1,18 +1,97 @@
 #include "services/AdsControl.h"
 
 #include "engine/Log.h"
+#include "services/AdmodeCore.h"
+#include "services/AdsCore.h"
+#include "services/OnlineDataCore.h"
 
 namespace velmora {
 
-void AdsControl::ShowRewardedAds(std::function<void()> /*reward*/) {
-  const std::string text = "Ad is not ready";
-  if (showMessage) {
-    showMessage(text);
+namespace {
+
+engine::Action<std::string> UpdateListener(AdsControl* self) {
+  return engine::Action<std::string>::Bind<&AdsControl::UpdateSettings>(self);
+}
+
+}  // namespace
+
+void AdsControl::Start() {
+  instance_ = this;
+  OnlineDataCore* online = OnlineDataCore::Instance();
+  if (!online) {
+    engine::Debug::LogError("AdsControl: there is no OnlineDataCore; the provider stays " + adsType);
+    return;
+  }
+  // The routine is this component's, so it never outlives it.
+  StartRoutine(online->GetAdsSettings([this](const std::string& key) { SetSettings(key); }));
+  online->SubsribeToAdsUpdate(UpdateListener(this));
+  subscribed_ = true;
+}
+
+void AdsControl::OnDestroy() {
+  if (subscribed_) {
+    if (OnlineDataCore* online = OnlineDataCore::Instance()) online->UnbsribeToAdsUpdate(UpdateListener(this));
+    subscribed_ = false;
+  }
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void AdsControl::SetSettings(const std::string& key) {
+  adsType = key;
+  if (FirstNetwork()) return;  // its banner was requested when its wrapper started
+  if (AdsCore* second = AdsCore::Instance()) {
+    second->ShowBanner();
   } else {
-    engine::Debug::Log(text);
+    engine::Debug::LogError("AdsControl: there is no AdsCore; no banner");
   }
 }
 
-void AdsControl::ShowAdsVideo() {}
+void AdsControl::UpdateSettings(const std::string& key) {
+  adsType = key;
+  HideBanner();
+  // Each change waits on its own; a later one does not cancel it.
+  StartRoutine(WaitUpdate());
+}
+
+engine::Routine AdsControl::WaitUpdate() {
+  co_await engine::WaitRealSeconds(UPDATE_WAIT);
+  if (FirstNetwork()) {
+    if (AdmodeCore* first = AdmodeCore::Instance()) first->UpdateRequests();
+  } else if (AdsCore* second = AdsCore::Instance()) {
+    second->ShowBanner();
+  }
+}
+
+void AdsControl::ShowRewardedAds(RewardAction action) {
+  if (FirstNetwork()) {
+    if (AdmodeCore* first = AdmodeCore::Instance()) {
+      first->ShowRewardedAd(std::move(action));
+      return;
+    }
+  } else if (AdsCore* second = AdsCore::Instance()) {
+    second->ShowRewardedAds(std::move(action));
+    return;
+  }
+  engine::Debug::LogError("AdsControl: the " + adsType + " network's wrapper is missing; no advertisement");
+}
+
+void AdsControl::ShowAdsVideo() {
+  if (FirstNetwork()) {
+    if (AdmodeCore* first = AdmodeCore::Instance()) first->ShowAds();
+  } else if (AdsCore* second = AdsCore::Instance()) {
+    second->ShowAdsVideo();
+  }
+}
+
+void AdsControl::HideBanner() {
+  if (AdsCore* second = AdsCore::Instance()) {
+    second->HideBanner();
+    second->StopAllRoutines();
+  }
+  if (AdmodeCore* first = AdmodeCore::Instance()) {
+    first->HideBanner();
+    first->StopAllRoutines();
+  }
+}
 
 }  // namespace velmora

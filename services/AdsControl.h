@@ -1,32 +1,46 @@
 #pragma once
-// The advertising facade. No ad network is connected yet, so no advertisement is ever ready: a request
-// tells the player so and the reward never runs.
-#include <functional>
+// The advertising facade every other part of the game calls. It routes each call to the network named
+// by the provider key: "admod" (exactly) selects the first network, any other key the second. The key is
+// "admod" until the online database answers, and follows the remote value afterwards.
 #include <string>
 
 #include "engine/Component.h"
+#include "services/RewardAction.h"
 
 namespace velmora {
 
 class AdsControl : public engine::Component {
  public:
+  static constexpr const char* FIRST_NETWORK_KEY = "admod";
+  // How long a change of provider waits before the new provider's banner is asked for, in real seconds.
+  static constexpr float UPDATE_WAIT = 10.0f;
+
   static AdsControl* Instance() { return instance_; }
 
-  // Runs reward only once an advertisement was watched to the end.
-  void ShowRewardedAds(std::function<void()> reward);
-  void ShowAdsVideo();
+  std::string adsType = FIRST_NETWORK_KEY;
 
-  // Where the "not ready" message goes; the message panel plugs in here.
-  static inline std::function<void(const std::string&)> showMessage;
+  // The action runs later, exactly once, when the rewarded video was watched to its reward; never when
+  // no advertisement is ready ("Ad is not ready") or the show fails or is skipped.
+  void ShowRewardedAds(RewardAction action);
+  // An interstitial when one is ready; otherwise nothing.
+  void ShowAdsVideo();
+  // Both networks' banners, and every waiting routine of both wrappers.
+  void HideBanner();
+
+  // The one-time answer at start, and every later change of the remote value.
+  void SetSettings(const std::string& key);
+  void UpdateSettings(const std::string& key);
 
  protected:
-  void Awake() override { instance_ = this; }
-  void OnDestroy() override {
-    if (instance_ == this) instance_ = nullptr;
-  }
+  void Start() override;
+  void OnDestroy() override;
 
  private:
+  engine::Routine WaitUpdate();
+  bool FirstNetwork() const { return adsType == FIRST_NETWORK_KEY; }
+
   static inline AdsControl* instance_ = nullptr;
+  bool subscribed_ = false;
 };
 
 }  // namespace velmora

@@ -27,7 +27,9 @@ class Session {
   // prelude: script lines before the start (a stored state, as prefs-set lines).
   explicit Session(const std::string& prelude = "") {
     engine::Debug::AddSink(&log_);
-    Run(prelude + kStart);
+    // The free-race offer and the tutorial already behind the player, so nothing but the board takes the
+    // taps (a prelude may store other keys after these).
+    Run("prefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\n" + prelude + kStart);
   }
   static constexpr const char* kStart = "start\npress LoginLater\n";  // the first launch's login form, put off
   ~Session() { engine::Debug::RemoveSink(&log_); }

@@ -113,6 +113,9 @@ std::vector<Expected> ExpectedSprites() {
     out.push_back({stem + "_body", 0, 0, 2.6f, 3.4f});
     out.push_back({stem + "_clothes", 0, 0, 2.6f, 3.4f});
   }
+  for (const std::string& stem : PrisonerStems()) {
+    out.push_back({"preview" + stem.substr(std::string("prisoner").size()), 0, 0, 2.6f, 3.4f});
+  }
   out.push_back({"prisoner_cover_body", 0, 0, 2.6f, 3.4f});
   out.push_back({"prisoner_cover_clothes", 0, 0, 2.6f, 3.4f});
   for (int r = 0; r < 5; ++r) {
@@ -128,7 +131,7 @@ std::vector<Expected> ExpectedSprites() {
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
   for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
-                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star"}) {
+                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star", "pointer"}) {
     out.push_back({std::string("icon_") + icon, 256, 256, 0, 0});
   }
   out.push_back({"ui_button", 512, 160, 0, 0});
@@ -378,6 +381,30 @@ TEST(ArtGen, SymbolsDifferBetweenEveryTwoPaletteColours) {
       ASSERT_GT(either, 0);
       EXPECT_LT(static_cast<double>(both) / either, 0.8)
           << "symbols " << a << " and " << b << " share most of their shape";
+    }
+  }
+}
+
+// A prisoner's colour reads at a glance: the tinted uniform is a large share of what shows of the figure
+// (of the starting race's, about half; of every race's, well over a quarter).
+TEST(ArtGen, TheUniformIsALargeShareOfEveryFigure) {
+  for (int race = 0; race < 5; ++race) {
+    for (const char* g : {"m", "f"}) {
+      const std::string stem = "prisoner_" + std::to_string(race) + "_" + g + "_";
+      SCOPED_TRACE(stem);
+      Image clothes = LoadPng(Art() / "sprites" / (stem + "clothes.png"));
+      Image body = LoadPng(Art() / "sprites" / (stem + "body.png"));
+      ASSERT_TRUE(clothes.ok && body.ok);
+      int shown = 0, tinted = 0;
+      for (int y = 0; y < body.height; ++y) {
+        for (int x = 0; x < body.width; ++x) {
+          const bool cloth = Alpha(clothes, x, y) > 0.5f, over = Alpha(body, x, y) > 0.5f;
+          shown += cloth || over;
+          tinted += cloth && !over;
+        }
+      }
+      ASSERT_GT(shown, 0);
+      EXPECT_GE(static_cast<double>(tinted) / shown, race == 0 ? 0.45 : 0.3);
     }
   }
 }

@@ -25,6 +25,7 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/services/AdNetworks.h"
 #include "engine/services/Analytics.h"
 #include "presentation/GameAssetsManager.h"
 #include "progression/GameDataManager.h"
@@ -51,6 +52,7 @@ class HudRig : public ::testing::Test {
     backend.reset();  // one backend installed at a time
     backend = std::make_unique<engine::HeadlessBackend>();
     SimResetAnalytics();
+    engine::AdNetworks::ResetAll();  // a fresh launch: both test networks ready
   }
   void TearDown() override {
     engine::SceneManager::Clear();
@@ -338,6 +340,7 @@ TEST_F(HudRig, LevelCompletePanelFacesRewardsAndNextLevel) {
 
 TEST_F(HudRig, AdvertisementOffersThatAreNotReadyGrantNothing) {
   engine::PlayerPrefs::SetInt("currentLVL", 5);
+  engine::AdNetworks::FirstControl().ready = engine::AdNetworks::SecondControl().ready = false;
   StartGame();
   Solve();
   Press("PrizeAdsButton");

@@ -134,7 +134,9 @@ std::string RecordScript() {
     EXPECT_TRUE(engine::ParseJson(last, dump, error)) << error;
     return dump;
   };
-  Json dump = run("prefs-set login string kill-test\nstart\ndump\n");  // no login form over the board
+  // No login form over the board; the free-race offer and the tutorial already behind the player.
+  Json dump = run("prefs-set login string kill-test\nprefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\n"
+                  "start\ndump\n");
   for (int level = 1; level <= kLevels; ++level) {
     std::vector<std::pair<size_t, size_t>> moves;
     EXPECT_TRUE(Solve(ReadBoard(dump), moves)) << "level " << level;

@@ -1,8 +1,9 @@
 // A seeded random player over many levels: taps on cells and on nothing, every visible button, undo
-// spam, restarts, the level list, the extra cell, waits of any length (also around the ends of moves,
-// undos and effects), and now and then a move from a solution so it wins levels too. The game's rules
-// are checked after every action. Each run plays in a child process, so a crash is caught like a broken
-// rule; a failure is shrunk to a short velmora-sim script and printed with the seed to rerun it.
+// spam, restarts, the level list, the extra cell, advertisements that are ready or not and end either
+// way, waits of any length (also around the ends of moves, undos and effects), and now and then a move
+// from a solution so it wins levels too. The game's rules are checked after every action. Each run plays
+// in a child process, so a crash is caught like a broken rule; a failure is shrunk to a short
+// velmora-sim script and printed with the seed to rerun it.
 //
 //   VELMORA_MONKEY_SEED=N      seed of the first part (the others count on from it); part p starts at
 //                              level 1 + 9p with the levels before it passed
@@ -265,6 +266,12 @@ class Player {
     const Json d = s.Board({"level", "levelState", "locked", "selected", "bottles"});
     const int bottles = d["bottles"].is_array() ? static_cast<int>(d["bottles"].size()) : 0;
     const bool won = d["levelState"] == "Finish";
+    // The shop screen covers the board, and its many buttons would keep a random player in it: mostly
+    // leave it, the way a player who went in by mistake would.
+    if (engine::Scene* scene = engine::SceneManager::Current()) {
+      const engine::GameObject* shop = scene->Find("ShopPanel");
+      if (shop && dice_.Below(3) > 0) return {"press ShopCloseButton", "press MenuCloseButton"};
+    }
     if (won) {
       streak_ = 0;
       if (dice_.Below(3) > 0) return {PressAnyButton()};  // mostly through the panels to the next level
@@ -304,6 +311,11 @@ class Player {
               "press Level." + std::to_string(dice_.Between(1, std::min(level + 2, 500)))};
     }
     if (roll < 70) return {"press ExtraBottleButton"};
+    if (roll < 72) {
+      // The advertisements: ready or not, watched, skipped or failed, on either network.
+      static const char* const kAds[] = {"ready", "not-ready", "result finished", "result skipped", "result failed"};
+      return {std::string("ads ") + (dice_.Below(2) ? "first " : "second ") + kAds[dice_.Below(5)]};
+    }
     if (roll < 82) return {"frames " + std::to_string(dice_.Between(1, 8))};
     if (roll < 86) return {"advance " + std::to_string(dice_.Between(5, 300) / 100.0)};
     // Around the ends of the game's waits: 0.1 s and 0.2 s per prisoner, 0.5 s lock, 1.75 s effect.

@@ -24,6 +24,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/services/AdNetworks.h"
 #include "presentation/BottleMovement.h"
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
@@ -44,6 +45,7 @@ class MoveRig : public ::testing::Test {
     engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     engine::Debug::AddSink(&log);
     backend = std::make_unique<engine::HeadlessBackend>();
+    engine::AdNetworks::ResetAll();  // a fresh launch: both test networks ready
   }
   void TearDown() override {
     engine::SceneManager::Clear();
@@ -404,23 +406,38 @@ TEST_F(MoveRig, UndoButtonSpendsFiveBackTurnsThenOffersAnAdvertisementAndTheNext
   engine::GameObject* adIcon = scene->FindIncludingInactive("BackButton.AdIcon");
   back->Press();  // no move yet: nothing taken back, nothing spent
   EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5);
-  for (int press = 1; press <= 5; ++press) {
-    Set(0, "AABB");
-    Set(2, "____");
-    Frames(1);
-    Move(0, 2);
-    Seconds(1.5f);
-    back->Press();
-    Seconds(1.5f);
-    EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5 - press);
-  }
+  // Five moves each taken back, every undo spending one turn.
+  auto spendAll = [&] {
+    for (int press = 1; press <= 5; ++press) {
+      Set(0, "AABB");
+      Set(2, "____");
+      Frames(1);
+      Move(0, 2);
+      Seconds(1.5f);
+      back->Press();
+      Seconds(1.5f);
+      EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5 - press);
+    }
+  };
+  spendAll();
   EXPECT_TRUE(adIcon->activeSelf());
   EXPECT_FALSE(amount->activeSelf());
   log.Take();
-  back->Press();  // no advertisement can be had yet
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Ad is not ready"));
+  engine::AdNetworks::FirstControl().ready = engine::AdNetworks::SecondControl().ready = false;
+  back->Press();  // no advertisement can be had
+  Frames(2);
+  EXPECT_EQ(scene->FindIncludingInactive("AlertText")->GetComponent<engine::Text>()->text, "Ad is not ready");
   EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 0);
   EXPECT_TRUE(adIcon->activeSelf());
+  // A watched advertisement tops the back turns up by five, on the frame after the show starts.
+  engine::AdNetworks::FirstControl().ready = engine::AdNetworks::SecondControl().ready = true;
+  back->Press();
+  EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 0);
+  Frames(1);
+  EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5);
+  EXPECT_TRUE(amount->activeSelf());
+  EXPECT_FALSE(adIcon->activeSelf());
+  spendAll();
   PlayerStat::Player()->setCurrentLVL(4);
   Frames(2);
   EXPECT_EQ(PlayerStat::Player()->BackTurnAmount(), 5);
@@ -503,7 +520,8 @@ TEST_F(MoveRig, ExtraCellSpendsAPrisonAndTenStepsOncePerAttempt) {
   EXPECT_EQ(factory->Bottles().size(), 4u);
   EXPECT_EQ(engine::PlayerPrefs::GetInt("BottleAmount"), 0);
   EXPECT_TRUE(scene->FindIncludingInactive("ExtraBottleButton.AdIcon")->activeSelf());
-  // Without prisons the button asks for an advertisement, which cannot be had yet.
+  // Without prisons the button asks for an advertisement; none is ready.
+  engine::AdNetworks::FirstControl().ready = engine::AdNetworks::SecondControl().ready = false;
   PlayerStat::Player()->setCurrentLVL(2);
   Frames(2);
   extra->Press();

@@ -256,20 +256,18 @@ TEST_F(PrefsTest, SaveWritesEverythingIntoTheDatabaseFile) {
   EXPECT_FALSE(LoggedError());
 }
 
-TEST_F(PrefsTest, SetSurvivesSigkillRightAfterIt) {
+// Runs `work` in a child and kills it with SIGKILL once the work is done, while it still holds the store.
+void KillAfter(const std::function<void()>& work) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(ready[0]);
-    auto store = PreferencesStore::Open(file);
-    store->SetInt("currentLVL", 42);
-    store->SetFloat("money", 12.5f);
-    store->SetString("login", "kim");
+    work();
     const char done = 1;
     if (write(ready[1], &done, 1) != 1) _exit(2);
-    for (;;) pause();  // killed here, store still open and never saved
+    for (;;) pause();  // killed here, never saved
   }
   close(ready[1]);
   char done = 0;
@@ -280,6 +278,16 @@ TEST_F(PrefsTest, SetSurvivesSigkillRightAfterIt) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+TEST_F(PrefsTest, SetSurvivesSigkillRightAfterIt) {
+  // The store stays open in the child until the kill.
+  KillAfter([this] {
+    auto* store = PreferencesStore::Open(file).release();
+    store->SetInt("currentLVL", 42);
+    store->SetFloat("money", 12.5f);
+    store->SetString("login", "kim");
+  });
 
   auto store = PreferencesStore::Open(file);
   EXPECT_EQ(store->GetInt("currentLVL"), 42);
@@ -343,30 +351,14 @@ TEST_F(PrefsTest, AKillInsideABatchKeepsNoneOfItAndAfterItAll) {
     fs::remove(file + "-wal");
     fs::remove(file + "-shm");
     PreferencesStore::Open(file)->SetInt("currentLVL", 7);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      auto store = PreferencesStore::Open(file);
-      auto batch = std::make_unique<PreferencesStore::Batch>(*store);
+    KillAfter([&] {
+      auto* store = PreferencesStore::Open(file).release();  // open until the kill
+      auto* batch = new PreferencesStore::Batch(*store);
       store->SetInt("money", 70);
       store->SetInt("currentLVL", 8);
       store->SetInt("pasedLVL7", 1);
-      if (!killInside) batch.reset();
-      const char done = 1;
-      if (write(ready[1], &done, 1) != 1) _exit(2);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    close(ready[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+      if (!killInside) delete batch;
+    });
 
     auto store = PreferencesStore::Open(file);
     EXPECT_EQ(store->GetInt("currentLVL"), killInside ? 7 : 8);

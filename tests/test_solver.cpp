@@ -556,4 +556,23 @@ TEST(SimSolve, PlaysTheLevelToItsEnd) {
   EXPECT_EQ(after["steps"], std::stoi(CommittedTable()[20].fields[5]));
 }
 
+
+// A fresh install: the login form is up over the board, and the free race waits on level 2. `solve`
+// gets past both as a player must ("Later", then taking the race on show) and wins.
+TEST(SimSolve, GetsPastTheFirstLaunchPanelsLikeAPlayer) {
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    std::ostringstream out, err;
+    velmora::sim::SimDriver driver(out, err);
+    velmora::sim::AddGameToSim(driver);
+    std::istringstream script("prefs-set currentLVL int " + std::to_string(level) + "\nstart\nsolve\ndump\n");
+    ASSERT_EQ(driver.Run(script), 0) << err.str();
+    engine::Json after = engine::Json::parse(out.str());
+    EXPECT_EQ(after["level"], level);
+    EXPECT_EQ(after["filled"], after["target"]);
+    EXPECT_EQ(after["ui"]["LevelCompletePanel"]["active"], true);
+    EXPECT_EQ(after["ui"]["LoginForm"]["active"], false);
+  }
+}
+
 }  // namespace

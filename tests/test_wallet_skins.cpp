@@ -252,8 +252,8 @@ TEST(CatalogueData, FiveRacesShareOneIndexAcrossEveryCatalogue) {
     const Prisoner* shop = c->prisonerShop->GetPrisoner(r);
     EXPECT_EQ(shop->name, names[static_cast<size_t>(r)]);
     EXPECT_FALSE(shop->description.empty());
-    EXPECT_EQ(shop->maleGender, p + "m_body");
-    EXPECT_EQ(shop->femaleGender, p + "f_body");
+    EXPECT_EQ(shop->maleGender, "preview_" + std::to_string(r) + "_m");
+    EXPECT_EQ(shop->femaleGender, "preview_" + std::to_string(r) + "_f");
     const PrisonerModel* model = c->prisoners->GetModel(r);
     EXPECT_EQ(model->maleModel.gameModel, p + "m_body");
     EXPECT_EQ(model->maleModel.clothModel, p + "m_clothes");

@@ -1,5 +1,6 @@
 #pragma once
-// Preference keys and mixer levels shared by the sound and vibration switches.
+// Preference keys and mixer levels shared by the sound and vibration switches, and the feedback mail's
+// subject. The feedback address is a setting (engine/Settings.h), not a constant.
 namespace velmora::Constants {
 
 inline constexpr const char* SOUNDS_KEY = "Sounds";
@@ -7,5 +8,6 @@ inline constexpr const char* VIBRATE_KEY = "vibrate";
 inline constexpr const char* MIXER_SOUNDS_PARAMETER = "Sounds";
 inline constexpr float SOUND_ON_LEVEL = 0.0f;
 inline constexpr float SOUND_OFF_LEVEL = -80.0f;
+inline constexpr const char* FEEDBACK_MAIL_SUBJECT = "Velmora";
 
 }  // namespace velmora::Constants

@@ -18,6 +18,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlConsole.h"
 #include "engine/sdl/SdlDrawer.h"
 #include "engine/sdl/SdlSprites.h"
 #include "engine/sdl/SdlText.h"
@@ -88,6 +89,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
   text_ = std::make_unique<SdlText>(renderer_, options.fontFile);
   drawer_ = std::make_unique<SdlDrawer>(renderer_, *sprites_, *text_);
   if (options.audio) audio_ = std::make_unique<SdlAudio>(options.soundsFolder);
+  console_ = std::make_unique<SdlConsole>(window_, renderer_);
 
   UpdateViewport();
   Application::SetPlatform(this);
@@ -99,6 +101,7 @@ SdlBackend::~SdlBackend() {
   if (Application::GetPlatform() == this) Application::SetPlatform(nullptr);
   if (Audio::Backend() == this) Audio::SetBackend(nullptr);
   audio_.reset();
+  console_.reset();
   drawer_.reset();
   text_.reset();
   sprites_.reset();
@@ -239,7 +242,14 @@ void SdlBackend::Handle(const SDL_Event& e) {
 
 void SdlBackend::PollEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e);
+  while (SDL_PollEvent(&e)) {
+    // What the developer console takes (a click on it, typing into it) never reaches the game.
+    if (console_ && console_->ProcessEvent(e)) {
+      redraw_ = true;
+      continue;
+    }
+    Handle(e);
+  }
 }
 
 void SdlBackend::RunSteps(int steps) {
@@ -326,6 +336,7 @@ void SdlBackend::Draw() {
   drawer_->Draw(drawList_, camera, viewport_[2], viewport_[3]);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderFlush(renderer_);  // the frame's batch is drawn now, not left to grow until a present
+  if (console_) console_->Draw();
 }
 
 int SdlBackend::drawCalls() const { return drawer_ ? drawer_->drawCalls() : 0; }

@@ -23,6 +23,7 @@ namespace engine {
 
 class InputField;
 class SdlAudio;
+class SdlConsole;
 class SdlDrawer;
 class SdlSprites;
 class SdlText;
@@ -106,6 +107,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   std::unique_ptr<SdlText> text_;
   std::unique_ptr<SdlDrawer> drawer_;
   std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<SdlConsole> console_;
   SDL_Haptic* haptic_ = nullptr;
   bool hapticTried_ = false;
   bool sdlStarted_ = false;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <hiredis/hiredis.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -631,8 +632,27 @@ struct RedisRealtimeDatabase::Impl {
   bool connected = false;
 };
 
-RedisRealtimeDatabase::RedisRealtimeDatabase(RedisAddress address, Options options)
-    : impl_(std::make_unique<Impl>(std::move(address), options)) {}
+namespace {
+
+// hiredis writes with write(2): a server that has gone away would end the whole game with SIGPIPE
+// on the next command. Ignore it (unless someone chose a handler) so the write fails with EPIPE and
+// the worker reconnects like for any other lost connection.
+void IgnoreBrokenPipes() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
+}
+
+}  // namespace
+
+RedisRealtimeDatabase::RedisRealtimeDatabase(RedisAddress address, Options options) {
+  IgnoreBrokenPipes();
+  impl_ = std::make_unique<Impl>(std::move(address), options);
+}
 
 RedisRealtimeDatabase::~RedisRealtimeDatabase() = default;
 

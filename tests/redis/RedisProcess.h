@@ -2,6 +2,7 @@
 // A redis-server of a test's or a benchmark's own, on a free loopback port with its files in a temporary
 // folder, and a plain connection to it standing for whoever changes the tree outside the game.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -106,7 +107,13 @@ class OwnServer {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, binary_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The server must not hold the test's output open: if the test dies, ctest would wait for it.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid_, binary_.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
     for (int i = 0; i < 100; ++i) {
       Outside probe(port_, 0);
       const std::string answer = probe.Ok() ? probe.Command({"PING"}) : "";

@@ -14,7 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Button.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "progression/PlayerStat.h"
+#include "scene/Scenes.h"
+#include "scene/SimGame.h"
 #include "engine/Settings.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -273,6 +281,76 @@ TEST_F(OnRedis, TheSettingsChooseTheServerAndItsPasswordIsNeverLogged) {
     scene.reset();
   }
   engine::Settings::Reset();
+}
+
+// The whole game scene: the server goes away in the middle of level 1, the level is played to its end
+// and the next one starts; once the server is back the next completed level is written again.
+TEST(GameOnRedis, PlaysOnWhileTheServerIsGoneAndWritesRecordsAgainWhenItIsBack) {
+  OwnServer server;
+  if (!server.Available()) GTEST_SKIP() << "redis-server is not installed";
+  ASSERT_TRUE(server.Start());
+  engine::MemoryLogSink log;
+  engine::Debug::AddSink(&log);
+  engine::SceneManager::Clear();
+  engine::Time::Reset();
+  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::PlayerPrefs::SetString("login", "sam");
+  RedisAddress address;
+  address.host = "127.0.0.1";
+  address.port = server.Port();
+  RedisRealtimeDatabase::Options options;
+  options.retryMax = 0.3;
+  auto owned = std::make_unique<RedisRealtimeDatabase>(address, options);
+  RedisRealtimeDatabase* redis = owned.get();
+  RealtimeDatabase::Use(std::move(owned));
+  {
+    engine::HeadlessBackend backend;
+    RegisterScenes();
+    engine::SceneManager::LoadNow(0);
+    backend.Step(3);
+    ASSERT_NE(PlayerStat::Player(), nullptr);
+    auto stepUntil = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 2500 && !done(); ++i) {
+        backend.Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return done();
+    };
+    ASSERT_TRUE(stepUntil([&] { return redis->IsConnected(); }));
+
+    server.Kill();
+    auto tap = [&](int bottle) {
+      engine::Vector2 screen;
+      std::string error;
+      ASSERT_TRUE(SimBottleScreenPoint(bottle, screen, error)) << error;
+      backend.TapScreen(screen);
+      backend.Step(1);
+    };
+    for (auto [from, to] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{1, 0}}) {
+      tap(from);
+      tap(to);
+      backend.Step(60);
+    }
+    backend.Step(120);
+    engine::GameObject* next = engine::SceneManager::Current()->Find("NextLevelButton");
+    ASSERT_NE(next, nullptr) << "level 1 is not won";
+    next->GetComponent<engine::Button>()->Press();
+    backend.Step(1);
+    EXPECT_EQ(PlayerStat::Player()->CurrentLVL(), 2);
+    ASSERT_TRUE(stepUntil([&] { return log.Count("Realtime database: lost") == 1; }));
+
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(stepUntil([&] { return redis->IsConnected(); }));
+    PlayerStat::Player()->NextLVL();  // what the level-complete panel's button ends in
+    Outside outside(server.Port(), 0);
+    ASSERT_TRUE(stepUntil([&] { return !outside.Command({"HGET", "scores", "sam"}).empty(); }));
+    EXPECT_EQ(outside.Command({"HGET", "scores", "sam"}), R"({"userName":"sam","steps":3,"passedLVLs":2})");
+    EXPECT_EQ(log.Count("Realtime database: lost"), 1);
+    EXPECT_EQ(log.Count("cannot reach"), 0);
+    engine::SceneManager::Clear();
+  }
+  RealtimeDatabase::Use(nullptr);
+  engine::Debug::RemoveSink(&log);
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ Level1 RenderLevel1() {
   engine::Time::Reset();
   engine::Input::Reset();
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  // The player's build: no developer console over the board, no start-up coins.
+  engine::Application::SetDevelopmentBuild(false);
   engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
   out.folder = TempFolder();
   engine::Application::SetDataPath(out.folder);

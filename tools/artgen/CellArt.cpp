@@ -368,8 +368,8 @@ void DrawCellGlow(Canvas& c) {
   const float inset = 0.5f * 32;  // half a unit of glow beyond the cell on every side
   Shape rim = Shape::RoundRect({w / 2, h / 2}, {w / 2 - inset, h / 2 - inset}, 12);
   const Rgba warm = Rgba::Hex(0xffd54a);
-  c.Fill(rim.Outline(7), warm.WithAlpha(0.85f), {10.0f, 1, Blend::Over});
-  c.Fill(rim.Outline(2.5f), Rgba::Hex(0xfff4c2));
+  c.Fill(rim.Outline(11), warm, {12.0f, 1, Blend::Over});
+  c.Fill(rim.Outline(4.0f), Rgba::Hex(0xfff4c2));
 }
 
 }  // namespace artgen

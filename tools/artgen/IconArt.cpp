@@ -11,7 +11,7 @@ const Rgba kWhite{1, 1, 1, 1};
 
 const char* const kNames[] = {"undo",     "extra_cell", "ad",        "coin",         "menu",          "shop",
                               "gift",     "restart",    "sound_on",  "sound_off",    "vibrate_on",    "vibrate_off",
-                              "close",    "lock",       "prison",    "star"};
+                              "close",    "lock",       "prison",    "star",         "pointer"};
 
 void Glyph(Canvas& c, const Shape& s) {
   c.Shadow(s, {0, 7}, 16, 0.45f, Rgba::Hex(0x1a1426));
@@ -158,6 +158,12 @@ Shape Lock() {
 
 Shape Prison() { return CellGlyph({kC, kC}, {90, 90}, 18); }
 
+// The tutorial's pointer: an arrow pointing down at what to tap.
+Shape Pointer() {
+  Shape head = Shape::Polygon({{kC - 84, 132}, {kC + 84, 132}, {kC, 232}}).Offset(8);
+  return head | Shape::Capsule({kC, 36}, {kC, 150}, 30);
+}
+
 Shape StarGlyph() { return Shape::Star({kC, 136}, 5, 100, 44, 0).Offset(10); }
 
 void Coin(Canvas& c) {
@@ -205,6 +211,7 @@ bool DrawIcon(Canvas& c, const std::string& name) {
   else if (name == "lock") s = Lock();
   else if (name == "prison") s = Prison();
   else if (name == "star") s = StarGlyph();
+  else if (name == "pointer") s = Pointer();
   else return false;
   Glyph(c, s);
   return true;

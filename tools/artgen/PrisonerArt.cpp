@@ -8,6 +8,10 @@ namespace {
 
 constexpr float kCx = kPrisonerWidth * 0.5f;
 constexpr float kOutline = 5.0f;
+// Heads are drawn a little smaller than the figure, about the neck, so the uniform is most of what a
+// player sees.
+constexpr float kHeadScale = 0.8f;
+constexpr Vec2 kNeck{kCx, 124};
 const Rgba kWhite{1, 1, 1, 1};
 
 struct RaceLook {
@@ -236,16 +240,35 @@ void Ears(Canvas& c, Rgba skin) {
 
 // --- race features -----------------------------------------------------------------------------
 
-void RookieCap(Canvas& c) {
-  const Rgba cap = Rgba::Hex(0x566a88);
-  Shape crown = Shape::Ellipse({kCx, 47}, 47, 32) & Shape::HalfPlane({0, 54}, {0, 1});
-  Inked(c, crown, ToonFor(crown, cap, 6), 4.5f);
-  c.Fill(Shape::Arc({kCx, 70}, 40, -kPi * 0.78f, -kPi * 0.22f, 1.3f) & crown, Darker(cap, 0.25f));
-  c.Fill(Shape::Capsule({kCx, 17}, {kCx, 52}, 1.3f) & crown, Darker(cap, 0.25f));
+// The rookie's cap is part of the uniform: it takes the prisoner's colour. The body layer cuts its shape
+// out and draws only its ink; the clothes layer under it paints the cloth.
+Shape CapCrown() { return Shape::Ellipse({kCx, 47}, 47, 32) & Shape::HalfPlane({0, 54}, {0, 1}); }
+Shape CapBrim() { return Shape::Ellipse({kCx, 55}, 49, 8.5f); }
+Shape CapButton() { return Shape::Circle({kCx, 16}, 4); }
+
+void RookieCapInk(Canvas& c) {
+  Shape crown = CapCrown(), brim = CapBrim(), button = CapButton();
+  c.Fill(crown | brim | button, Rgba{0, 0, 0, 1}, {1.0f, 1, Blend::Erase});
+  c.Fill(crown.Offset(4.5f) - crown - brim, kInk);
+  c.Fill(brim.Offset(4.5f) - brim - crown.Offset(-1), kInk);
+  c.Fill(brim.Outline(1.6f) & crown.Offset(2), kInk.WithAlpha(0.8f));
+  c.Fill(Shape::Arc({kCx, 70}, 40, -kPi * 0.78f, -kPi * 0.22f, 1.3f) & crown, kInk.WithAlpha(0.45f));
+  c.Fill(Shape::Capsule({kCx, 17}, {kCx, 52}, 1.3f) & crown, kInk.WithAlpha(0.45f));
+  c.Fill(button.Offset(3) - button, kInk);
+}
+
+void RookieCapCloth(Canvas& c) {
+  Shape crown = CapCrown(), brim = CapBrim();
+  c.Fill(crown.Offset(1), ToonFor(crown, Rgba::Grey(0.97f), 6));
   Sheen(c, crown, Shape::Ellipse({64, 28}, 14, 7).Rotated(-0.4f, {64, 28}), 0.3f);
-  Shape brim = Shape::Ellipse({kCx, 55}, 49, 8.5f);
-  Inked(c, brim, ToonFor(brim, Darker(cap, 0.15f), 3), 4.5f);
-  Inked(c, Shape::Circle({kCx, 16}, 4), Darker(cap, 0.1f), 3);
+  c.Fill(brim.Offset(1), ToonFor(brim, Rgba::Grey(0.8f), 3));
+  c.Fill(CapButton().Offset(1), Rgba::Grey(0.88f));
+}
+
+void BeginHead(Canvas& c) {
+  c.Push();
+  c.Translate(kNeck * (1 - kHeadScale));
+  c.Scale(kHeadScale);
 }
 
 void ShortHair(Canvas& c, const Shape& head, Rgba hair) {
@@ -309,7 +332,7 @@ void BikerSmile(Canvas& c) {
 
 // Hair behind the shoulders: only what shows beside the body is drawn.
 void LongHairBack(Canvas& c, const Figure& f, Rgba hair) {
-  Shape back = Shape::RoundRect({kCx, 96}, {53, 52}, 40) | Shape::Ellipse({kCx, 64}, 54, 44);
+  Shape back = (Shape::RoundRect({kCx, 96}, {53, 52}, 40) | Shape::Ellipse({kCx, 64}, 54, 44)).Scaled(kHeadScale, kNeck);
   Shape hidden = f.clothes.Offset(kOutline) | f.arms.Offset(4);
   c.Fill(back.Offset(kOutline) - hidden, kInk);
   c.Fill(back - hidden, ToonFor(back, Darker(hair, 0.15f), 6));
@@ -524,6 +547,11 @@ void DrawPrisonerClothes(Canvas& c, int race, Gender gender) {
   // Carry the cloth under the outline the body layer draws, so no gap shows between them.
   Shape under = f.clothes.Offset(kOutline * 0.5f) - f.clothes;
   c.Fill(under, Rgba::Grey(0.6f));
+  if (race == 0) {
+    BeginHead(c);
+    RookieCapCloth(c);
+    c.Pop();
+  }
 }
 
 void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
@@ -533,8 +561,10 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
   Shape head = HeadShape(race, gender);
 
   // Hair that falls behind the body.
+  BeginHead(c);
   if (fem && race == 0) Ponytail(c, look.hair);
-  if (fem && race == 1) LongHairBack(c, f, look.hair);
+  c.Pop();
+  if (fem && race == 1) LongHairBack(c, f, look.hair);  // scaled by itself: it stops at the uniform
 
   // Outline of the uniform: the uniform itself stays clear for the tinted layer underneath.
   c.Fill(f.clothes.Offset(kOutline) - f.clothes, kInk);
@@ -557,6 +587,7 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
     c.Fill(Shape::Circle(h + Vec2{-3, -3}, 3), kWhite.WithAlpha(0.25f));
   }
 
+  BeginHead(c);
   switch (race) {
     case 3:
       RobotHead(c, head, gender);
@@ -572,7 +603,7 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
         HumanFace(c, look.skin, brow, fem, false);
         if (fem) Bangs(c, head, look.hair);
         else ShortHair(c, head, look.hair);
-        RookieCap(c);
+        RookieCapInk(c);
       } else if (race == 1) {
         if (fem) {
           HumanFace(c, look.skin, brow, true, false);
@@ -603,6 +634,7 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
       break;
     }
   }
+  c.Pop();
 }
 
 void DrawCoverClothes(Canvas& c) {

@@ -11,6 +11,10 @@
 
 namespace artgen {
 
+namespace {
+constexpr Rgba kPreviewUniform{0.96f, 0.56f, 0.18f, 1};
+}  // namespace
+
 std::vector<SpriteDef> AllSprites() {
   std::vector<SpriteDef> out;
   auto add = [&out](std::string name, int w, int h, std::function<void(Canvas&)> draw, Vec2 pivot = {0.5f, 0.5f}) {
@@ -22,6 +26,13 @@ std::vector<SpriteDef> AllSprites() {
       std::string stem = "prisoner_" + std::to_string(r) + (g == Gender::Male ? "_m" : "_f");
       add(stem + "_body", pw, ph, [r, g](Canvas& c) { DrawPrisonerBody(c, r, g); });
       add(stem + "_clothes", pw, ph, [r, g](Canvas& c) { DrawPrisonerClothes(c, r, g); });
+    }
+  }
+  // The shop's race cards: each look dressed in one fixed uniform colour.
+  for (int r = 0; r < kRaceCount; ++r) {
+    for (Gender g : {Gender::Male, Gender::Female}) {
+      std::string name = "preview_" + std::to_string(r) + (g == Gender::Male ? "_m" : "_f");
+      add(name, pw, ph, [r, g](Canvas& c) { DrawPrisoner(c, r, g, kPreviewUniform); });
     }
   }
   add("prisoner_cover_body", pw, ph, DrawCoverBody);

@@ -1,0 +1,241 @@
+// The developer console, the feedback link and the remote enable switch: the console registry on its own,
+// the game's commands and coin rule through velmora-sim, and the document database's two clients.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SimDriver.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/services/DevConsole.h"
+#include "engine/services/DocumentDatabase.h"
+#include "scene/SimGame.h"
+#include "engine/Settings.h"
+
+using engine::Json;
+using velmora::sim::SimDriver;
+
+namespace {
+
+TEST(DevConsoleRegistry, RunsCommandsByNameAndRepliesToWhatItCannotRead) {
+  engine::DevConsole console;
+  std::vector<int> levels;
+  int hides = 0;
+  console.Register("level", "set current level", std::function<void(int)>([&](int n) { levels.push_back(n); }));
+  console.Register("hide", "hide debug console", std::function<void()>([&] { ++hides; }));
+  struct Case {
+    const char* line;
+    bool ran;
+    const char* reply;  // "" for none
+  };
+  const Case cases[] = {
+      {"level 12", true, ""},
+      {"  level   -3 ", true, ""},
+      {"level x", false, "level: 'x' is not a whole number"},
+      {"level 99999999999", false, "level: '99999999999' is not a whole number"},
+      {"level", false, "level: expected one whole number"},
+      {"level 1 2", false, "level: expected one whole number"},
+      {"hide", true, ""},
+      {"hide now", false, "hide: takes no argument"},
+      {"jump 3", false, "unknown command 'jump' (help lists the commands)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(console.Execute(c.line), c.ran);
+    const auto replies = console.TakeReplies();
+    if (*c.reply) {
+      EXPECT_EQ(replies, std::vector<std::string>{c.reply});
+    } else {
+      EXPECT_TRUE(replies.empty());
+    }
+  }
+  EXPECT_EQ(levels, (std::vector<int>{12, -3}));
+  EXPECT_EQ(hides, 1);
+  console.Execute("help");
+  EXPECT_EQ(console.TakeReplies(),
+            (std::vector<std::string>{"level N - set current level", "hide - hide debug console"}));
+  EXPECT_EQ(console.History().back(), "help");
+  console.Write(engine::LogLevel::Error, "broken");
+  EXPECT_EQ(console.Lines().back().kind, engine::DevConsole::Line::Kind::Error);
+}
+
+class ServicesSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Settings settings;
+    settings.feedbackAddress = "play@velmora.example";
+    engine::Settings::Use(settings);
+  }
+  void TearDown() override { engine::Settings::Reset(); }
+  std::vector<Json> Play(const std::string& script, int status = 0) {
+    out.str("");
+    std::istringstream in(script);
+    EXPECT_EQ(driver.Run(in), status) << err.str();
+    std::vector<Json> dumps;
+    std::istringstream lines(out.str());
+    std::string line;
+    while (std::getline(lines, line)) dumps.push_back(Json::parse(line));
+    return dumps;
+  }
+  std::ostringstream out, err;
+  SimDriver driver{out, err};
+};
+
+TEST_F(ServicesSim, DevelopmentBuildShowsTheConsoleAndTopsUpLowCoinsOnly) {
+  struct Case {
+    int stored;
+    int coins;
+  };
+  for (const Case& c : {Case{40, 10080}, Case{0, 10000}, Case{99, 10198}, Case{100, 100}, Case{-5, 9995}}) {
+    SCOPED_TRACE(c.stored);
+    velmora::SimSetDevelopmentBuild(true);
+    const auto d = Play("prefs-delete-all\nprefs-set money int " + std::to_string(c.stored) + "\nstart\ndump\n");
+    EXPECT_EQ(d.at(0)["coins"], c.coins);
+    EXPECT_TRUE(d.at(0)["ui"]["DebugConsole"]["active"].get<bool>());
+  }
+  velmora::SimSetDevelopmentBuild(false);
+  const auto d = Play("prefs-delete-all\nprefs-set money int 40\nstart\ndump\n");
+  EXPECT_EQ(d.at(0)["coins"], 40) << "a release build grants nothing";
+  EXPECT_FALSE(d.at(0)["ui"]["DebugConsole"]["active"].get<bool>());
+}
+
+TEST_F(ServicesSim, ConsoleLevelSetsUpThatLevelAndBadArgumentsOnlyReply) {
+  velmora::SimSetDevelopmentBuild(true);
+  const auto d = Play("start\nconsole level 12\nframes 1\ndump\nconsole level x\ndump\nconsole hide\ndump\n");
+  EXPECT_EQ(d[0]["level"], 12);
+  EXPECT_FALSE(d[0]["bottles"].empty());
+  EXPECT_EQ(d[1]["level"], 12);
+  EXPECT_EQ(d[1]["console"], Json::parse(R"(["level: 'x' is not a whole number"])"));
+  EXPECT_FALSE(d[2]["ui"]["DebugConsole"]["active"].get<bool>());
+}
+
+TEST_F(ServicesSim, FeedbackButtonOpensAMailToTheSettingsAddressWithTheEscapedName) {
+  const auto d = Play("start\npress MenuOpenButton\npress FeedbackButton\ndump\n");
+  EXPECT_EQ(d[0]["urls"], Json::parse(R"(["mailto:play@velmora.example?subject=Velmora"])"));
+  EXPECT_EQ(engine::Application::EscapeURL("Velmora Game"), "Velmora%20Game");
+}
+
+TEST_F(ServicesSim, EnableSwitchQuitsOnAnEmptyCollectionAndRunsOnOneDocument) {
+  auto d = Play("docs-set DBEnable [{\"anything\":1}]\nstart\ndump\n");
+  EXPECT_FALSE(d[0]["quit"].get<bool>());
+  d = Play("docs-set DBEnable []\nstart\ndump\n");
+  EXPECT_TRUE(d[0]["quit"].get<bool>());
+}
+
+TEST_F(ServicesSim, DocsSetRefusesWhatIsNotAnArrayOrTooDeep) {
+  Play("docs-set DBEnable {\"a\":1}\n", 2);
+  EXPECT_NE(err.str().find("must be a JSON array"), std::string::npos) << err.str();
+  err.str("");
+  Play("docs-set DBEnable " + std::string(100, '[') + std::string(100, ']') + "\n", 2);
+  EXPECT_NE(err.str().find("nesting deeper"), std::string::npos) << err.str();
+}
+
+// The local file on its own: first run, a broken file, and what a broken file does to the game.
+class LocalDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("velmora-docs-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+TEST_F(LocalDocuments, FirstRunHoldsOneEnableDocumentAndABrokenFileIsReportedAndKept) {
+  engine::LocalDocumentClient client((dir / "documents.json").string());
+  std::vector<Json> docs;
+  std::string error;
+  ASSERT_TRUE(client.FindAll("QuilletDB", "DBEnable", docs, error)) << error;
+  EXPECT_EQ(docs.size(), 1u);
+  ASSERT_TRUE(client.FindAll("QuilletDB", "Other", docs, error));
+  EXPECT_TRUE(docs.empty());
+
+  for (const std::string& broken : {std::string("{not json"), std::string(50, '[') + std::string(50, ']'),
+                                   std::string("{\"collections\":[]}")}) {
+    SCOPED_TRACE(broken.substr(0, 20));
+    std::ofstream(dir / "documents.json") << broken;
+    EXPECT_FALSE(client.FindAll("QuilletDB", "DBEnable", docs, error));
+    EXPECT_NE(error.find("documents.json"), std::string::npos) << error;
+    std::ifstream in(dir / "documents.json");
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), broken) << "nothing is written back";
+  }
+}
+
+TEST(DocumentDatabaseRedaction, PasswordsNeverReachALogLine) {
+  const std::string uri = "mongodb+srv://game:s3cret@cluster0.example.net/QuilletDB?retryWrites=true&w=majority";
+  EXPECT_EQ(engine::DocumentDatabase::RedactIn("auth failed for s3cret", uri), "auth failed for ***");
+}
+
+// The real client against servers that do not answer: an error within the cap, never a hang.
+class RemoteDocuments : public ::testing::Test {
+ protected:
+  static int Listen(bool keepOpen, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t size = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    port = ntohs(addr.sin_port);
+    if (keepOpen) {
+      ::listen(fd, 4);  // the kernel completes the handshake; nobody ever answers
+      return fd;
+    }
+    ::close(fd);  // nothing listens on this port any more
+    return -1;
+  }
+
+  void ExpectFailsWithinTheCap(int port) {
+    engine::Settings settings;
+    settings.documentDatabase =
+        "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) + "/QuilletDB?serverSelectionTimeoutMS=30000";
+    std::ostringstream out, err;
+    {
+      SimDriver driver(out, err);  // a fresh launch: the settings go in after it
+      engine::Settings::Use(settings);
+      std::istringstream script("start\ndump\n");
+      const auto begin = std::chrono::steady_clock::now();
+      EXPECT_EQ(driver.Run(script), 0) << err.str();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      EXPECT_LT(seconds, engine::DocumentDatabase::MAX_WAIT_MS / 1000.0 + 1.5);
+    }
+    engine::Settings::Reset();
+    const Json d = Json::parse(out.str());
+    EXPECT_FALSE(d["quit"].get<bool>());
+    int lines = 0;
+    for (const Json& line : d["log"]) {
+      const std::string text = line[1];
+      EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+      if (text.find("DataBaseController: cannot read QuilletDB.DBEnable") != std::string::npos) ++lines;
+    }
+    EXPECT_EQ(lines, 1);
+  }
+};
+
+TEST_F(RemoteDocuments, DeadLoopbackPortIsLoggedAndTheGamePlaysOn) {
+  int port = 0;
+  Listen(false, port);
+  ExpectFailsWithinTheCap(port);
+}
+
+TEST_F(RemoteDocuments, SocketThatNeverAnswersCostsNoMoreThanTheTimeout) {
+  int port = 0;
+  const int fd = Listen(true, port);
+  ExpectFailsWithinTheCap(port);
+  ::close(fd);
+}
+
+}  // namespace
