@@ -223,7 +223,13 @@ TEST(KillTest, EveryWinReportedBeforeAKillIsStoredWholeAndTheFileAlwaysOpens) {
       std::this_thread::sleep_until(start + std::chrono::duration<double>(at));
       kill(children[static_cast<size_t>(k)], SIGKILL);
     }
-    for (pid_t child : children) waitpid(child, &status, 0);
+    for (pid_t child : children) {
+      waitpid(child, &status, 0);
+      // The document-database library keeps a shared-memory file per process and removes it only at a
+      // normal exit; a killed one leaves it, and a later process given the same pid warns on stderr.
+      std::error_code ignored;
+      fs::remove(fs::path("/dev/shm") / ("mongoc-" + std::to_string(child)), ignored);
+    }
 
     for (int k = 0; k < kAtOnce; ++k) {
       const fs::path folder = dir / std::to_string(first + k);
