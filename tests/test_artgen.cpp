@@ -385,8 +385,8 @@ TEST(ArtGen, SymbolsDifferBetweenEveryTwoPaletteColours) {
   }
 }
 
-// A prisoner's colour reads at a glance: the tinted uniform is a large share of what shows of the figure
-// (of the starting race's, about half; of every race's, well over a quarter).
+// A prisoner's colour reads at a glance: for every race and gender, the tinted uniform (with its
+// headwear, and the aliens' boots and gloves) is more than half of what shows of the figure.
 TEST(ArtGen, TheUniformIsALargeShareOfEveryFigure) {
   for (int race = 0; race < 5; ++race) {
     for (const char* g : {"m", "f"}) {
@@ -404,7 +404,7 @@ TEST(ArtGen, TheUniformIsALargeShareOfEveryFigure) {
         }
       }
       ASSERT_GT(shown, 0);
-      EXPECT_GE(static_cast<double>(tinted) / shown, race == 0 ? 0.45 : 0.3);
+      EXPECT_GT(static_cast<double>(tinted) / shown, 0.5);
     }
   }
 }

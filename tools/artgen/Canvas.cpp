@@ -5,9 +5,9 @@ namespace artgen {
 Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4, 0.0f) {}
 
-Vec2 Canvas::ToLocal(Vec2 pixel) const {
-  Vec2 v = pixel - xf_.translate;
-  return Vec2{v.x * xf_.cos + v.y * xf_.sin, -v.x * xf_.sin + v.y * xf_.cos} / xf_.scale;
+Vec2 Canvas::ToLocal(const Transform& xf, Vec2 pixel) {
+  Vec2 v = pixel - xf.translate;
+  return Vec2{v.x * xf.cos + v.y * xf.sin, -v.x * xf.sin + v.y * xf.cos} / xf.scale;
 }
 
 Vec2 Canvas::ToPixel(Vec2 local) const {
@@ -21,6 +21,21 @@ void Canvas::Pop() {
   if (stack_.empty()) return;
   xf_ = stack_.back();
   stack_.pop_back();
+}
+
+void Canvas::PushKeepOut(const Shape& shape) { keepOuts_.push_back({shape, xf_}); }
+
+void Canvas::PopKeepOut() {
+  if (!keepOuts_.empty()) keepOuts_.pop_back();
+}
+
+float Canvas::Open(Vec2 pixel, float half) const {
+  float open = 1.0f;
+  for (const KeepOut& k : keepOuts_) {
+    open *= SmoothStep(-half, half, k.shape.Distance(ToLocal(k.xf, pixel)) * k.xf.scale);
+    if (open <= 0.0f) break;
+  }
+  return open;
 }
 
 void Canvas::Translate(Vec2 t) { xf_.translate = ToPixel(t); }
@@ -82,6 +97,7 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, FillStyle style) {
           Vec2 local = ToLocal({x + 0.5f, y + 0.5f});
           float d = shape.Distance(local);
           float coverage = 1.0f - SmoothStep(-half, half, d * scale);
+          if (coverage > 0.0f && !keepOuts_.empty()) coverage *= Open({x + 0.5f, y + 0.5f}, 0.5f);
           if (coverage <= 0.0f) continue;
           Rgba c = paint(local, d) * tint_;
           Blit(y * width_ + x, c, coverage * style.opacity, style.blend);

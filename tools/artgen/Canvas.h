@@ -47,6 +47,10 @@ class Canvas {
   void Rotate(float angle);
   // Every paint is multiplied by this colour until it is reset to white.
   void SetTint(Rgba tint) { tint_ = tint; }
+  // Until the matching PopKeepOut, fills leave this shape's area (in the current local coordinates, kept
+  // whatever the transform does later) as it is: a layer can leave a hole for the layer under it.
+  void PushKeepOut(const Shape& shape);
+  void PopKeepOut();
 
   // Straight-alpha RGBA8. Colour is carried a few pixels out into transparent areas so that filtered
   // sampling in the game does not darken the edges.
@@ -60,14 +64,23 @@ class Canvas {
     float cos = 1, sin = 0;  // of rotation, kept so pixels need no trigonometry
   };
 
-  Vec2 ToLocal(Vec2 pixel) const;
+  struct KeepOut {
+    Shape shape;
+    Transform xf;
+  };
+
+  static Vec2 ToLocal(const Transform& xf, Vec2 pixel);
+  Vec2 ToLocal(Vec2 pixel) const { return ToLocal(xf_, pixel); }
   Vec2 ToPixel(Vec2 local) const;
+  // How much of a pixel the keep-out areas leave open to painting, 0 to 1.
+  float Open(Vec2 pixel, float half) const;
   void Blit(int index, Rgba c, float coverage, Blend blend);
 
   int width_, height_;
   std::vector<float> pixels_;
   Transform xf_;
   std::vector<Transform> stack_;
+  std::vector<KeepOut> keepOuts_;
   Rgba tint_{1, 1, 1, 1};
 };
 

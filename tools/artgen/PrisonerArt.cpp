@@ -8,9 +8,11 @@ namespace {
 
 constexpr float kCx = kPrisonerWidth * 0.5f;
 constexpr float kOutline = 5.0f;
+// The uniform's outline is a little finer, so more of the figure is its colour.
+constexpr float kUniformOutline = 4.0f;
 // Heads are drawn a little smaller than the figure, about the neck, so the uniform is most of what a
 // player sees.
-constexpr float kHeadScale = 0.8f;
+constexpr float kHeadScale = 0.74f;
 constexpr Vec2 kNeck{kCx, 124};
 const Rgba kWhite{1, 1, 1, 1};
 
@@ -50,9 +52,8 @@ Shape Dots(float spacing, float r, Vec2 offset) {
 
 struct Figure {
   Shape torso;    // torso and legs or skirt: the main cloth
-  Shape sleeves;  // drawn over the torso with their own seam
+  Shape sleeves;  // drawn over the torso with their own seam, down to the wrists
   Shape clothes;  // the whole uniform
-  Shape arms;     // bare arms (female figure), clipped to outside the sleeves
   Shape legs;     // bare legs below a skirt
   Vec2 hands[2];
   float handR;
@@ -63,29 +64,28 @@ Figure BuildFigure(Gender g) {
   Figure f;
   // The uniform is most of the figure, so a prisoner's colour reads at a glance even when it is small.
   if (g == Gender::Male) {
-    Shape chest = Shape::Polygon({{48, 118}, {118, 118}, {124, 172}, {42, 172}}).Offset(12);
-    Shape trousers = Shape::Polygon({{44, 168}, {122, 168}, {120, 199}, {90, 199}, {83, 187}, {76, 199}, {46, 199}})
+    Shape chest = Shape::Polygon({{44, 118}, {122, 118}, {129, 172}, {37, 172}}).Offset(14);
+    Shape trousers = Shape::Polygon({{40, 168}, {126, 168}, {124, 199}, {90, 199}, {83, 187}, {76, 199}, {42, 199}})
                          .Offset(5);
     f.torso = chest | trousers;
-    Shape left = Shape::Tapered({48, 126}, {31, 166}, 17, 13);
+    Shape left = Shape::Tapered({44, 126}, {26, 166}, 17, 13);
     f.sleeves = left | left.MirroredX(kCx);
-    f.hands[0] = {29, 176};
-    f.hands[1] = {137, 176};
+    f.hands[0] = {24, 176};
+    f.hands[1] = {142, 176};
     f.handR = 10.5f;
     f.shoes[0] = Shape::Ellipse({62, 207}, 18, 9);
     f.shoes[1] = f.shoes[0].MirroredX(kCx);
   } else {
-    Shape bodice = Shape::Polygon({{54, 118}, {112, 118}, {108, 148}, {58, 148}}).Offset(11);
-    Shape skirt = Shape::Polygon({{60, 144}, {106, 144}, {130, 192}, {36, 192}}).Offset(8);
+    Shape bodice = Shape::Polygon({{50, 118}, {116, 118}, {112, 148}, {54, 148}}).Offset(13);
+    Shape skirt = Shape::Polygon({{56, 144}, {110, 144}, {136, 194}, {30, 194}}).Offset(8);
     f.torso = bodice.SmoothUnion(skirt, 6);
-    Shape puff = Shape::Circle({48, 128}, 17);
-    f.sleeves = puff | puff.MirroredX(kCx);
-    Shape arm = Shape::Tapered({44, 138}, {34, 166}, 9, 8);
-    f.arms = arm | arm.MirroredX(kCx);
+    // Puffed at the shoulder, fitted down to the wrist.
+    Shape left = Shape::Circle({44, 128}, 17).SmoothUnion(Shape::Tapered({41, 136}, {30, 165}, 11, 9.5f), 4);
+    f.sleeves = left | left.MirroredX(kCx);
     Shape leg = Shape::Capsule({71, 196}, {71, 201}, 6.5f);
     f.legs = leg | leg.MirroredX(kCx);
-    f.hands[0] = {34, 174};
-    f.hands[1] = {132, 174};
+    f.hands[0] = {29, 174};
+    f.hands[1] = {137, 174};
     f.handR = 9.5f;
     f.shoes[0] = Shape::Ellipse({68, 208}, 14, 8);
     f.shoes[1] = f.shoes[0].MirroredX(kCx);
@@ -94,9 +94,12 @@ Figure BuildFigure(Gender g) {
   return f;
 }
 
+// Aliens wear a space suit: its boots and gloves are part of the uniform.
+bool Suited(int race) { return race == 4; }
+
 Shape HeadShape(int race, Gender g) {
   if (race == 3) return Shape::RoundRect({kCx, 72}, {47, 43}, g == Gender::Female ? 34.0f : 20.0f);
-  if (race == 4) return Shape::Ellipse({kCx, 70}, 51, 48);
+  if (race == 4) return Shape::Ellipse({kCx, 72}, 47, 45);
   return Shape::Circle({kCx, 72}, 47);
 }
 
@@ -151,11 +154,10 @@ void DrawClothesDetail(Canvas& c, const Figure& f, int race, Gender g) {
   if (race != 1 && race != 3 && race != 4) c.Fill(f.sleeves & Shape::StripesY(race == 2 ? 20.0f : 16.0f,
                                                                               race == 2 ? 9.0f : 6.5f, 4),
                                                   faint);
-  if (g == Gender::Male) {
-    // Cuffs.
-    Shape cuffs = f.sleeves & (Shape::Circle(f.hands[0], 16) | Shape::Circle(f.hands[1], 16));
-    c.Fill(cuffs, Rgba{0, 0, 0, 0.12f});
-  }
+  // Cuffs.
+  float cuff = g == Gender::Male ? 16.0f : 14.0f;
+  Shape cuffs = f.sleeves & (Shape::Circle(f.hands[0], cuff) | Shape::Circle(f.hands[1], cuff));
+  c.Fill(cuffs, Rgba{0, 0, 0, 0.12f});
   // Soft sheen on the chest.
   Sheen(c, f.torso, Shape::Ellipse({72, 128}, 20, 10), 0.35f);
 }
@@ -296,30 +298,21 @@ void Bangs(Canvas& c, const Shape& head, Rgba hair) {
   c.Fill(fringe, ToonFor(fringe, hair, 3));
 }
 
-void Bandana(Canvas& c, const Shape& head, Rgba cloth, bool knotLeft, Rgba dot) {
-  Shape band = head.Offset(2) & Shape::Polygon({{20, 0}, {146, 0}, {146, 52}, {kCx, 44}, {20, 52}});
-  float kx = knotLeft ? 36 : 130, dir = knotLeft ? -1.0f : 1.0f;
-  Shape knot = Shape::Circle({kx, 50}, 7);
-  Shape tails = Shape::Polygon({{kx, 48}, {kx + dir * 20, 40}, {kx + dir * 16, 54}}).Offset(2) |
-                Shape::Polygon({{kx, 52}, {kx + dir * 12, 70}, {kx + dir * 4, 72}}).Offset(2);
-  Inked(c, tails, ToonFor(tails, Darker(cloth, 0.1f), 3), 4);
-  Inked(c, band, ToonFor(band, cloth, 6), 4.5f);
-  c.Fill(band & Dots(13, 2.2f, {4, 2}), dot);
-  Inked(c, knot, ToonFor(knot, cloth, 3), 4);
-  Sheen(c, band, Shape::Ellipse({62, 30}, 16, 6).Rotated(-0.4f, {62, 30}), 0.25f);
+Shape BandanaBand(const Shape& head) {
+  return head.Offset(2) & Shape::Polygon({{20, 0}, {146, 0}, {146, 57}, {kCx, 50}, {20, 57}});
 }
 
 void Beard(Canvas& c, Rgba hair) {
-  std::vector<Vec2> pts = {{38, 78}};
-  AppendPoints(pts, CubicPoints({38, 78}, {38, 126}, {64, 138}, {kCx, 138}, 12));
-  AppendPoints(pts, CubicPoints({kCx, 138}, {102, 138}, {128, 126}, {128, 78}, 12));
-  AppendPoints(pts, CubicPoints({128, 78}, {118, 92}, {104, 88}, {kCx, 88}, 10));
-  AppendPoints(pts, CubicPoints({kCx, 88}, {62, 88}, {48, 92}, {38, 78}, 10));
+  std::vector<Vec2> pts = {{42, 82}};
+  AppendPoints(pts, CubicPoints({42, 82}, {42, 114}, {64, 123}, {kCx, 123}, 12));
+  AppendPoints(pts, CubicPoints({kCx, 123}, {102, 123}, {124, 114}, {124, 82}, 12));
+  AppendPoints(pts, CubicPoints({124, 82}, {116, 92}, {104, 88}, {kCx, 88}, 10));
+  AppendPoints(pts, CubicPoints({kCx, 88}, {62, 88}, {50, 92}, {42, 82}, 10));
   Shape beard = Shape::Polygon(pts) - Shape::Ellipse({kCx, 104}, 13, 9);
   Inked(c, beard, ToonFor(beard, hair, 6), 4.5f);
   for (int i = 0; i < 5; ++i) {
     float x = 58 + i * 12.5f;
-    c.Fill(Shape::Stroke(QuadPoints({x, 114}, {x + 2, 122}, {x - 1, 130 - std::abs(i - 2) * 3.0f}, 6), 1.2f) & beard,
+    c.Fill(Shape::Stroke(QuadPoints({x, 108}, {x + 2, 113}, {x - 1, 118 - std::abs(i - 2) * 3.0f}, 6), 1.2f) & beard,
            Darker(hair, 0.3f));
   }
   Shape moustache = Shape::Tapered({kCx, 95}, {62, 101}, 6, 3) | Shape::Tapered({kCx, 95}, {104, 101}, 6, 3);
@@ -330,18 +323,10 @@ void BikerSmile(Canvas& c) {
   c.Fill(Shape::Arc({kCx, 100}, 7, 0.35f, kPi - 0.35f, 2.2f), kInk);
 }
 
-// Hair behind the shoulders: only what shows beside the body is drawn.
-void LongHairBack(Canvas& c, const Figure& f, Rgba hair) {
-  Shape back = (Shape::RoundRect({kCx, 96}, {53, 52}, 40) | Shape::Ellipse({kCx, 64}, 54, 44)).Scaled(kHeadScale, kNeck);
-  Shape hidden = f.clothes.Offset(kOutline) | f.arms.Offset(4);
-  c.Fill(back.Offset(kOutline) - hidden, kInk);
-  c.Fill(back - hidden, ToonFor(back, Darker(hair, 0.15f), 6));
-}
-
 void LongHairFront(Canvas& c, const Shape& head, Rgba hair) {
   // Side locks falling over the shoulders, and a swept fringe.
-  std::vector<Vec2> left = CubicPoints({50, 40}, {26, 70}, {30, 130}, {40, 150}, 14);
-  AppendPoints(left, CubicPoints({40, 150}, {54, 140}, {46, 100}, {58, 64}, 12));
+  std::vector<Vec2> left = CubicPoints({50, 40}, {26, 70}, {30, 104}, {38, 118}, 14);
+  AppendPoints(left, CubicPoints({38, 118}, {52, 112}, {46, 92}, {58, 64}, 12));
   Shape lockL = Shape::Polygon(left);
   Shape lockR = lockL.MirroredX(kCx);
   std::vector<Vec2> top = CubicPoints({36, 70}, {30, 20}, {136, 14}, {130, 72}, 16);
@@ -352,8 +337,8 @@ void LongHairFront(Canvas& c, const Shape& head, Rgba hair) {
   c.Fill(all.Offset(4.5f), kInk);
   c.Fill(all, ToonFor(all, hair, 5));
   Sheen(c, fringe, Shape::Ellipse({70, 34}, 18, 6).Rotated(-0.3f, {70, 34}), 0.3f);
-  c.Fill(Shape::Stroke(QuadPoints({44, 80}, {38, 110}, {44, 140}, 10), 1.3f) & lockL, Lighter(hair, 0.15f));
-  c.Fill(Shape::Stroke(QuadPoints({122, 80}, {128, 110}, {122, 140}, 10), 1.3f) & lockR, Lighter(hair, 0.15f));
+  c.Fill(Shape::Stroke(QuadPoints({44, 76}, {38, 96}, {42, 114}, 10), 1.3f) & lockL, Lighter(hair, 0.15f));
+  c.Fill(Shape::Stroke(QuadPoints({122, 76}, {128, 96}, {124, 114}, 10), 1.3f) & lockR, Lighter(hair, 0.15f));
 }
 
 void Sunglasses(Canvas& c, float y) {
@@ -366,18 +351,18 @@ void Sunglasses(Canvas& c, float y) {
          kWhite.WithAlpha(0.7f));
 }
 
-void Tricorn(Canvas& c) {
-  const Rgba felt = Rgba::Hex(0x33303d);
-  const Rgba gold = Rgba::Hex(0xe6b84a);
-  Shape crown = Shape::Ellipse({kCx, 36}, 38, 26);
-  Inked(c, crown, ToonFor(crown, Darker(felt, 0.1f), 5), 4.5f);
+Shape TricornBrim() {
   std::vector<Vec2> pts = QuadPoints({18, 48}, {40, 8}, {kCx, 28}, 12);
   AppendPoints(pts, QuadPoints({kCx, 28}, {126, 8}, {148, 48}, 12));
   AppendPoints(pts, QuadPoints({148, 48}, {kCx, 80}, {18, 48}, 16));
-  Shape brim = Shape::Polygon(pts);
-  Inked(c, brim, ToonFor(brim, felt, 6), 4.5f);
+  return Shape::Polygon(pts);
+}
+
+// The tricorn's gold edge and its skull and bones badge, over the felt.
+void TricornTrim(Canvas& c) {
+  const Rgba gold = Rgba::Hex(0xe6b84a);
+  Shape brim = TricornBrim();
   c.Fill(brim - brim.Offset(-4.5f), gold);
-  // Skull and bones badge.
   Vec2 s{kCx, 42};
   c.Fill(Shape::Capsule(s + Vec2{-10, -6}, s + Vec2{10, 6}, 2.2f) | Shape::Capsule(s + Vec2{-10, 6}, s + Vec2{10, -6}, 2.2f),
          Rgba::Grey(0.92f));
@@ -414,8 +399,8 @@ void Hoops(Canvas& c) {
 void CurlyLocks(Canvas& c, Rgba hair) {
   Shape locks;
   bool first = true;
-  for (int i = 0; i < 4; ++i) {
-    float y = 66 + i * 14.0f;
+  for (int i = 0; i < 3; ++i) {
+    float y = 68 + i * 14.0f;
     Shape pair = Shape::Circle({39 - i * 0.5f, y}, 9) | Shape::Circle({127 + i * 0.5f, y}, 9);
     locks = first ? pair : (locks | pair);
     first = false;
@@ -424,9 +409,9 @@ void CurlyLocks(Canvas& c, Rgba hair) {
   c.Fill(locks, ToonFor(locks, hair, 4));
 }
 
-void RobotHead(Canvas& c, const Shape& head, Gender g) {
+// What shows of the robot behind its casing: the antenna and the ear bolts.
+void RobotBack(Canvas& c, Gender g) {
   bool f = g == Gender::Female;
-  const Rgba glow = f ? Rgba::Hex(0xff86c8) : Rgba::Hex(0x7cf2ff);
   // Antenna behind the head.
   c.Fill(Shape::Capsule({kCx, 36}, {kCx, 16}, 5.5f), kInk);
   c.Fill(Shape::Capsule({kCx, 36}, {kCx, 16}, 2.5f), Rgba::Hex(0x9aa8b6));
@@ -439,18 +424,26 @@ void RobotHead(Canvas& c, const Shape& head, Gender g) {
     Shape bolt = Shape::RoundRect({x, 78}, {7, 13}, 4);
     Inked(c, bolt, ToonFor(bolt, Rgba::Hex(0x7d8c9c), 2), 4);
   }
+}
+
+// The casing is painted in the uniform's colour: a metal sheen, its rim and a forehead seam.
+void RobotCasing(Canvas& c, const Shape& head) {
   Paint metal = paint::LinearStops({60, 28}, {100, 118},
-                                   {{0, Rgba::Hex(0xe3e9f0)}, {0.55f, Rgba::Hex(0xb3c0ce)}, {1, Rgba::Hex(0x8393a4)}});
-  c.Fill(head.Offset(kOutline), kInk);
-  c.Fill(head, metal);
+                                   {{0, Rgba::Grey(0.99f)}, {0.55f, Rgba::Grey(0.86f)}, {1, Rgba::Grey(0.7f)}});
+  c.Fill(head.Offset(1), metal);
   c.Fill(head - head.Offset(-5), Rgba{0, 0, 0, 0.1f});
   Sheen(c, head, Shape::Ellipse({62, 40}, 18, 7).Rotated(-0.4f, {62, 40}), 0.45f);
-  // Rivets at the corners and a forehead seam.
+  c.Fill(Shape::Capsule({66, 52}, {100, 52}, 1.2f), Rgba::Grey(0.62f));
+}
+
+// Over the casing: rivets, the visor with its eyes and the lit smile.
+void RobotFace(Canvas& c, Gender g) {
+  bool f = g == Gender::Female;
+  const Rgba glow = f ? Rgba::Hex(0xff86c8) : Rgba::Hex(0x7cf2ff);
   for (Vec2 p : {Vec2{48, 40}, Vec2{118, 40}, Vec2{48, 108}, Vec2{118, 108}}) {
     c.Fill(Shape::Circle(p, 3.2f), Rgba::Hex(0x7a8898));
     c.Fill(Shape::Circle(p - Vec2{0.8f, 0.8f}, 1.4f), kWhite.WithAlpha(0.7f));
   }
-  c.Fill(Shape::Capsule({66, 52}, {100, 52}, 1.2f), Rgba::Hex(0x8898a8));
   // Visor with glowing eyes.
   Shape visor = Shape::RoundRect({kCx, 78}, {37, 15}, 13);
   c.Fill(visor.Offset(3.5f), kInk);
@@ -527,6 +520,101 @@ void AlienHead(Canvas& c, const Shape& head, Rgba skin, Gender g) {
   }
 }
 
+// --- headwear in the uniform's colour ---------------------------------------------------------
+
+// Bandanas, the biker's helmet, the tricorn and the robot's casing take the prisoner's colour. The
+// clothes layer paints their cloth; the body layer leaves their area open for it, then draws their ink
+// and the trimmings that keep their own colours.
+struct Headwear {
+  std::vector<Shape> parts;   // back to front
+  std::vector<float> shades;  // the grey of each part's cloth
+  Shape Area() const { return parts.empty() ? Shape() : Shape::Union(parts); }
+};
+
+Headwear BandanaWear(const Shape& head, bool knotLeft) {
+  float kx = knotLeft ? 36 : 130, dir = knotLeft ? -1.0f : 1.0f;
+  Shape tails = Shape::Polygon({{kx, 48}, {kx + dir * 20, 40}, {kx + dir * 16, 54}}).Offset(2) |
+                Shape::Polygon({{kx, 52}, {kx + dir * 12, 70}, {kx + dir * 4, 72}}).Offset(2);
+  return {{tails, BandanaBand(head), Shape::Circle({kx, 50}, 7)}, {0.84f, 0.97f, 0.9f}};
+}
+
+// An open-face helmet, down over the ears to the jaw.
+Shape HelmetOpening() { return Shape::Ellipse({kCx, 87}, 37, 37); }
+Shape HelmetShell() {
+  return (Shape::Circle({kCx, 68}, 51) & Shape::HalfPlane({0, 98}, {0, 1})) - HelmetOpening();
+}
+Shape HelmetRim() { return HelmetOpening().Offset(6) & HelmetShell().Offset(2); }
+
+Headwear HeadwearOf(int race, Gender g) {
+  bool fem = g == Gender::Female;
+  Shape head = HeadShape(race, g);
+  switch (race) {
+    case 1:
+      if (fem) return {{HelmetShell(), HelmetRim()}, {0.97f, 0.82f}};
+      return BandanaWear(head, false);
+    case 2:
+      if (fem) return BandanaWear(head, true);
+      return {{Shape::Ellipse({kCx, 36}, 38, 26), TricornBrim()}, {0.8f, 0.97f}};
+    case 3:
+      return {{head}, {1.0f}};
+    default:
+      return {};
+  }
+}
+
+void HeadwearCloth(Canvas& c, int race, Gender g) {
+  Headwear wear = HeadwearOf(race, g);
+  if (race == 3) {
+    RobotCasing(c, wear.parts[0]);
+    return;
+  }
+  for (size_t i = 0; i < wear.parts.size(); ++i) {
+    const Shape& part = wear.parts[i];
+    c.Fill(part.Offset(1), ToonFor(part, Rgba::Grey(wear.shades[i]), 5));
+  }
+  if (race == 1 && g == Gender::Female) {
+    Sheen(c, HelmetShell(), Shape::Ellipse({64, 30}, 18, 8).Rotated(-0.4f, {64, 30}), 0.45f);
+  } else if (race == 2 && g == Gender::Male) {
+    Sheen(c, TricornBrim(), Shape::Ellipse({60, 34}, 16, 5).Rotated(-0.5f, {60, 34}), 0.25f);
+  } else if (!wear.parts.empty()) {
+    Shape band = wear.parts[1];
+    Sheen(c, band, Shape::Ellipse({62, 30}, 16, 6).Rotated(-0.4f, {62, 30}), 0.25f);
+  }
+}
+
+// Ink round parts stacked back to front: each ring hides where a later part lies over it.
+void InkStack(Canvas& c, const std::vector<Shape>& parts, float width) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    Shape ring = parts[i].Offset(width) - parts[i];
+    for (size_t j = i + 1; j < parts.size(); ++j) ring = ring - parts[j];
+    c.Fill(ring, kInk);
+  }
+}
+
+void HeadwearTrim(Canvas& c, int race, Gender g, const Shape& head) {
+  bool fem = g == Gender::Female;
+  switch (race) {
+    case 1:
+      if (fem) {
+        // A racing stripe over the dome and the sunglasses pushed up on it.
+        c.Fill(HelmetShell() & Shape::Rect({kCx - 6, 0}, {kCx + 6, 30}), kWhite.WithAlpha(0.9f));
+        Sunglasses(c, 36);
+      } else {
+        c.Fill(BandanaBand(head) & Dots(13, 2.2f, {4, 2}), kWhite.WithAlpha(0.85f));
+      }
+      break;
+    case 2:
+      if (fem) c.Fill(BandanaBand(head) & Dots(13, 2.2f, {4, 2}), kWhite.WithAlpha(0.9f));
+      else TricornTrim(c);
+      break;
+    case 3:
+      RobotFace(c, g);
+      break;
+    default:
+      break;
+  }
+}
+
 // --- cover -------------------------------------------------------------------------------------
 
 Shape CoverShape() {
@@ -541,17 +629,29 @@ Shape FaceOpening() { return Shape::Ellipse({kCx, 80}, 40, 42); }
 
 void DrawPrisonerClothes(Canvas& c, int race, Gender gender) {
   Figure f = BuildFigure(gender);
-  Shape base = f.torso.Offset(kOutline * 0.5f);
+  Shape base = f.torso.Offset(kUniformOutline * 0.5f);
   c.Fill(base, ClothPaint(base));
   DrawClothesDetail(c, f, race, gender);
   // Carry the cloth under the outline the body layer draws, so no gap shows between them.
-  Shape under = f.clothes.Offset(kOutline * 0.5f) - f.clothes;
+  Shape under = f.clothes.Offset(kUniformOutline * 0.5f) - f.clothes;
   c.Fill(under, Rgba::Grey(0.6f));
-  if (race == 0) {
-    BeginHead(c);
-    RookieCapCloth(c);
-    c.Pop();
+  if (Suited(race)) {
+    // Legs, boots and gloves of the space suit.
+    if (gender == Gender::Female) c.Fill(f.legs.Offset(1), ToonFor(f.legs, Rgba::Grey(0.9f), 3));
+    for (const Shape& boot : f.shoes) {
+      c.Fill(boot.Offset(1), ToonFor(boot, Rgba::Grey(0.88f), 4));
+      Sheen(c, boot, Shape::Ellipse(boot.Bounds().Center() + Vec2{-4, -3}, 7, 3), 0.4f);
+    }
+    for (Vec2 h : f.hands) {
+      Shape glove = Shape::Circle(h, f.handR);
+      c.Fill(glove.Offset(1), ToonFor(glove, Rgba::Grey(0.94f), 3));
+      Sheen(c, glove, Shape::Circle(h + Vec2{-3, -3}, 3.5f), 0.4f);
+    }
   }
+  BeginHead(c);
+  if (race == 0) RookieCapCloth(c);
+  else HeadwearCloth(c, race, gender);
+  c.Pop();
 }
 
 void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
@@ -559,44 +659,51 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
   RaceLook look = LookOf(race, gender);
   bool fem = gender == Gender::Female;
   Shape head = HeadShape(race, gender);
+  Headwear wear = HeadwearOf(race, gender);
 
   // Hair that falls behind the body.
   BeginHead(c);
   if (fem && race == 0) Ponytail(c, look.hair);
+  // Nothing is drawn where the headwear's cloth shows, until its ink goes on.
+  c.PushKeepOut(wear.Area());
   c.Pop();
-  if (fem && race == 1) LongHairBack(c, f, look.hair);  // scaled by itself: it stops at the uniform
 
   // Outline of the uniform: the uniform itself stays clear for the tinted layer underneath.
-  c.Fill(f.clothes.Offset(kOutline) - f.clothes, kInk);
+  c.Fill(f.clothes.Offset(kUniformOutline) - f.clothes, kInk);
   if (fem) {
     Shape legs = f.legs - f.clothes;
-    Inked(c, legs, ToonFor(legs, look.skin, 3), 4);
-    c.Fill(f.clothes.Offset(kOutline) - f.clothes, kInk);
+    if (Suited(race)) c.Fill(legs.Offset(4) - legs, kInk);
+    else Inked(c, legs, ToonFor(legs, look.skin, 3), 4);
+    c.Fill(f.clothes.Offset(kUniformOutline) - f.clothes, kInk);
   }
   for (const Shape& shoe : f.shoes) {
+    if (Suited(race)) {
+      c.Fill(shoe.Offset(4.5f) - shoe, kInk);
+      continue;
+    }
     Inked(c, shoe, ToonFor(shoe, look.shoe, 4), 4.5f);
     Sheen(c, shoe, Shape::Ellipse(shoe.Bounds().Center() + Vec2{-4, -4}, 7, 3), 0.35f);
   }
-  if (fem) {
-    Shape arms = f.arms - f.sleeves;
-    c.Fill(arms.Offset(4) - f.sleeves, kInk);
-    c.Fill(arms, ToonFor(arms, look.skin, 3));
-  }
   for (Vec2 h : f.hands) {
-    SkinPart(c, Shape::Circle(h, f.handR), look.skin, 4);
+    Shape hand = Shape::Circle(h, f.handR);
+    if (Suited(race)) {
+      c.Fill(hand.Offset(4) - hand, kInk);
+      continue;
+    }
+    SkinPart(c, hand, look.skin, 4);
     c.Fill(Shape::Circle(h + Vec2{-3, -3}, 3), kWhite.WithAlpha(0.25f));
   }
 
   BeginHead(c);
   switch (race) {
     case 3:
-      RobotHead(c, head, gender);
+      RobotBack(c, gender);
       break;
     case 4:
       AlienHead(c, head, look.skin, gender);
       break;
     default: {
-      if (!(race == 1 && fem)) Ears(c, look.skin);
+      if (race != 1) Ears(c, look.skin);  // bikers: under the helmet, or hidden in the beard
       HeadBase(c, head, look.skin);
       Rgba brow = Darker(look.hair, 0.2f);
       if (race == 0) {
@@ -608,7 +715,6 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
         if (fem) {
           HumanFace(c, look.skin, brow, true, false);
           LongHairFront(c, head, look.hair);
-          Sunglasses(c, 40);
         } else {
           Vec2 l{67, 77}, r{99, 77};
           Eyes(c, l, r, 6.5f, 8.5f, false);
@@ -616,24 +722,24 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
           Nose(c, look.skin);
           Beard(c, look.hair);
           BikerSmile(c);
-          Bandana(c, head, Rgba::Hex(0x3a4a6e), false, kWhite.WithAlpha(0.85f));
         }
       } else {
         if (fem) {
           CurlyLocks(c, look.hair);
           HumanFace(c, look.skin, brow, true, false);
           Hoops(c);
-          Bandana(c, head, Rgba::Hex(0xcf3a44), true, kWhite.WithAlpha(0.9f));
         } else {
           HumanFace(c, look.skin, brow, false, true);
           PirateMoustache(c, look.hair);
           EyePatch(c);
-          Tricorn(c);
         }
       }
       break;
     }
   }
+  c.PopKeepOut();
+  InkStack(c, wear.parts, race == 3 ? kOutline : 4.5f);
+  HeadwearTrim(c, race, gender, head);
   c.Pop();
 }
 
