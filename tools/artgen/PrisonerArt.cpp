@@ -772,7 +772,9 @@ void DrawCoverBody(Canvas& c) {
   c.Fill(mark, paint::Linear({0, 50}, {0, 112}, Rgba::Grey(1.0f), Rgba::Grey(0.86f)));
 }
 
-Rgba PrisonerSkin(int race) { return LookOf(race, Gender::Male).skin; }
+Rgba PrisonerHand(int race, Rgba clothes) {
+  return Suited(race) ? Rgba::Grey(0.94f) * clothes : LookOf(race, Gender::Male).skin;
+}
 
 void DrawPrisoner(Canvas& c, int race, Gender gender, Rgba clothes) {
   c.SetTint(clothes);

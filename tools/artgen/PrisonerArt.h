@@ -19,8 +19,9 @@ void DrawPrisonerClothes(Canvas& c, int race, Gender gender);
 void DrawCoverClothes(Canvas& c);
 // ... and its face opening with a white question mark.
 void DrawCoverBody(Canvas& c);
-// Skin colour of a race, for hands drawn apart from the figure.
-Rgba PrisonerSkin(int race);
+// Colour of a race's hands drawn apart from the figure: its skin, or the gloves of a suit in the
+// uniform's colour.
+Rgba PrisonerHand(int race, Rgba clothes);
 // Both layers with the clothes tinted, for screens that show prisoners.
 void DrawPrisoner(Canvas& c, int race, Gender gender, Rgba clothes);
 

@@ -498,7 +498,7 @@ void DrawSplash(Canvas& c) {
     Shape cross = Shape::RoundRect({w.x, top + 70}, {half + 2, 9}, 9);
     c.Fill(cross.Offset(4), kInk);
     c.Fill(cross, paint::Linear({0, top + 61}, {0, top + 79}, Rgba::Hex(0xa8b0c0), Rgba::Hex(0x3a3e4a)));
-    Rgba skin = PrisonerSkin(w.race);
+    Rgba skin = PrisonerHand(w.race, w.clothes);
     for (float s : {-1.0f, 1.0f}) {
       Vec2 hand{w.x + s * 68, top + 350};
       Shape fist = Shape::RoundRect(hand, {19, 16}, 12);
