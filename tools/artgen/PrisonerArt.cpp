@@ -94,8 +94,10 @@ Figure BuildFigure(Gender g) {
   return f;
 }
 
-// Aliens wear a space suit: its boots and gloves are part of the uniform.
+// Aliens wear a space suit: its boots and gloves are part of the uniform, in a deeper shade of it.
 bool Suited(int race) { return race == 4; }
+constexpr float kGloveGrey = 0.8f;
+constexpr float kBootGrey = 0.72f;
 
 Shape HeadShape(int race, Gender g) {
   if (race == 3) return Shape::RoundRect({kCx, 72}, {47, 43}, g == Gender::Female ? 34.0f : 20.0f);
@@ -637,14 +639,14 @@ void DrawPrisonerClothes(Canvas& c, int race, Gender gender) {
   c.Fill(under, Rgba::Grey(0.6f));
   if (Suited(race)) {
     // Legs, boots and gloves of the space suit.
-    if (gender == Gender::Female) c.Fill(f.legs.Offset(1), ToonFor(f.legs, Rgba::Grey(0.9f), 3));
+    if (gender == Gender::Female) c.Fill(f.legs.Offset(1), ToonFor(f.legs, Rgba::Grey(kBootGrey), 3));
     for (const Shape& boot : f.shoes) {
-      c.Fill(boot.Offset(1), ToonFor(boot, Rgba::Grey(0.88f), 4));
+      c.Fill(boot.Offset(1), ToonFor(boot, Rgba::Grey(kBootGrey), 4));
       Sheen(c, boot, Shape::Ellipse(boot.Bounds().Center() + Vec2{-4, -3}, 7, 3), 0.4f);
     }
     for (Vec2 h : f.hands) {
       Shape glove = Shape::Circle(h, f.handR);
-      c.Fill(glove.Offset(1), ToonFor(glove, Rgba::Grey(0.94f), 3));
+      c.Fill(glove.Offset(1), ToonFor(glove, Rgba::Grey(kGloveGrey), 3));
       Sheen(c, glove, Shape::Circle(h + Vec2{-3, -3}, 3.5f), 0.4f);
     }
   }
@@ -773,7 +775,7 @@ void DrawCoverBody(Canvas& c) {
 }
 
 Rgba PrisonerHand(int race, Rgba clothes) {
-  return Suited(race) ? Rgba::Grey(0.94f) * clothes : LookOf(race, Gender::Male).skin;
+  return Suited(race) ? Rgba::Grey(kGloveGrey) * clothes : LookOf(race, Gender::Male).skin;
 }
 
 void DrawPrisoner(Canvas& c, int race, Gender gender, Rgba clothes) {
