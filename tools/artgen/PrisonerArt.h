@@ -11,9 +11,11 @@ constexpr int kRaceCount = 5;
 
 enum class Gender { Male, Female };
 
-// Untinted parts: skin, face, hands, feet, the race's features and the dark outline of the uniform.
+// Untinted parts: skin, face, hands, feet, the race's features and the dark outline of the uniform. Where
+// headwear (or an alien's gloves and boots) takes the uniform's colour, only its ink and trimmings.
 void DrawPrisonerBody(Canvas& c, int race, Gender gender);
-// The uniform in white and greys, for the game to tint with the slot's colour.
+// The uniform and the headwear that goes with it in white and greys, for the game to tint with the slot's
+// colour.
 void DrawPrisonerClothes(Canvas& c, int race, Gender gender);
 // Hidden prisoner: a dark hooded cloak ...
 void DrawCoverClothes(Canvas& c);
