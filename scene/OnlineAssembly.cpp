@@ -11,6 +11,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
+#include "scene/UiKit.h"
 #include "services/PlayerAdder.h"
 #include "ui/ScoresPanel.h"
 
@@ -22,86 +23,47 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 
-const Color kInk{0.16f, 0.17f, 0.24f, 1};
-const Color kDim{0, 0, 0, 0.65f};
 const Color kPale{0.55f, 0.56f, 0.62f, 1};
-const Color kGo{0.30f, 0.74f, 0.38f, 1};
-const Color kCalm{0.32f, 0.52f, 0.86f, 1};
-const Color kBack{0.12f, 0.13f, 0.19f, 1};
-const Vector2 kCentre{0.5f, 0.5f};
 constexpr int kLoginCharacters = 24;
 constexpr const char* kLoginHint = "Tap to type a login";
 
-GameObject* Box(GameObject* parent, const std::string& name, Vector2 position, Vector2 size, Vector2 anchor = kCentre) {
-  GameObject* object = parent->CreateChild(name);
-  auto* rect = object->AddComponent<engine::RectTransform>();
-  rect->anchorMin = anchor;
-  rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return object;
-}
-
-GameObject* Fill(GameObject* parent, const std::string& name) {
-  GameObject* object = parent->CreateChild(name);
-  object->AddComponent<engine::RectTransform>()->Stretch();
-  return object;
-}
-
-void Paint(GameObject* object, const std::string& sprite, Color color, bool raycast = true) {
-  auto* image = object->AddComponent<engine::Image>();
-  image->sprite = sprite;
-  image->color = color;
-  image->raycastTarget = raycast;
-}
-
-engine::Text* Label(GameObject* object, const std::string& text, int fontSize, Color color,
-                    engine::TextAlign alignment = engine::TextAlign::Center) {
-  auto* label = object->AddComponent<engine::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->color = color;
-  label->alignment = alignment;
-  return label;
+// The screen builders shared with the rest of the interface, under the names this file reads by.
+GameObject* Box(GameObject* parent, const std::string& name, Vector2 position, Vector2 size,
+                Vector2 anchor = ui::kCentre) {
+  return ui::Node(parent, name, anchor, position, size);
 }
 
 engine::Button* CaptionButton(GameObject* parent, const std::string& name, Vector2 position, const std::string& caption,
                               Color tint, Vector2 size) {
-  GameObject* object = Box(parent, name, position, size);
-  Paint(object, "ui_button", tint);
-  auto* button = object->AddComponent<engine::Button>();
-  Label(Fill(object, name + ".Label"), caption, 56, {1, 1, 1, 1});
-  return button;
+  return ui::TextButton(parent, name, position, caption, tint, size, 56);
 }
 
 void BuildLoginForm(engine::Scene& scene, GameObject* canvas) {
-  GameObject* layer = canvas->CreateChild("LoginCanvas");
-  layer->AddComponent<engine::RectTransform>()->Stretch();
-  layer->AddComponent<engine::Canvas>()->sortingOrder = 25;  // over the menus, under the messages
+  GameObject* layer = ui::Canvas(canvas, "LoginCanvas", 25);  // over the menus, under the messages
 
-  GameObject* form = Fill(layer, "LoginForm");
-  Paint(form, "ui_white", kDim);  // the board takes no taps while the form is up
+  GameObject* form = ui::Stretched(layer, "LoginForm");
+  ui::Picture(form, "ui_white", ui::kDim);  // the board takes no taps while the form is up
   GameObject* panel = Box(form, "LoginForm.Panel", {0, 80}, {900, 820});
-  Paint(panel, "ui_panel", {1, 1, 1, 1});
-  Label(Box(panel, "LoginForm.Title", {0, 300}, {820, 100}), "Choose a login", 68, kInk);
-  Label(Box(panel, "LoginForm.Hint", {0, 200}, {820, 70}), "Your scores go under it", 40, kPale);
+  ui::Picture(panel, "ui_panel", {1, 1, 1, 1});
+  ui::Words(Box(panel, "LoginForm.Title", {0, 300}, {820, 100}), "Choose a login", 68, ui::kInk);
+  ui::Words(Box(panel, "LoginForm.Hint", {0, 200}, {820, 70}), "Your scores go under it", 40, kPale);
 
   GameObject* input = Box(panel, "LoginInput", {0, 60}, {760, 140});
-  Paint(input, "ui_white", {0.93f, 0.94f, 0.97f, 1});
+  ui::Picture(input, "ui_white", {0.93f, 0.94f, 0.97f, 1});
   auto* field = input->AddComponent<engine::InputField>();
   field->characterLimit = kLoginCharacters;
-  engine::Text* shown = Label(Fill(input, "LoginInput.Text"), kLoginHint, 52, kPale);
+  engine::Text* shown = ui::Words(ui::Stretched(input, "LoginInput.Text"), kLoginHint, 52, kPale);
   // The field shows what is typed, or the hint while it is empty.
   engine::Ref<engine::Text> shownRef(shown);
   field->onValueChanged.AddSceneListener([shownRef](std::string text) {
     if (engine::Text* label = shownRef.Get()) {
-      label->color = text.empty() ? kPale : kInk;
+      label->color = text.empty() ? kPale : ui::kInk;
       label->text = text.empty() ? kLoginHint : text;
     }
   });
 
-  engine::Button* confirm = CaptionButton(panel, "LoginConfirm", {0, -120}, "OK", kGo, {560, 150});
-  engine::Button* later = CaptionButton(panel, "LoginLater", {0, -290}, "Later", kCalm, {560, 130});
+  engine::Button* confirm = CaptionButton(panel, "LoginConfirm", {0, -120}, "OK", ui::kGo, {560, 150});
+  engine::Button* later = CaptionButton(panel, "LoginLater", {0, -290}, "Later", ui::kCalm, {560, 130});
 
   auto* adder = form->AddComponent<PlayerAdder>();
   adder->inputField = field;
@@ -117,22 +79,22 @@ void BuildScores(engine::Scene& scene) {
     engine::Debug::LogError("Game scene: the score table needs the MenuPanel and its MainMenu");
     return;
   }
-  engine::Button* open = CaptionButton(main, "ScoresButton", {0, -30}, "Scores", kCalm, {512, 160});
+  engine::Button* open = CaptionButton(main, "ScoresButton", {0, -30}, "Scores", ui::kCalm, {512, 160});
 
-  GameObject* panel = Fill(menu, "ScoresPanel");
-  Paint(panel, "ui_panel", kBack);
+  GameObject* panel = ui::Stretched(menu, "ScoresPanel");
+  ui::Picture(panel, "ui_panel", ui::kBack);
   panel->SetActive(false);
-  Label(Box(panel, "ScoresPanel.Title", {0, -180}, {900, 120}, {0.5f, 1}), "Scores", 80, {1, 1, 1, 1});
+  ui::Words(Box(panel, "ScoresPanel.Title", {0, -180}, {900, 120}, {0.5f, 1}), "Scores", 80, {1, 1, 1, 1});
   auto* scores = panel->AddComponent<ScoresPanel>();
   for (int i = 0; i <= ScoresPanel::TOP_ROWS; ++i) {
     // The last row sits apart: it is the player's own when below the top.
     const float y = -330 - 110.0f * static_cast<float>(i) - (i == ScoresPanel::TOP_ROWS ? 40.0f : 0.0f);
     GameObject* row = Box(panel, "ScoresPanel.Row" + std::to_string(i), {0, y}, {940, 100}, {0.5f, 1});
-    scores->_rows.push_back(Label(row, "", 46, {1, 1, 1, 1}, engine::TextAlign::Left));
+    scores->_rows.push_back(ui::Words(row, "", 46, {1, 1, 1, 1}, engine::TextAlign::Left));
     row->SetActive(false);
   }
-  scores->_status = Label(Box(panel, "ScoresPanel.Status", {0, 0}, {940, 120}), "", 48, {1, 1, 1, 1});
-  engine::Button* back = CaptionButton(panel, "ScoresCloseButton", {0, 160}, "Back", kInk, {512, 160});
+  scores->_status = ui::Words(Box(panel, "ScoresPanel.Status", {0, 0}, {940, 120}), "", 48, {1, 1, 1, 1});
+  engine::Button* back = CaptionButton(panel, "ScoresCloseButton", {0, 160}, "Back", ui::kInk, {512, 160});
   back->gameObject()->GetComponent<engine::RectTransform>()->anchorMin = {0.5f, 0};
   back->gameObject()->GetComponent<engine::RectTransform>()->anchorMax = {0.5f, 0};
 

@@ -408,3 +408,30 @@ TEST(ArtGen, TheUniformIsALargeShareOfEveryFigure) {
     }
   }
 }
+
+// Pictures that show whole prisoners stack the two layers as the game does: the body layer's cut for
+// the cap's cloth must not go through the cloth, nor through what the figure stands in front of.
+TEST(ArtGen, PicturesOfPrisonersHaveNoHoles) {
+  Image splash = Sprite("splash");
+  ASSERT_TRUE(splash.ok);
+  int clear = 0;
+  for (int y = 0; y < splash.height; ++y)
+    for (int x = 0; x < splash.width; ++x) clear += splash.At(x, y)[3] < 255;
+  EXPECT_EQ(clear, 0) << "the splash covers the whole screen";
+  for (const std::string& stem : PrisonerStems()) {
+    SCOPED_TRACE(stem);
+    Image preview = Sprite("preview" + stem.substr(std::string("prisoner").size()));
+    Image body = Sprite(stem + "_body"), clothes = Sprite(stem + "_clothes");
+    ASSERT_TRUE(preview.ok && body.ok && clothes.ok);
+    ASSERT_EQ(preview.width, body.width);
+    ASSERT_EQ(preview.height, body.height);
+    int holes = 0;
+    for (int y = 0; y < body.height; ++y) {
+      for (int x = 0; x < body.width; ++x) {
+        float both = 1 - (1 - Alpha(body, x, y)) * (1 - Alpha(clothes, x, y));
+        if (both - Alpha(preview, x, y) > 0.1f) ++holes;
+      }
+    }
+    EXPECT_EQ(holes, 0) << "the preview lets through what its layers cover";
+  }
+}

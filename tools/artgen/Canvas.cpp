@@ -155,6 +155,22 @@ void Canvas::DrawImage(const Canvas& src, Box dst, float opacity) {
   }
 }
 
+Canvas Canvas::Layer() const {
+  Canvas layer(width_, height_);
+  layer.xf_ = xf_;
+  return layer;
+}
+
+void Canvas::DrawLayer(const Canvas& layer) {
+  if (layer.width_ != width_ || layer.height_ != height_) return;
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    const float* s = &layer.pixels_[i];
+    if (s[3] <= 0.0f) continue;
+    float* px = &pixels_[i];
+    for (int k = 0; k < 4; ++k) px[k] = s[k] + px[k] * (1 - s[3]);
+  }
+}
+
 std::vector<uint8_t> Canvas::ToRgba8() const {
   const size_t count = static_cast<size_t>(width_) * height_;
   std::vector<uint8_t> out(count * 4, 0);

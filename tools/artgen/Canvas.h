@@ -39,6 +39,10 @@ class Canvas {
   void Clear(Rgba color);
   // Bilinear copy of src into the pixel rectangle dst (no transform), composited over.
   void DrawImage(const Canvas& src, Box dst, float opacity = 1.0f);
+  // A clear surface of the same size under the same transform, to paint one part of a picture on by
+  // itself: what that part erases stays within it. DrawLayer puts it back over this one, pixel for pixel.
+  Canvas Layer() const;
+  void DrawLayer(const Canvas& layer);
 
   void Push();
   void Pop();

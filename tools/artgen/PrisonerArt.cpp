@@ -245,7 +245,7 @@ void Ears(Canvas& c, Rgba skin) {
 // --- race features -----------------------------------------------------------------------------
 
 // The rookie's cap is part of the uniform: it takes the prisoner's colour. The body layer cuts its shape
-// out and draws only its ink; the clothes layer under it paints the cloth.
+// out of itself and draws only its ink; the clothes layer under it paints the cloth.
 Shape CapCrown() { return Shape::Ellipse({kCx, 47}, 47, 32) & Shape::HalfPlane({0, 54}, {0, 1}); }
 Shape CapBrim() { return Shape::Ellipse({kCx, 55}, 49, 8.5f); }
 Shape CapButton() { return Shape::Circle({kCx, 16}, 4); }
@@ -779,10 +779,16 @@ Rgba PrisonerHand(int race, Rgba clothes) {
 }
 
 void DrawPrisoner(Canvas& c, int race, Gender gender, Rgba clothes) {
-  c.SetTint(clothes);
-  DrawPrisonerClothes(c, race, gender);
-  c.SetTint({1, 1, 1, 1});
-  DrawPrisonerBody(c, race, gender);
+  // Each layer on its own surface, as the game stacks the two sprites: the body layer clears the cap's
+  // shape for the cloth under it, and on one surface that would cut through the cloth and whatever the
+  // figure stands in front of.
+  Canvas cloth = c.Layer();
+  cloth.SetTint(clothes);
+  DrawPrisonerClothes(cloth, race, gender);
+  c.DrawLayer(cloth);
+  Canvas body = c.Layer();
+  DrawPrisonerBody(body, race, gender);
+  c.DrawLayer(body);
 }
 
 }  // namespace artgen
