@@ -10,17 +10,23 @@
 
 namespace velmora {
 
-void CellHighlight::Start() {
-  bottle_ = GetComponent<Bottle>();
-  if (_glow) glowSprite_ = _glow->GetComponent<engine::SpriteRenderer>();
-}
+void CellHighlight::Start() { bottle_ = GetComponent<Bottle>(); }
 
 bool CellHighlight::IsLit() const { return _glow && _glow->activeSelf(); }
 
+void CellHighlight::MakeGlow() {
+  _glow = gameObject()->CreateChild("Glow");
+  _glow->transform().SetLocalPosition(_glowPosition);
+  glowSprite_ = _glow->AddComponent<engine::SpriteRenderer>();
+  glowSprite_->sprite = "cell_glow";
+  glowSprite_->size = _glowSize;
+}
+
 void CellHighlight::LateUpdate() {
-  if (!_glow) return;
   ElementSwitcher* switcher = ElementSwitcher::Instance();
   const bool selected = switcher && bottle_ && switcher->SelctedBottle() == bottle_.Get();
+  if (selected && !_glow) MakeGlow();
+  if (!_glow) return;
   if (selected != _glow->activeSelf()) {
     _glow->SetActive(selected);
     litFor_ = 0;

@@ -19,21 +19,33 @@ std::string ColorSymbol::SpriteFor(int paletteIndex) { return "symbol_" + std::t
 
 bool ColorSymbol::SymbolShown() const { return _symbol && _symbol->gameObject()->activeInHierarchy(); }
 
+void ColorSymbol::MakeSymbol() {
+  engine::GameObject* holder = gameObject()->CreateChild("Symbol");
+  holder->transform().SetLocalPosition(_symbolPosition);
+  _symbol = holder->AddComponent<engine::SpriteRenderer>();
+  _symbol->size = _symbolSize;
+}
+
 void ColorSymbol::LateUpdate() {
   if (!_draw || !_draw->_ColorSprite) return;
   const int order = _draw->_ColorSprite->sortingOrder + kAboveFigure;
   if (_mark) _mark->sortingOrder = order;
-  if (!_symbol) return;
+  const engine::GameObject* cover = _draw->_hideSprite;
+  const bool hidden = cover && cover->activeSelf();
+  const bool wanted = ColorSymbolsOption::Enabled() && !hidden;
+  if (!wanted && !_symbol) return;  // nothing to show and nothing shown
   const engine::Color colour = _draw->_ColorSprite->color;
   if (!(colour == colour_)) {
     colour_ = colour;
     ColorGenerator* colors = ColorGenerator::colorGenerator();
     index_ = colors ? colors->PaletteIndex(colour) : -1;
-    if (index_ >= 0) _symbol->sprite = SpriteFor(index_);
+    if (index_ >= 0 && _symbol) _symbol->sprite = SpriteFor(index_);
   }
-  const engine::GameObject* cover = _draw->_hideSprite;
-  const bool hidden = cover && cover->activeSelf();
-  const bool show = ColorSymbolsOption::Enabled() && !hidden && index_ >= 0;
+  const bool show = wanted && index_ >= 0;
+  if (show && !_symbol) {
+    MakeSymbol();
+    _symbol->sprite = SpriteFor(index_);
+  }
   engine::GameObject* holder = _symbol->gameObject();
   if (holder->activeSelf() != show) holder->SetActive(show);
   _symbol->sortingOrder = order;

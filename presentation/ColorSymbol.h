@@ -18,8 +18,12 @@ class ColorSymbol final : public engine::Component {
  public:
   // Set by the prisoner template.
   ElementDraw* _draw = nullptr;
-  engine::SpriteRenderer* _symbol = nullptr;  // on its own child of the prisoner
-  engine::SpriteRenderer* _mark = nullptr;    // on a child of the cover group, so it shows with the cover
+  engine::SpriteRenderer* _mark = nullptr;  // on a child of the cover group, so it shows with the cover
+  engine::Vector3 _symbolPosition{0, 0, 0};  // where the symbol sits on the prisoner, and its size
+  engine::Vector2 _symbolSize{1, 1};
+  // On its own child of the prisoner, "Symbol": made the first time the symbol is shown, so a board
+  // played without the colour-blind help carries none.
+  engine::SpriteRenderer* _symbol = nullptr;
 
   // The symbol's sprite for a palette index.
   static std::string SpriteFor(int paletteIndex);
@@ -29,6 +33,8 @@ class ColorSymbol final : public engine::Component {
   void LateUpdate() override;
 
  private:
+  void MakeSymbol();
+
   engine::Color colour_{-1, -1, -1, -1};
   int index_ = -1;
 };

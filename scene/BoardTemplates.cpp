@@ -55,10 +55,8 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     auto* symbols = root->AddComponent<ColorSymbol>();
     symbols->_draw = draw;
     symbols->_mark = AddSprite(mark, "symbol_hidden", {size.x * 0.55f, size.x * 0.55f});
-    engine::GameObject* symbol = root->CreateChild("Symbol");
-    symbol->transform().SetLocalPosition({0, -size.y * 0.2f, 0});
-    symbols->_symbol = AddSprite(symbol, "", {size.x * 0.5f, size.x * 0.5f});
-    symbol->SetActive(false);
+    symbols->_symbolPosition = {0, -size.y * 0.2f, 0};
+    symbols->_symbolSize = {size.x * 0.5f, size.x * 0.5f};
     cover->SetActive(false);
     auto* mask = root->AddComponent<engine::SpriteMask>();
     mask->sprite = data->bodySprite;
@@ -94,11 +92,9 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
     engine::GameObject* root = scene.CreateObject("Bottle", parent);
     AddSprite(root, data->cellSprite, data->cellSize);
     // The light of a selected cell, half a unit beyond its outline on every side.
-    engine::GameObject* glow = root->CreateChild("Glow");
-    glow->transform().SetLocalPosition({data->cellCentre.x, data->cellCentre.y, 0});
-    AddSprite(glow, "cell_glow", {data->cellSize.x + 1, data->cellSize.y + 1});
-    glow->SetActive(false);
-    root->AddComponent<CellHighlight>()->_glow = glow;
+    auto* highlight = root->AddComponent<CellHighlight>();
+    highlight->_glowPosition = {data->cellCentre.x, data->cellCentre.y, 0};
+    highlight->_glowSize = {data->cellSize.x + 1, data->cellSize.y + 1};
     auto* collider = root->AddComponent<engine::BoxCollider2D>();
     collider->size = data->colliderSize;
     collider->offset = data->colliderOffset;
