@@ -90,4 +90,21 @@ class Session {
   velmora::sim::SimDriver driver_{out_, err_};
 };
 
+// A script run through an in-process driver; every dump it printed, in order.
+class ScriptedGame : public ::testing::Test {
+ protected:
+  std::vector<Json> Play(const std::string& script, int status = 0) {
+    out.str("");
+    std::istringstream in(script);
+    EXPECT_EQ(driver.Run(in), status) << err.str();
+    std::vector<Json> dumps;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) dumps.push_back(Json::parse(line));
+    return dumps;
+  }
+
+  std::ostringstream out, err;
+  velmora::sim::SimDriver driver{out, err};
+};
+
 }  // namespace velmora::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/SimDriver.h"
+#include "tests/SimSession.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/services/DevConsole.h"
@@ -67,7 +68,7 @@ TEST(DevConsoleRegistry, RunsCommandsByNameAndRepliesToWhatItCannotRead) {
   EXPECT_EQ(console.Lines().back().kind, engine::DevConsole::Line::Kind::Error);
 }
 
-class ServicesSim : public ::testing::Test {
+class ServicesSim : public velmora::test::ScriptedGame {
  protected:
   void SetUp() override {
     engine::Settings settings;
@@ -75,18 +76,6 @@ class ServicesSim : public ::testing::Test {
     engine::Settings::Use(settings);
   }
   void TearDown() override { engine::Settings::Reset(); }
-  std::vector<Json> Play(const std::string& script, int status = 0) {
-    out.str("");
-    std::istringstream in(script);
-    EXPECT_EQ(driver.Run(in), status) << err.str();
-    std::vector<Json> dumps;
-    std::istringstream lines(out.str());
-    std::string line;
-    while (std::getline(lines, line)) dumps.push_back(Json::parse(line));
-    return dumps;
-  }
-  std::ostringstream out, err;
-  SimDriver driver{out, err};
 };
 
 TEST_F(ServicesSim, DevelopmentBuildShowsTheConsoleAndTopsUpLowCoinsOnly) {

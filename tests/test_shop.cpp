@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/SimDriver.h"
+#include "tests/SimSession.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -27,25 +28,12 @@ using velmora::sim::SimDriver;
 
 namespace {
 
-class ShopSim : public ::testing::Test {
+class ShopSim : public velmora::test::ScriptedGame {
  protected:
-  // Runs the script; returns its dumps.
-  std::vector<Json> Play(const std::string& script) {
-    out.str("");
-    std::istringstream in(script);
-    EXPECT_EQ(driver.Run(in), 0) << err.str();
-    std::vector<Json> dumps;
-    std::istringstream lines(out.str());
-    std::string line;
-    while (std::getline(lines, line)) dumps.push_back(Json::parse(line));
-    return dumps;
-  }
   static std::string Text(const Json& d, const std::string& name) { return d["ui"][name].value("text", ""); }
   static bool Active(const Json& d, const std::string& name) { return d["ui"][name]["active"].get<bool>(); }
   static std::vector<std::string> Alerts(const Json& d) { return d["alerts"].get<std::vector<std::string>>(); }
 
-  std::ostringstream out, err;
-  SimDriver driver{out, err};
 };
 
 const char* kOpenShop = "start\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n";

@@ -7,30 +7,19 @@
 #include <vector>
 
 #include "app/SimDriver.h"
+#include "tests/SimSession.h"
 
 using engine::Json;
 using velmora::sim::SimDriver;
 
 namespace {
 
-class TutorialSim : public ::testing::Test {
+class TutorialSim : public velmora::test::ScriptedGame {
  protected:
-  std::vector<Json> Play(const std::string& script) {
-    out.str("");
-    std::istringstream in(script);
-    EXPECT_EQ(driver.Run(in), 0) << err.str();
-    std::vector<Json> dumps;
-    std::istringstream lines(out.str());
-    std::string line;
-    while (std::getline(lines, line)) dumps.push_back(Json::parse(line));
-    return dumps;
-  }
   static bool On(const Json& d, const std::string& name) { return d["ui"][name]["active"].get<bool>(); }
   static Json Stored(const Json& d, const std::string& key) {
     return d["prefs"].contains(key) ? d["prefs"][key]["int"] : Json();
   }
-  std::ostringstream out, err;
-  SimDriver driver{out, err};
 };
 
 TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
