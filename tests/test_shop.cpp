@@ -24,7 +24,6 @@
 #include "shop/ShopUI.h"
 
 using engine::Json;
-using velmora::sim::SimDriver;
 
 namespace {
 
