@@ -11,7 +11,8 @@
 namespace velmora::sim {
 
 inline engine::Json AdShowJson(const engine::AdShow& show) {
-  return engine::Json::array({show.network, show.adUnit.empty() ? show.placement : show.placement + " " + show.adUnit});
+  return engine::Json::array(
+      {show.network, show.adUnit.empty() ? show.placement : show.placement + " " + show.adUnit});
 }
 
 inline void AddAdsToSim(SimDriver& driver) {
@@ -20,7 +21,8 @@ inline void AddAdsToSim(SimDriver& driver) {
   engine::AdNetworks::ResetAll();
 
   driver.AddCommand("ads", [](const std::vector<std::string>& args, const std::string&, std::string& error) {
-    const std::string usage = "ads first|second ready|not-ready, or ads first|second result finished|skipped|failed";
+    const std::string usage =
+        "ads first|second ready|not-ready, or ads first|second result finished|skipped|failed";
     if (!SimDriver::CheckArgCount(args, 2, 3, usage, error)) return false;
     if (args[0] != "first" && args[0] != "second") {
       error = "ads: expected first or second, got '" + args[0] + "'";

@@ -1,20 +1,20 @@
 #include "app/SimDriver.h"
-#include "app/SimAds.h"
-#include "app/SimGame.h"
-#include "app/SimOnline.h"
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <system_error>
 
+#include "app/SimAds.h"
+#include "app/SimGame.h"
+#include "app/SimOnline.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -67,7 +67,9 @@ std::vector<std::string> Words(const std::string& s) {
   return words;
 }
 
-std::string Quoted(const std::string& s) { return SimDriver::Echo(s); }
+std::string Quoted(const std::string& s) {
+  return SimDriver::Echo(s);
+}
 
 // Editors on some systems start a saved text with a UTF-8 byte-order mark.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -328,43 +330,45 @@ void SimDriver::AddEngineCommands() {
     return true;
   });
 
-  AddCommand("prefs-set", [](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
-    const std::string usage = "prefs-set KEY int|float|string VALUE";
-    if (args.size() < 3) return CheckArgCount(args, 3, 3, usage, error);
-    const std::string& key = args[0];
-    const std::string& type = args[1];
-    if (type == "string") {
-      engine::PlayerPrefs::SetString(key, RestAfter(rest, 2));
-      return true;
-    }
-    if (type != "int" && type != "float") {
-      error = "prefs-set: unknown type " + Quoted(type) + " (int, float or string)";
-      return false;
-    }
-    if (!CheckArgCount(args, 3, 3, usage, error)) return false;
-    if (type == "int") {
-      int value = 0;
-      if (!ParseInt(args[2], value)) {
-        error = "prefs-set: " + Quoted(args[2]) + " is not an int";
-        return false;
-      }
-      engine::PlayerPrefs::SetInt(key, value);
-    } else {
-      float value = 0;
-      if (!ParseFloat(args[2], value)) {
-        error = "prefs-set: " + Quoted(args[2]) + " is not a float";
-        return false;
-      }
-      engine::PlayerPrefs::SetFloat(key, value);
-    }
-    return true;
-  });
+  AddCommand("prefs-set",
+             [](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
+               const std::string usage = "prefs-set KEY int|float|string VALUE";
+               if (args.size() < 3) return CheckArgCount(args, 3, 3, usage, error);
+               const std::string& key = args[0];
+               const std::string& type = args[1];
+               if (type == "string") {
+                 engine::PlayerPrefs::SetString(key, RestAfter(rest, 2));
+                 return true;
+               }
+               if (type != "int" && type != "float") {
+                 error = "prefs-set: unknown type " + Quoted(type) + " (int, float or string)";
+                 return false;
+               }
+               if (!CheckArgCount(args, 3, 3, usage, error)) return false;
+               if (type == "int") {
+                 int value = 0;
+                 if (!ParseInt(args[2], value)) {
+                   error = "prefs-set: " + Quoted(args[2]) + " is not an int";
+                   return false;
+                 }
+                 engine::PlayerPrefs::SetInt(key, value);
+               } else {
+                 float value = 0;
+                 if (!ParseFloat(args[2], value)) {
+                   error = "prefs-set: " + Quoted(args[2]) + " is not a float";
+                   return false;
+                 }
+                 engine::PlayerPrefs::SetFloat(key, value);
+               }
+               return true;
+             });
 
-  AddCommand("prefs-delete-all", [](const std::vector<std::string>& args, const std::string&, std::string& error) {
-    if (!CheckArgCount(args, 0, 0, "prefs-delete-all", error)) return false;
-    engine::PlayerPrefs::DeleteAll();
-    return true;
-  });
+  AddCommand("prefs-delete-all",
+             [](const std::vector<std::string>& args, const std::string&, std::string& error) {
+               if (!CheckArgCount(args, 0, 0, "prefs-delete-all", error)) return false;
+               engine::PlayerPrefs::DeleteAll();
+               return true;
+             });
 
   AddCommand("dump", [this](const std::vector<std::string>& args, const std::string&, std::string& error) {
     if (!CheckArgCount(args, 0, 0, "dump", error)) return false;
@@ -422,20 +426,22 @@ void SimDriver::AddEngineCommands() {
     return true;
   });
 
-  AddCommand("type", [this](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
-    if (!CheckArgCount(args, 1, SIZE_MAX, "type NAME TEXT", error) || !RequireScene(error)) return false;
-    bool found = false;
-    engine::InputField* field = FindControl<engine::InputField>(args[0], found);
-    if (!field) {
-      error = found ? "type: object " + Quoted(args[0]) + " has no input field"
-                    : "type: no object is called " + Quoted(args[0]);
-      return false;
-    }
-    if (field->interactable && field->enabled() && field->gameObject()->activeInHierarchy()) {
-      field->SetText(RestAfter(rest, 1));
-    }
-    return true;
-  });
+  AddCommand("type",
+             [this](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
+               if (!CheckArgCount(args, 1, SIZE_MAX, "type NAME TEXT", error) || !RequireScene(error))
+                 return false;
+               bool found = false;
+               engine::InputField* field = FindControl<engine::InputField>(args[0], found);
+               if (!field) {
+                 error = found ? "type: object " + Quoted(args[0]) + " has no input field"
+                               : "type: no object is called " + Quoted(args[0]);
+                 return false;
+               }
+               if (field->interactable && field->enabled() && field->gameObject()->activeInHierarchy()) {
+                 field->SetText(RestAfter(rest, 1));
+               }
+               return true;
+             });
 }
 
 engine::Json SimDriver::UiMember() const {
@@ -448,21 +454,32 @@ engine::Json SimDriver::UiMember() const {
 
 void SimDriver::AddEngineMembers() {
   // An empty `before` appends: the engine's own members go in their final order.
-  AddDumpMember("frame", [this] { return engine::Json(backend_->frame()); }, "");
-  AddDumpMember("time", [] { return engine::Json(engine::Time::timeAsDouble()); }, "");
-  AddDumpMember("ui", [this] { return UiMember(); }, "");
-  AddDumpMember("sounds", [this] { return engine::Json(backend_->TakeSounds()); }, "");
-  AddDumpMember("vibrations", [this] { return engine::Json(backend_->TakeVibrations()); }, "");
-  AddDumpMember("urls", [this] { return engine::Json(backend_->TakeUrls()); }, "");
-  AddDumpMember("quit", [this] { return engine::Json(backend_->quitRequested()); }, "");
-  AddDumpMember("log", [this] {
-    engine::Json lines = engine::Json::array();
-    for (const auto& line : log_->Take()) {
-      lines.push_back(engine::Json::array({engine::LogLevelName(line.first), line.second}));
-    }
-    return lines;
-  }, "");
-  AddDumpMember("prefs", [] { return engine::PlayerPrefs::Store().Dump(); }, "");
+  AddDumpMember(
+      "frame", [this] { return engine::Json(backend_->frame()); }, "");
+  AddDumpMember(
+      "time", [] { return engine::Json(engine::Time::timeAsDouble()); }, "");
+  AddDumpMember(
+      "ui", [this] { return UiMember(); }, "");
+  AddDumpMember(
+      "sounds", [this] { return engine::Json(backend_->TakeSounds()); }, "");
+  AddDumpMember(
+      "vibrations", [this] { return engine::Json(backend_->TakeVibrations()); }, "");
+  AddDumpMember(
+      "urls", [this] { return engine::Json(backend_->TakeUrls()); }, "");
+  AddDumpMember(
+      "quit", [this] { return engine::Json(backend_->quitRequested()); }, "");
+  AddDumpMember(
+      "log",
+      [this] {
+        engine::Json lines = engine::Json::array();
+        for (const auto& line : log_->Take()) {
+          lines.push_back(engine::Json::array({engine::LogLevelName(line.first), line.second}));
+        }
+        return lines;
+      },
+      "");
+  AddDumpMember(
+      "prefs", [] { return engine::PlayerPrefs::Store().Dump(); }, "");
 }
 
 bool SimDriver::CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,

@@ -75,7 +75,7 @@ class SimDriver {
   static bool CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,
                             const std::string& usage, std::string& error);
   static bool ParseInt(const std::string& word, int& out);
-  static bool ParseFloat(const std::string& word, float& out);  // finite, fits a float
+  static bool ParseFloat(const std::string& word, float& out);    // finite, fits a float
   static bool ParseDouble(const std::string& word, double& out);  // finite
   // The text of `rest` after its first `words` words (and the blanks after them).
   static std::string RestAfter(const std::string& rest, size_t words);

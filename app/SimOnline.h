@@ -13,8 +13,8 @@ namespace velmora::sim {
 
 // Installs a fresh embedded tree in folder (the scene's facade reaches it through the service).
 inline void UseLocalDatabase(const std::string& folder) {
-  engine::RealtimeDatabase::Use(
-      std::make_unique<engine::LocalRealtimeDatabase>((folder.empty() ? std::string(".") : folder) + "/realtime.sqlite"));
+  engine::RealtimeDatabase::Use(std::make_unique<engine::LocalRealtimeDatabase>(
+      (folder.empty() ? std::string(".") : folder) + "/realtime.sqlite"));
 }
 
 // "scores/sam" -> {"scores", "sam"}; "/" is the root. False when a key is not usable.
@@ -43,24 +43,25 @@ inline engine::LocalRealtimeDatabase* SimDatabase(const std::string& command, st
 }
 
 inline void AddOnlineToSim(SimDriver& driver) {
-  driver.AddCommand("remote-set", [](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
-    if (args.size() < 2) {
-      error = "remote-set: usage: remote-set PATH JSON";
-      return false;
-    }
-    engine::DatabasePath path;
-    engine::LocalRealtimeDatabase* local = SimDatabase("remote-set", error);
-    if (!local) return false;
-    if (!ParseDatabasePath(args[0], path, error)) {
-      error = "remote-set: " + error;
-      return false;
-    }
-    if (!local->Set(path, SimDriver::RestAfter(rest, 1), error)) {
-      error = "remote-set: " + error;
-      return false;
-    }
-    return true;
-  });
+  driver.AddCommand("remote-set",
+                    [](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
+                      if (args.size() < 2) {
+                        error = "remote-set: usage: remote-set PATH JSON";
+                        return false;
+                      }
+                      engine::DatabasePath path;
+                      engine::LocalRealtimeDatabase* local = SimDatabase("remote-set", error);
+                      if (!local) return false;
+                      if (!ParseDatabasePath(args[0], path, error)) {
+                        error = "remote-set: " + error;
+                        return false;
+                      }
+                      if (!local->Set(path, SimDriver::RestAfter(rest, 1), error)) {
+                        error = "remote-set: " + error;
+                        return false;
+                      }
+                      return true;
+                    });
   driver.AddCommand("remote-get",
                     [&driver](const std::vector<std::string>& args, const std::string&, std::string& error) {
                       if (!SimDriver::CheckArgCount(args, 1, 1, "remote-get PATH", error)) return false;

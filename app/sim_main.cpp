@@ -1,5 +1,6 @@
 // velmora-sim [--prefs FILE] [--script FILE] [--development]: replays a script on the headless backend.
-//   --development  play as the development build (console shown, start-up coins); default: as a player's build
+//   --development  play as the development build (console shown, start-up coins); default: as a player's
+//   build
 #include <fstream>
 #include <iostream>
 #include <string>

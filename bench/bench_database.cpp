@@ -97,7 +97,11 @@ void BM_SetScoreRoundTrip(benchmark::State& state) {
     game.core->SetScore("sam", steps, 1);
     bool seen = false;
     while (!seen) {
-      auto read = engine::RealtimeDatabase::RootReference().Child("scores").Child("sam").Child("steps").GetValueAsync();
+      auto read = engine::RealtimeDatabase::RootReference()
+                      .Child("scores")
+                      .Child("sam")
+                      .Child("steps")
+                      .GetValueAsync();
       while (!read->IsCompleted()) game.scene->Frame(engine::Time::kFixedStep);
       seen = !read->IsFaulted() && read->Result().Value() == steps;
     }

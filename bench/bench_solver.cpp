@@ -17,7 +17,8 @@ const std::vector<velmora::solver::Board>& Dealt() {
   static const std::vector<velmora::solver::Board> boards = [] {
     std::vector<velmora::solver::Board> out(500);
     std::string error;
-    for (int level = 1; level <= 500; ++level) velmora::DealtBoard(level, out[static_cast<size_t>(level - 1)], error);
+    for (int level = 1; level <= 500; ++level)
+      velmora::DealtBoard(level, out[static_cast<size_t>(level - 1)], error);
     return out;
   }();
   return boards;
@@ -46,8 +47,12 @@ void AllLevels(benchmark::State& state, bool optimal) {
   state.counters["states"] = static_cast<double>(states);
 }
 
-void BM_DecideAllLevels(benchmark::State& state) { AllLevels(state, false); }
-void BM_OptimalAllLevels(benchmark::State& state) { AllLevels(state, true); }
+void BM_DecideAllLevels(benchmark::State& state) {
+  AllLevels(state, false);
+}
+void BM_OptimalAllLevels(benchmark::State& state) {
+  AllLevels(state, true);
+}
 
 }  // namespace
 

@@ -18,7 +18,8 @@ void BackUIControl::Start() {
 
 void BackUIControl::OnDestroy() {
   if (PlayerStat* stat = _playerStat.Get()) {
-    stat->UnsubscribeToBackTurnAmountChanged(engine::Action<int>::Bind<&BackUIControl::SetBackAmountUI>(this));
+    stat->UnsubscribeToBackTurnAmountChanged(
+        engine::Action<int>::Bind<&BackUIControl::SetBackAmountUI>(this));
   }
 }
 

@@ -13,8 +13,8 @@ class PlayerStat;
 
 class BackUIControl : public engine::Component {
  public:
-  engine::Text* _text = nullptr;             // set by the scene assembly
-  engine::GameObject* _adsIcon = nullptr;    // set by the scene assembly
+  engine::Text* _text = nullptr;           // set by the scene assembly
+  engine::GameObject* _adsIcon = nullptr;  // set by the scene assembly
 
   void SetBackAmountUI(int amount);
 

@@ -35,7 +35,9 @@ void BottleAddAds::OnDestroy() {
   registered_ = false;
 }
 
-void BottleAddAds::ShowRewardedVideo() { engine::AdNetworks::Second()->Show(_rewardedVideo); }
+void BottleAddAds::ShowRewardedVideo() {
+  engine::AdNetworks::Second()->Show(_rewardedVideo);
+}
 
 void BottleAddAds::UpdateButton() {
   PlayerStat* player = _playerStat.Get();

@@ -90,7 +90,11 @@ void BottleAdder::AddBotle() {
   AddBottle();
 }
 
-void BottleAdder::OnNextLevel() { gameObject()->SetActive(true); }
-void BottleAdder::OnRestartLevel() { gameObject()->SetActive(true); }
+void BottleAdder::OnNextLevel() {
+  gameObject()->SetActive(true);
+}
+void BottleAdder::OnRestartLevel() {
+  gameObject()->SetActive(true);
+}
 
 }  // namespace velmora

@@ -18,7 +18,7 @@ class PlayerStat;
 
 class BottleAdder : public engine::Component {
  public:
-  engine::Text* _amountText = nullptr;  // set by the scene assembly
+  engine::Text* _amountText = nullptr;   // set by the scene assembly
   engine::GameObject* AdIcon = nullptr;  // set by the scene assembly
   std::string alertMessage = "You used all extra bottle";
   int _stepsToAdd = 10;

@@ -13,7 +13,8 @@ void MenuEnable::SetOrder(int order) {
     if (auto* canvas = label->GetComponent<engine::Canvas>()) {
       canvas->sortingOrder = order;
     } else {
-      engine::Debug::LogError("MenuEnable: the label '" + label->gameObject()->name() + "' has no drawing order of its own");
+      engine::Debug::LogError("MenuEnable: the label '" + label->gameObject()->name() +
+                              "' has no drawing order of its own");
     }
   }
 }

@@ -18,7 +18,9 @@ namespace {
 const engine::Vector3 kSnapshotLift{0, 1000, 0};
 }
 
-void BottleFactory::Start() { playerStat = FindObjectOfType<PlayerStat>(); }
+void BottleFactory::Start() {
+  playerStat = FindObjectOfType<PlayerStat>();
+}
 
 PlayerStat* BottleFactory::Player() const {
   // The player may set up the first level before this component's own start.
@@ -26,12 +28,14 @@ PlayerStat* BottleFactory::Player() const {
   return PlayerStat::Player();
 }
 
-BottleController* BottleFactory::Controller() const { return _bottleController.Get(); }
+BottleController* BottleFactory::Controller() const {
+  return _bottleController.Get();
+}
 
 void BottleFactory::SetSettings(const LevelSettings& s) {
   if (s.AmountInRow * s.ColumnAmount < s.TotalBottleAmount) {
-    engine::Debug::LogError("BottleFactory: level settings refused, " + std::to_string(s.AmountInRow) + " in a row x " +
-                            std::to_string(s.ColumnAmount) + " columns cannot hold " +
+    engine::Debug::LogError("BottleFactory: level settings refused, " + std::to_string(s.AmountInRow) +
+                            " in a row x " + std::to_string(s.ColumnAmount) + " columns cannot hold " +
                             std::to_string(s.TotalBottleAmount) + " bottles");
     return;
   }
@@ -58,7 +62,8 @@ void BottleFactory::SetSettings(int totalAmount) {
 engine::Vector3 BottleFactory::PlaceOf(int index, int row) const {
   const engine::Vector3 anchor = _startPosition->transform().position();
   const int column = _columnAmount > 0 ? index % _columnAmount : 0;
-  return {anchor.x - _gapBottle.x * static_cast<float>(column), anchor.y + _gapBottle.y * static_cast<float>(row), 1};
+  return {anchor.x - _gapBottle.x * static_cast<float>(column),
+          anchor.y + _gapBottle.y * static_cast<float>(row), 1};
 }
 
 engine::Quaternion BottleFactory::RotationOf(int index) {
@@ -70,7 +75,8 @@ engine::Quaternion BottleFactory::RotationOf(int index) {
 void BottleFactory::SetLVL(bool isHideLVL) {
   ClearLVL();
   if (_amountInRow * _columnAmount < _totalAmount) {
-    engine::Debug::LogError("BottleFactory: the grid (_amountInRow x _columnAmount) is too small for the level");
+    engine::Debug::LogError(
+        "BottleFactory: the grid (_amountInRow x _columnAmount) is too small for the level");
     return;
   }
   if (!_startPosition) {
@@ -119,8 +125,8 @@ engine::GameObject* BottleFactory::MakeBottle(engine::GameObject* parent, engine
   return object;
 }
 
-engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, bool isHide, engine::Vector3 position,
-                                                 engine::Quaternion rotation) {
+engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, bool isHide,
+                                                 engine::Vector3 position, engine::Quaternion rotation) {
   engine::Debug::Log("createElement");
   engine::GameObject* object = MakeBottle(parent, position, rotation);
   if (!object) return nullptr;
@@ -135,7 +141,8 @@ engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, boo
   snapshot.position = object->transform().position() + kSnapshotLift;
   snapshot.rotation = object->transform().rotation();
   snapshot.localScale = object->transform().localScale();
-  for (Element* e : bottle->Elements()) snapshot.slots.push_back({e->ElementColor(), e->IsHide(), e->Number()});
+  for (Element* e : bottle->Elements())
+    snapshot.slots.push_back({e->ElementColor(), e->IsHide(), e->Number()});
   _spawnedHub.push_back(std::move(snapshot));
   return object;
 }
@@ -185,7 +192,8 @@ void BottleFactory::Restart() {
     engine::GameObject* old = _spawnedBottles[i].Get();
     if (!old) continue;
     const BottleSnapshot& snapshot = _spawnedHub[i];
-    engine::GameObject* object = MakeBottle(_startPosition.Get(), old->transform().position(), old->transform().rotation());
+    engine::GameObject* object =
+        MakeBottle(_startPosition.Get(), old->transform().position(), old->transform().rotation());
     if (!object) break;
     object->transform().SetLocalScale(snapshot.localScale);
     Bottle* bottle = object->GetComponent<Bottle>();

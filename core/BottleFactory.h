@@ -62,7 +62,8 @@ class BottleFactory : public engine::Component {
   void ClearLVL();
   engine::GameObject* createElement(engine::GameObject* parent, bool isHide, engine::Vector3 position,
                                     engine::Quaternion rotation);
-  engine::GameObject* MakeBottle(engine::GameObject* parent, engine::Vector3 position, engine::Quaternion rotation);
+  engine::GameObject* MakeBottle(engine::GameObject* parent, engine::Vector3 position,
+                                 engine::Quaternion rotation);
   engine::Vector3 PlaceOf(int index, int row) const;
   static engine::Quaternion RotationOf(int index);
   PlayerStat* Player() const;

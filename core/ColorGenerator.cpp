@@ -8,7 +8,9 @@
 
 namespace velmora {
 
-void ColorGenerator::Awake() { instance_ = this; }
+void ColorGenerator::Awake() {
+  instance_ = this;
+}
 
 void ColorGenerator::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
@@ -18,7 +20,9 @@ int ColorGenerator::DrawIndex(engine::RandomGenerator& generator, int n) {
   return n == 1 ? 0 : generator.Range(0, n - 1);
 }
 
-int ColorGenerator::DrawShared(int n) { return n == 1 ? 0 : engine::Random::Range(0, n - 1); }
+int ColorGenerator::DrawShared(int n) {
+  return n == 1 ? 0 : engine::Random::Range(0, n - 1);
+}
 
 bool ColorGenerator::setColorGenerator(int colorsAmount, int elementAmount) {
   PlayerStat* player = PlayerStat::Player();
@@ -104,7 +108,9 @@ void ColorGenerator::SwapColorList(int index1, int index2) {
   std::swap(_colorList[static_cast<size_t>(index1)], _colorList[static_cast<size_t>(index2)]);
 }
 
-bool ColorGenerator::HasNextColor() const { return _currentColorList + 1 < static_cast<int>(_colorList.size()); }
+bool ColorGenerator::HasNextColor() const {
+  return _currentColorList + 1 < static_cast<int>(_colorList.size());
+}
 
 engine::Color ColorGenerator::GetColor() {
   if (!HasNextColor()) {

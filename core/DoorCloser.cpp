@@ -11,9 +11,10 @@ namespace velmora {
 std::shared_ptr<DoorCloser> DoorCloser::Create(Bottle* from, Bottle* to, int moveElementAmount,
                                                std::function<void()> callback) {
   // Closers whose bottles are both gone can never match anything again; let them go.
-  doorClosers_.erase(std::remove_if(doorClosers_.begin(), doorClosers_.end(),
-                                    [](const std::shared_ptr<DoorCloser>& c) { return !c->_from && !c->_to; }),
-                     doorClosers_.end());
+  doorClosers_.erase(
+      std::remove_if(doorClosers_.begin(), doorClosers_.end(),
+                     [](const std::shared_ptr<DoorCloser>& c) { return !c->_from && !c->_to; }),
+      doorClosers_.end());
   std::shared_ptr<DoorCloser> closer(new DoorCloser());
   closer->_from = engine::Ref<Bottle>(from);
   closer->_to = engine::Ref<Bottle>(to);

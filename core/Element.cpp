@@ -72,7 +72,9 @@ void Element::CreateDraw(engine::Color color, bool isHide, int number) {
   draw->SetOrderLayer(_number);
 }
 
-ElementDraw* Element::DrawElement() const { return _drawElement.Get(); }
+ElementDraw* Element::DrawElement() const {
+  return _drawElement.Get();
+}
 
 void Element::UnHide() {
   _isHide = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Bottle.h"
-#include "core/DoorCloser.h"
 #include "core/ColorGeneratorOLD.h"
+#include "core/DoorCloser.h"
 #include "core/Element.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
@@ -31,7 +31,8 @@ std::vector<engine::Ref<Element>> Weak(const std::vector<Element*>& list) {
   return out;
 }
 bool AllAlive(const std::vector<engine::Ref<Element>>& list) {
-  return std::all_of(list.begin(), list.end(), [](const engine::Ref<Element>& e) { return static_cast<bool>(e); });
+  return std::all_of(list.begin(), list.end(),
+                     [](const engine::Ref<Element>& e) { return static_cast<bool>(e); });
 }
 }  // namespace
 
@@ -60,7 +61,9 @@ class ElementSwitcher::HandOverLock {
   bool held_ = true;
 };
 
-void ElementSwitcher::Awake() { instance_ = this; }
+void ElementSwitcher::Awake() {
+  instance_ = this;
+}
 
 void ElementSwitcher::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
@@ -73,7 +76,9 @@ void ElementSwitcher::Start() {
   if (!_pathMaker) engine::Debug::LogError("ElementSwitcher: no PathMaker on its object");
 }
 
-Bottle* ElementSwitcher::SelctedBottle() const { return _selectedHandle ? _selectedBottle : nullptr; }
+Bottle* ElementSwitcher::SelctedBottle() const {
+  return _selectedHandle ? _selectedBottle : nullptr;
+}
 
 void ElementSwitcher::Select(Bottle* bottle) {
   _selectedBottle = bottle;
@@ -210,14 +215,16 @@ void ElementSwitcher::turnBack() {
     _TurnHistory.pop_back();
     return;
   }
-  std::vector<Bottle*> checkBottles{turn.elementsInTo()[0]->ParentBottle(), turn.elementsinFrom()[0]->ParentBottle()};
+  std::vector<Bottle*> checkBottles{turn.elementsInTo()[0]->ParentBottle(),
+                                    turn.elementsinFrom()[0]->ParentBottle()};
   if (PlayerStat* stat = _playerStat.Get()) stat->RemoveBackTurn();
   _TurnHistory.pop_back();
   StartRoutine(MoveBackElements(turn.elementsInTo(), turn.elementsinFrom(), checkBottles),
                {checkBottles[0], checkBottles[1]});
 }
 
-engine::Routine ElementSwitcher::MoveBackElements(std::vector<Element*> fromList, std::vector<Element*> toList,
+engine::Routine ElementSwitcher::MoveBackElements(std::vector<Element*> fromList,
+                                                  std::vector<Element*> toList,
                                                   std::vector<Bottle*> checkBottleList) {
   // Held for the whole hand-over so no move or other undo touches these slots meanwhile.
   HandOverLock lock(this, true);

@@ -1,9 +1,9 @@
 #include "core/SolverBoard.h"
 
 #include "core/Bottle.h"
+#include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
 #include "core/ColorGeneratorOLD.h"
-#include "core/BottleFactory.h"
 #include "core/Element.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

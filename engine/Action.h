@@ -60,8 +60,7 @@ class OnceCallback {
  public:
   OnceCallback() = default;
   template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, OnceCallback>)
-  OnceCallback(F&& fn) : fn_(std::forward<F>(fn)) {}
+  requires(!std::is_same_v<std::decay_t<F>, OnceCallback>) OnceCallback(F&& fn) : fn_(std::forward<F>(fn)) {}
   void operator()(Args... args) {
     if (!fn_) return;
     auto fn = std::move(fn_);

@@ -10,7 +10,8 @@ namespace engine {
 AnimationCurve::AnimationCurve() = default;
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
-  std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
   if (!keys.empty()) keys_ = std::make_shared<const std::vector<Keyframe>>(std::move(keys));
 }
 

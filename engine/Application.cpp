@@ -18,11 +18,14 @@ std::string& DataPath() {
 }
 }  // namespace
 
-RuntimePlatform Application::platform() { return gPlatform ? gPlatform->Platform() : RuntimePlatform::LinuxPlayer; }
+RuntimePlatform Application::platform() {
+  return gPlatform ? gPlatform->Platform() : RuntimePlatform::LinuxPlayer;
+}
 
 bool Application::isEditor() {
   const RuntimePlatform p = platform();
-  return p == RuntimePlatform::LinuxEditor || p == RuntimePlatform::WindowsEditor || p == RuntimePlatform::OSXEditor;
+  return p == RuntimePlatform::LinuxEditor || p == RuntimePlatform::WindowsEditor ||
+         p == RuntimePlatform::OSXEditor;
 }
 
 bool Application::isDevelopmentBuild() {
@@ -30,8 +33,12 @@ bool Application::isDevelopmentBuild() {
   return VELMORA_DEVELOPMENT_BUILD != 0;
 }
 
-void Application::SetDevelopmentBuild(bool value) { gDevelopmentOverride = value ? 1 : 0; }
-void Application::ClearDevelopmentBuildOverride() { gDevelopmentOverride = -1; }
+void Application::SetDevelopmentBuild(bool value) {
+  gDevelopmentOverride = value ? 1 : 0;
+}
+void Application::ClearDevelopmentBuildOverride() {
+  gDevelopmentOverride = -1;
+}
 
 void Application::OpenURL(const std::string& url) {
   if (!gPlatform) {
@@ -68,10 +75,18 @@ std::string Application::EscapeURL(const std::string& text) {
   return out;
 }
 
-void Application::SetPlatform(IPlatform* platform) { gPlatform = platform; }
-IPlatform* Application::GetPlatform() { return gPlatform; }
+void Application::SetPlatform(IPlatform* platform) {
+  gPlatform = platform;
+}
+IPlatform* Application::GetPlatform() {
+  return gPlatform;
+}
 
-std::string Application::dataPath() { return DataPath(); }
-void Application::SetDataPath(std::string path) { DataPath() = path.empty() ? std::string(".") : std::move(path); }
+std::string Application::dataPath() {
+  return DataPath();
+}
+void Application::SetDataPath(std::string path) {
+  DataPath() = path.empty() ? std::string(".") : std::move(path);
+}
 
 }  // namespace engine

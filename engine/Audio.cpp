@@ -6,7 +6,11 @@ namespace {
 IAudioBackend* gBackend = nullptr;
 }
 
-void Audio::SetBackend(IAudioBackend* backend) { gBackend = backend; }
-IAudioBackend* Audio::Backend() { return gBackend; }
+void Audio::SetBackend(IAudioBackend* backend) {
+  gBackend = backend;
+}
+IAudioBackend* Audio::Backend() {
+  return gBackend;
+}
 
 }  // namespace engine

@@ -11,7 +11,9 @@ AudioMixer& AudioMixer::Main() {
   return mixer;
 }
 
-void AudioMixer::ExposeParameter(const std::string& name, float defaultValue) { values_[name] = defaultValue; }
+void AudioMixer::ExposeParameter(const std::string& name, float defaultValue) {
+  values_[name] = defaultValue;
+}
 
 bool AudioMixer::SetFloat(const std::string& name, float value) {
   auto it = values_.find(name);

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-bool AudioSource::CanPlay() const { return isActiveAndEnabled() && !gameObject()->isDestroyed(); }
+bool AudioSource::CanPlay() const {
+  return isActiveAndEnabled() && !gameObject()->isDestroyed();
+}
 
 void AudioSource::Play() {
   if (!CanPlay() || clip.empty()) return;
@@ -33,6 +35,8 @@ void AudioSource::Stop() {
 }
 
 // A disabled source falls silent, and the backend must not keep a pointer to a source about to go.
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-bool Button::IsInteractable() const { return interactable && isActiveAndEnabled(); }
+bool Button::IsInteractable() const {
+  return interactable && isActiveAndEnabled();
+}
 
 void Button::Press() {
   if (!IsInteractable()) {

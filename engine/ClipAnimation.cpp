@@ -46,7 +46,9 @@ float ClipAnimation::ClipLength(const std::string& name) {
   return it == Clips().lengths.end() ? 0.0f : it->second;
 }
 
-bool ClipAnimation::HasClip(const std::string& name) { return Clips().lengths.count(name) != 0; }
+bool ClipAnimation::HasClip(const std::string& name) {
+  return Clips().lengths.count(name) != 0;
+}
 
 void ClipAnimation::ClearClips() {
   Clips().lengths.clear();
@@ -78,7 +80,9 @@ void ClipAnimation::Play(const std::string& name) {
   Play();
 }
 
-void ClipAnimation::Stop() { playing_ = false; }
+void ClipAnimation::Stop() {
+  playing_ = false;
+}
 
 float ClipAnimation::normalizedTime() const {
   if (length_ <= 0) return finished_ ? 1.0f : 0.0f;

@@ -9,11 +9,19 @@ Component::~Component() {
   if (owner_) owner_->scene()->Unregister(this);
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene* Component::scene() const { return owner_->scene(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+Scene* Component::scene() const {
+  return owner_->scene();
+}
+const std::string& Component::name() const {
+  return owner_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
@@ -27,7 +35,9 @@ void Component::SetEnabled(bool value) {
   }
 }
 
-RoutineId Component::StartRoutine(Routine routine) { return owner_->scene()->StartRoutine(this, std::move(routine)); }
+RoutineId Component::StartRoutine(Routine routine) {
+  return owner_->scene()->StartRoutine(this, std::move(routine));
+}
 RoutineId Component::StartRoutine(Routine routine, std::initializer_list<const Object*> tiedTo) {
   std::vector<handles::Id> ties;
   for (const Object* o : tiedTo) {
@@ -35,9 +45,15 @@ RoutineId Component::StartRoutine(Routine routine, std::initializer_list<const O
   }
   return owner_->scene()->StartRoutine(this, std::move(routine), std::move(ties));
 }
-void Component::StopRoutine(RoutineId id) { owner_->scene()->StopRoutine(this, id); }
-void Component::StopAllRoutines() { owner_->scene()->StopAllRoutines(this); }
-bool Component::IsRoutineRunning(RoutineId id) const { return owner_->scene()->IsRoutineRunning(id); }
+void Component::StopRoutine(RoutineId id) {
+  owner_->scene()->StopRoutine(this, id);
+}
+void Component::StopAllRoutines() {
+  owner_->scene()->StopAllRoutines(this);
+}
+bool Component::IsRoutineRunning(RoutineId id) const {
+  return owner_->scene()->IsRoutineRunning(id);
+}
 
 void Component::Destroy(GameObject* object) {
   if (object) object->scene()->Destroy(object);

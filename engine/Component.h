@@ -17,7 +17,17 @@ class Scene;
 class Transform;
 
 // What the draw list and the UI walk need to know of a component without casting it.
-enum class DrawRole : unsigned char { None, Sprite, Mask, WorldText, Image, Text, Canvas, RectTransform, Button };
+enum class DrawRole : unsigned char {
+  None,
+  Sprite,
+  Mask,
+  WorldText,
+  Image,
+  Text,
+  Canvas,
+  RectTransform,
+  Button
+};
 
 class Component : public Object {
  public:
@@ -91,7 +101,8 @@ class Component : public Object {
   bool noLateUpdate_ = false;  // nor a LateUpdate
   size_t sceneIndex_ = 0;
   size_t updateIndex_ = 0;  // slot in the scene's list of components that may have per-frame work
-  int liveRoutines_ = 0;   // lets teardown skip the routine list for the many components without any  // slot in the scene's creation-order list, so removal needs no search
+  int liveRoutines_ = 0;  // lets teardown skip the routine list for the many components without any  // slot
+                          // in the scene's creation-order list, so removal needs no search
 };
 
 }  // namespace engine

@@ -26,7 +26,9 @@ std::string ObjectPath(const GameObject* object) {
 
 namespace {
 
-float Abs(float v) { return v < 0 ? -v : v; }
+float Abs(float v) {
+  return v < 0 ? -v : v;
+}
 
 // Components are tagged with their role when made, so the walk needs no casts.
 template <typename T>

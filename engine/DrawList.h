@@ -26,10 +26,10 @@ struct DrawItem {
   const GameObject* object = nullptr;  // ObjectPath(object) names it
   SpriteName sprite;
   Color color{1, 1, 1, 1};
-  int order = 0;         // sortingOrder (world) or the canvas's sortingOrder (screen)
-  Vector3 position{};    // world position, or the rect centre in canvas units
-  float rotationZ = 0;   // degrees
-  Vector2 size{1, 1};    // world size (sprite size x lossy scale; line height for text), or rect size
+  int order = 0;        // sortingOrder (world) or the canvas's sortingOrder (screen)
+  Vector3 position{};   // world position, or the rect centre in canvas units
+  float rotationZ = 0;  // degrees
+  Vector2 size{1, 1};   // world size (sprite size x lossy scale; line height for text), or rect size
   float fillAmount = 1;
   ImageFillMethod fillMethod = ImageFillMethod::None;
   std::string text;

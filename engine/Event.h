@@ -19,8 +19,7 @@ class Event {
     if (listener) entries_.push_back({++serial_, listener});
   }
   template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, Listener>)
-  Listener AddListener(F&& fn) {
+  requires(!std::is_same_v<std::decay_t<F>, Listener>) Listener AddListener(F&& fn) {
     Listener l = Listener::From(std::forward<F>(fn));
     AddListener(l);
     return l;
@@ -37,7 +36,8 @@ class Event {
   void RemoveAllListeners() { entries_.clear(); }
   size_t Count() const { return entries_.size(); }
   bool Contains(const Listener& listener) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.listener == listener; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.listener == listener; });
   }
 
   void Invoke(Args... args) {
@@ -71,14 +71,12 @@ class ControlEvent {
 
   void AddSceneListener(const Listener& l) { scene_.AddListener(l); }
   template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, Listener>)
-  void AddSceneListener(F&& fn) {
+  requires(!std::is_same_v<std::decay_t<F>, Listener>) void AddSceneListener(F&& fn) {
     scene_.AddListener(std::forward<F>(fn));
   }
   void AddListener(const Listener& l) { code_.AddListener(l); }
   template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, Listener>)
-  Listener AddListener(F&& fn) {
+  requires(!std::is_same_v<std::decay_t<F>, Listener>) Listener AddListener(F&& fn) {
     return code_.AddListener(std::forward<F>(fn));
   }
   void RemoveListener(const Listener& l) { code_.RemoveListener(l); }

@@ -121,7 +121,8 @@ void EventSystem::ProcessPointer(Scene& scene) {
   GameObject* hit = RaycastUI(scene, at);
   if (!hit) return;
   if (wheel != 0) {
-    if (ScrollRect* scroll = hit->GetComponentInParent<ScrollRect>()) scroll->ScrollBy(wheel * scrollUnitsPerWheelStep);
+    if (ScrollRect* scroll = hit->GetComponentInParent<ScrollRect>())
+      scroll->ScrollBy(wheel * scrollUnitsPerWheelStep);
   }
   if (!released) return;
   // The nearest control up the tree takes the tap; one that cannot be pressed still swallows it.

@@ -98,7 +98,8 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
   size_t start = 0;
   while (at) {
     size_t slash = nameOrPath.find('/', start);
-    std::string part = nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string part =
+        nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (const auto& child : at->children_) {
       if (!child->destroyPending_ && child->name_ == part) {
@@ -113,7 +114,9 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
   return const_cast<GameObject*>(at);
 }
 
-GameObject* GameObject::CreateChild(std::string name) { return scene_->CreateObject(std::move(name), this); }
+GameObject* GameObject::CreateChild(std::string name) {
+  return scene_->CreateObject(std::move(name), this);
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();

@@ -16,7 +16,8 @@ class Scene;
 class GameObject;
 // An object's children and components: short lists, kept in small pooled blocks.
 using ObjectList = std::vector<std::unique_ptr<GameObject>, SmallBlockAllocator<std::unique_ptr<GameObject>>>;
-using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
+using ComponentList =
+    std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
 
 class GameObject : public Object {
  public:
@@ -37,7 +38,9 @@ class GameObject : public Object {
 
   GameObject* parent() const { return parent_; }
   size_t childCount() const { return children_.size(); }
-  GameObject* GetChild(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  GameObject* GetChild(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+  }
   const ObjectList& children() const { return children_; }
   size_t siblingIndex() const;
   // Re-parents; with worldPositionStays the world pose is kept. Null moves it to the scene root.

@@ -14,13 +14,27 @@ struct PointerState {
 PointerState gPointer;
 }  // namespace
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && gPointer.down; }
-bool Input::GetMouseButton(int button) { return button == 0 && gPointer.held; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && gPointer.up; }
-Vector3 Input::mousePosition() { return Vector3(gPointer.position); }
-float Input::mouseScrollDelta() { return gPointer.scroll; }
-bool Input::GetBackDown() { return gPointer.back; }
-void Input::FeedBack() { gPointer.back = true; }
+bool Input::GetMouseButtonDown(int button) {
+  return button == 0 && gPointer.down;
+}
+bool Input::GetMouseButton(int button) {
+  return button == 0 && gPointer.held;
+}
+bool Input::GetMouseButtonUp(int button) {
+  return button == 0 && gPointer.up;
+}
+Vector3 Input::mousePosition() {
+  return Vector3(gPointer.position);
+}
+float Input::mouseScrollDelta() {
+  return gPointer.scroll;
+}
+bool Input::GetBackDown() {
+  return gPointer.back;
+}
+void Input::FeedBack() {
+  gPointer.back = true;
+}
 
 void Input::FeedPointer(Vector2 screenPixels, bool down) {
   gPointer.position = screenPixels;
@@ -29,7 +43,9 @@ void Input::FeedPointer(Vector2 screenPixels, bool down) {
   gPointer.held = down;
 }
 
-void Input::FeedScroll(float delta) { gPointer.scroll += delta; }
+void Input::FeedScroll(float delta) {
+  gPointer.scroll += delta;
+}
 
 void Input::EndFrame() {
   gPointer.down = false;
@@ -38,6 +54,8 @@ void Input::EndFrame() {
   gPointer.back = false;
 }
 
-void Input::Reset() { gPointer = PointerState{}; }
+void Input::Reset() {
+  gPointer = PointerState{};
+}
 
 }  // namespace engine

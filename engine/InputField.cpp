@@ -15,7 +15,9 @@ std::string InputField::Truncate(const std::string& value, int limit) {
   return value;
 }
 
-void InputField::SetTextWithoutNotify(const std::string& value) { text = Truncate(value, characterLimit); }
+void InputField::SetTextWithoutNotify(const std::string& value) {
+  text = Truncate(value, characterLimit);
+}
 
 void InputField::SetText(const std::string& value) {
   std::string next = Truncate(value, characterLimit);
@@ -24,6 +26,8 @@ void InputField::SetText(const std::string& value) {
   onValueChanged.Invoke(text);
 }
 
-void InputField::EndEdit() { onEndEdit.Invoke(text); }
+void InputField::EndEdit() {
+  onEndEdit.Invoke(text);
+}
 
 }  // namespace engine

@@ -58,7 +58,9 @@ class ThreadJobRunner final : public IJobRunner {
 
 }  // namespace
 
-void Jobs::Use(std::unique_ptr<IJobRunner> runner) { Current() = std::move(runner); }
+void Jobs::Use(std::unique_ptr<IJobRunner> runner) {
+  Current() = std::move(runner);
+}
 
 void Jobs::Submit(std::function<void()> job) {
   if (IJobRunner* runner = Current().get()) {
@@ -68,6 +70,8 @@ void Jobs::Submit(std::function<void()> job) {
   }
 }
 
-std::unique_ptr<IJobRunner> MakeThreadJobRunner() { return std::make_unique<ThreadJobRunner>(); }
+std::unique_ptr<IJobRunner> MakeThreadJobRunner() {
+  return std::make_unique<ThreadJobRunner>();
+}
 
 }  // namespace engine

@@ -175,13 +175,14 @@ std::string Number(double value) {
 
 }  // namespace
 
-std::string OutOfRange(const std::string& where, const std::string& field, double min, double max, double value) {
+std::string OutOfRange(const std::string& where, const std::string& field, double min, double max,
+                       double value) {
   return where + ": field '" + field + "' must be from " + Number(min) + " to " + Number(max) + " (it is " +
          Number(value) + ")";
 }
 
-bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max, std::string& error,
-               const std::string& where) {
+bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max,
+               std::string& error, const std::string& where) {
   float value = 0;
   if (!ReadField(obj, field, value, error, where)) return false;
   if (!(value >= min && value <= max)) {
@@ -218,7 +219,8 @@ bool ReadField(const Json& obj, const std::string& field, std::string& out, std:
   return true;
 }
 
-bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error, const std::string& where) {
+bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error,
+                const std::string& where) {
   Json value;
   if (!ReadField(obj, field, value, error, where)) return false;
   if (!value.is_object()) {

@@ -38,15 +38,17 @@ bool ReadField(const Json& obj, const std::string& field, std::string& out, std:
                const std::string& where);
 // A number from min to max, both included; outside it, "<where>: field '<field>' must be from <min> to
 // <max> (it is <value>)". For values that parse but make no sense: a camera size of 0, a time of 1e38.
-bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max, std::string& error,
-               const std::string& where);
+bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max,
+               std::string& error, const std::string& where);
 // The message of a value outside [min, max], for checks that are not on a single field.
-std::string OutOfRange(const std::string& where, const std::string& field, double min, double max, double value);
+std::string OutOfRange(const std::string& where, const std::string& field, double min, double max,
+                       double value);
 // Any value, copied as it is.
 bool ReadField(const Json& obj, const std::string& field, Json& out, std::string& error,
                const std::string& where);
 // A member that must itself be an object (a section of a data file).
-bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error, const std::string& where);
+bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error,
+                const std::string& where);
 // An array of numbers.
 bool ReadField(const Json& obj, const std::string& field, std::vector<float>& out, std::string& error,
                const std::string& where);

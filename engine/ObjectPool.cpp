@@ -1,7 +1,7 @@
-// Memory for scene objects, components and their short lists: free lists by size class (16-byte steps up to 1 KiB), filled
-// from 64 KiB blocks. A freed object's memory goes back to its list and is handed to the next object of
-// that size, so laying out a level reuses what the last one left; weak handles name a handle slot with a
-// generation, never an address, so reuse cannot make an old handle match. Blocks are kept for the life
+// Memory for scene objects, components and their short lists: free lists by size class (16-byte steps up to 1
+// KiB), filled from 64 KiB blocks. A freed object's memory goes back to its list and is handed to the next
+// object of that size, so laying out a level reuses what the last one left; weak handles name a handle slot
+// with a generation, never an address, so reuse cannot make an old handle match. Blocks are kept for the life
 // of the program. Sanitizer builds use the plain allocator so they still see every use after free.
 #include <cstdlib>
 #include <new>
@@ -22,8 +22,12 @@ namespace engine {
 
 #ifdef VELMORA_PLAIN_OBJECT_ALLOCATION
 
-void* smallblocks::Allocate(std::size_t bytes) { return ::operator new(bytes); }
-void smallblocks::Free(void* memory, std::size_t) { ::operator delete(memory); }
+void* smallblocks::Allocate(std::size_t bytes) {
+  return ::operator new(bytes);
+}
+void smallblocks::Free(void* memory, std::size_t) {
+  ::operator delete(memory);
+}
 
 #else
 
@@ -100,7 +104,11 @@ void smallblocks::Free(void* memory, std::size_t size) {
 
 #endif
 
-void* Object::operator new(std::size_t size) { return smallblocks::Allocate(size); }
-void Object::operator delete(void* memory, std::size_t size) { smallblocks::Free(memory, size); }
+void* Object::operator new(std::size_t size) {
+  return smallblocks::Allocate(size);
+}
+void Object::operator delete(void* memory, std::size_t size) {
+  smallblocks::Free(memory, size);
+}
 
 }  // namespace engine

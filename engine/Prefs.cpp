@@ -1,7 +1,6 @@
 #include "engine/Prefs.h"
 
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,8 +188,9 @@ std::string CheckHeader(const std::string& path) {
 std::string CheckForeign(sqlite3* db, int* code) {
   *code = SQLITE_OK;
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                              -1, &statement, nullptr);
+  int rc = sqlite3_prepare_v2(
+      db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1, &statement,
+      nullptr);
   std::string problem;
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   if (rc == SQLITE_ROW) {
@@ -207,7 +207,8 @@ std::string CheckForeign(sqlite3* db, int* code) {
 // Looks at an existing file without writing to it: a bad file is moved aside exactly as it was, and a
 // read-write connection would fold a WAL lying beside it into it on close.
 Attempt Inspect(const std::string& path) {
-  if (std::string header = CheckHeader(path); !header.empty()) return Failed(nullptr, SQLITE_OK, true, header);
+  if (std::string header = CheckHeader(path); !header.empty())
+    return Failed(nullptr, SQLITE_OK, true, header);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   if (rc != SQLITE_OK) return FailedWithMessage(db, rc);
@@ -231,7 +232,8 @@ std::string WriteBlocker(const std::string& path, bool existed) {
   std::error_code ec;
   if (!fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
   if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
-  if (existed && ::access(path.c_str(), W_OK) != 0) return std::string("cannot write it: ") + std::strerror(errno);
+  if (existed && ::access(path.c_str(), W_OK) != 0)
+    return std::string("cannot write it: ") + std::strerror(errno);
   if (::access(folder.c_str(), W_OK) != 0) {
     return "cannot write in the folder " + folder.string() + ": " + std::strerror(errno);
   }
@@ -382,7 +384,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::InMemory() {
   return store;
 }
 
-std::unique_ptr<PreferencesStore> PreferencesStore::Fallback(const std::string& path, const std::string& reason) {
+std::unique_ptr<PreferencesStore> PreferencesStore::Fallback(const std::string& path,
+                                                             const std::string& reason) {
   Debug::LogError("Preferences: cannot use " + path + " (" + reason +
                   "); preferences are kept in memory for this session and progress is not saved");
   std::unique_ptr<PreferencesStore> store = InMemory();
@@ -397,7 +400,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::ReadOnlyCopy(const std::stri
   sqlite3* file = nullptr;
   sqlite3_stmt* rows = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(rows);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     // A journal-mode WAL file needs its shared-memory file, which a read-only folder cannot take; the
@@ -407,7 +411,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::ReadOnlyCopy(const std::stri
     sqlite3_close_v2(file);
     file = nullptr;
     rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(rows);
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -455,8 +460,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path
     if (!existed) return Fallback(path, blocker);
     Attempt inspected = Inspect(path);
     if (inspected.invalid) {
-      return Fallback(path, "not a valid preferences store (" + inspected.reason + ") and cannot be moved aside: " +
-                                blocker);
+      return Fallback(path, "not a valid preferences store (" + inspected.reason +
+                                ") and cannot be moved aside: " + blocker);
     }
     return readOnly(blocker);
   }
@@ -472,7 +477,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path
                     "); moved it to " + aside + " and started empty");
     attempt = OpenFile(path, false);
   }
-  if (attempt.db == nullptr && existed && attempt.reason == "read-only") return readOnly("a read-only medium");
+  if (attempt.db == nullptr && existed && attempt.reason == "read-only")
+    return readOnly("a read-only medium");
   if (attempt.db == nullptr) return Fallback(path, attempt.reason);
 
   std::unique_ptr<PreferencesStore> store(new PreferencesStore(attempt.db, path, false));

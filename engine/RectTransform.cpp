@@ -7,7 +7,9 @@ namespace engine {
 
 namespace {
 
-Rect FullCanvas() { return {0, 0, Canvas::referenceResolution.x, Canvas::referenceResolution.y}; }
+Rect FullCanvas() {
+  return {0, 0, Canvas::referenceResolution.x, Canvas::referenceResolution.y};
+}
 
 }  // namespace
 
@@ -45,7 +47,9 @@ Rect RectTransform::CanvasRectOf(const GameObject* object) {
   return rt ? Layout(*rt, parent) : parent;
 }
 
-Rect RectTransform::CanvasRect() const { return CanvasRectOf(gameObject()); }
+Rect RectTransform::CanvasRect() const {
+  return CanvasRectOf(gameObject());
+}
 
 void RectTransform::Stretch() {
   anchorMin = {0, 0};

@@ -20,8 +20,8 @@ class Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double target = 0;              // game or real time to resume at
-    int yieldFrame = 0;             // frame in which the routine went to sleep
+    double target = 0;   // game or real time to resume at
+    int yieldFrame = 0;  // frame in which the routine went to sleep
     std::function<bool()> condition;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -94,7 +94,9 @@ struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { detail::MarkWait(h.promise(), WaitKind::Until, 0, std::move(condition)); }
+  void await_suspend(Routine::Handle h) {
+    detail::MarkWait(h.promise(), WaitKind::Until, 0, std::move(condition));
+  }
   void await_resume() const noexcept {}
 };
 

@@ -2,6 +2,14 @@
 
 namespace engine {
 
-enum class RuntimePlatform { Android, IPhonePlayer, LinuxEditor, LinuxPlayer, WindowsEditor, OSXEditor, WebGLPlayer };
+enum class RuntimePlatform {
+  Android,
+  IPhonePlayer,
+  LinuxEditor,
+  LinuxPlayer,
+  WindowsEditor,
+  OSXEditor,
+  WebGLPlayer
+};
 
 }  // namespace engine

@@ -275,7 +275,8 @@ RoutineId Scene::StartRoutine(Component* owner, Routine routine, std::vector<han
   Routine::Handle h = routine.Release();
   if (!h) return {};
   if (!owner || owner->destroyPending_ || !owner->owner_->activeInHierarchy()) {
-    Debug::LogError("Routine couldn't be started because the object '" + (owner ? owner->name() : std::string("?")) +
+    Debug::LogError("Routine couldn't be started because the object '" +
+                    (owner ? owner->name() : std::string("?")) +
                     (owner && owner->destroyPending_ ? "' is being destroyed" : "' is inactive"));
     h.destroy();
     return {};

@@ -73,7 +73,9 @@ void SceneManager::Register(int buildIndex, const std::string& name, Builder bui
   S().registry[buildIndex] = {name, std::move(builder)};
 }
 
-bool SceneManager::IsRegistered(int buildIndex) { return S().registry.count(buildIndex) != 0; }
+bool SceneManager::IsRegistered(int buildIndex) {
+  return S().registry.count(buildIndex) != 0;
+}
 
 void SceneManager::LoadScene(int buildIndex) {
   State& s = S();
@@ -100,9 +102,13 @@ void SceneManager::LoadNow(int buildIndex) {
   Build(buildIndex);
 }
 
-Scene* SceneManager::Current() { return S().current; }
+Scene* SceneManager::Current() {
+  return S().current;
+}
 
-bool SceneManager::HasPendingLoad() { return S().hasPending; }
+bool SceneManager::HasPendingLoad() {
+  return S().hasPending;
+}
 
 void SceneManager::RunFrame(double unscaledDelta) {
   State& s = S();

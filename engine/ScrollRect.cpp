@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/Time.h"
 #include "engine/RectTransform.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -92,4 +92,3 @@ void ScrollRect::Update() {
 }
 
 }  // namespace engine
-

@@ -19,7 +19,17 @@ namespace {
 constexpr int kMaxSettingsNesting = 4;
 constexpr float kMaxAdLoadSeconds = 60.0f;
 
-enum class Kind { AdUnit, GameId, Flag, Seconds, Fraction, DatabaseServer, Password, MailAddress, DocumentDatabase };
+enum class Kind {
+  AdUnit,
+  GameId,
+  Flag,
+  Seconds,
+  Fraction,
+  DatabaseServer,
+  Password,
+  MailAddress,
+  DocumentDatabase
+};
 
 struct Field {
   const char* name;
@@ -71,8 +81,12 @@ const char* FormOf(Kind kind) {
   return "a value";
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsAlnum(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool AllDigits(const std::string& s, size_t count) {
   if (s.size() != count) return false;
@@ -82,7 +96,9 @@ bool AllDigits(const std::string& s, size_t count) {
   return true;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool HasControlOrBlank(const std::string& s) {
   for (unsigned char c : s) {
@@ -185,7 +201,8 @@ bool Apply(const Field& field, const Json& value, Settings& out) {
 std::string Shown(const Field& field, const Json& value) {
   if (field.kind == Kind::Password) return "";
   std::string text = value.is_string() ? value.get<std::string>() : ToCompactJson(value);
-  if (field.kind == Kind::DocumentDatabase || field.kind == Kind::DatabaseServer) text = RedactConnectionString(text);
+  if (field.kind == Kind::DocumentDatabase || field.kind == Kind::DatabaseServer)
+    text = RedactConnectionString(text);
   if (text.size() > 80) text = text.substr(0, 80) + "...";
   return " (got " + (value.is_string() ? ToCompactJson(Json(text)) : text) + ")";
 }
@@ -210,7 +227,8 @@ bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
   std::string text;
   if (!ReadFile(path, text)) {
     std::error_code ec;
-    if (required || std::filesystem::exists(path, ec)) load.errors.push_back(path + ": cannot read the settings file");
+    if (required || std::filesystem::exists(path, ec))
+      load.errors.push_back(path + ": cannot read the settings file");
     return false;
   }
   Json root;
@@ -263,7 +281,9 @@ bool IsAdUnitId(const std::string& text) {
   return AllDigits(text.substr(slash + 1), 10);
 }
 
-bool IsGameId(const std::string& text) { return AllDigits(text, 7); }
+bool IsGameId(const std::string& text) {
+  return AllDigits(text, 7);
+}
 
 bool ParseDatabaseServer(const std::string& text, std::string& host, int& port) {
   const std::string scheme = "redis://";
@@ -277,7 +297,8 @@ bool ParseDatabaseServer(const std::string& text, std::string& host, int& port) 
     name = rest.substr(1, close - 1);
     if (name.empty()) return false;
     for (char c : name) {
-      if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' && c != '.') return false;
+      if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' && c != '.')
+        return false;
     }
     colon = close + 1;
   } else {
@@ -307,14 +328,16 @@ bool IsDatabaseServer(const std::string& text) {
 
 bool IsMailAddress(const std::string& text) {
   const size_t at = text.find('@');
-  if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos || text.size() > 254) return false;
+  if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos || text.size() > 254)
+    return false;
   for (size_t i = 0; i < at; ++i) {
     const char c = text[i];
     if (!IsAlnum(c) && c != '.' && c != '_' && c != '%' && c != '+' && c != '-') return false;
   }
   const std::string domain = text.substr(at + 1);
   const size_t dot = domain.rfind('.');
-  if (!IsHostName(domain) || dot == std::string::npos || dot == 0 || domain.size() - dot - 1 < 2) return false;
+  if (!IsHostName(domain) || dot == std::string::npos || dot == 0 || domain.size() - dot - 1 < 2)
+    return false;
   for (size_t i = dot + 1; i < domain.size(); ++i) {
     if (!IsAlnum(domain[i]) || IsDigit(domain[i])) return false;
   }
@@ -363,7 +386,8 @@ std::string Settings::Describe() const {
       if (f.kind == Kind::Password) {
         out << (value.empty() ? "(none)" : "(set)");
       } else if (value.empty()) {
-        out << (f.kind == Kind::DatabaseServer || f.kind == Kind::DocumentDatabase ? "(embedded)" : "(empty)");
+        out << (f.kind == Kind::DatabaseServer || f.kind == Kind::DocumentDatabase ? "(embedded)"
+                                                                                   : "(empty)");
       } else if (f.kind == Kind::DocumentDatabase || f.kind == Kind::DatabaseServer) {
         out << RedactConnectionString(value);
       } else {
@@ -397,7 +421,9 @@ std::string Settings::EnvName(const std::string& name) {
   return out;
 }
 
-const Settings& Settings::Current() { return Holder(); }
+const Settings& Settings::Current() {
+  return Holder();
+}
 
 void Settings::Use(Settings settings) {
   Holder() = std::move(settings);
@@ -411,7 +437,9 @@ void Settings::Reset() {
   IsInstalled() = false;
 }
 
-bool Settings::Installed() { return IsInstalled(); }
+bool Settings::Installed() {
+  return IsInstalled();
+}
 
 EnvLookup ProcessEnvironment() {
   return [](const std::string& name) -> std::optional<std::string> {
@@ -420,7 +448,8 @@ EnvLookup ProcessEnvironment() {
   };
 }
 
-SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& overrideFile, const EnvLookup& env) {
+SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& overrideFile,
+                          const EnvLookup& env) {
   SettingsLoad load;
   // Until the defaults file says otherwise every setting is unusable: no id is built in.
   for (const Field& f : Fields()) Invalidate(f, load.settings);
@@ -443,13 +472,15 @@ SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& ov
     for (const std::string& e : load.errors) {
       if (e.find("'" + std::string(f.name) + "'") != std::string::npos) reported = true;
     }
-    if (!reported) load.errors.push_back(std::string("settings: setting '") + f.name + "' is not set anywhere");
+    if (!reported)
+      load.errors.push_back(std::string("settings: setting '") + f.name + "' is not set anywhere");
   }
   return load;
 }
 
 void Settings::LoadAtStart(const std::string& defaultsFile) {
-  const std::string overrideFile = (std::filesystem::path(Application::dataPath()) / "settings.json").string();
+  const std::string overrideFile =
+      (std::filesystem::path(Application::dataPath()) / "settings.json").string();
   SettingsLoad load = LoadSettings(defaultsFile, overrideFile, ProcessEnvironment());
   for (const std::string& e : load.errors) Debug::LogError("Settings: " + e);
   for (const std::string& w : load.warnings) Debug::LogWarning("Settings: " + w);

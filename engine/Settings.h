@@ -78,7 +78,8 @@ EnvLookup ProcessEnvironment();
 // The three layers. A missing defaults file is an error (every setting then unusable); a missing data
 // folder file is normal; a data folder file that is broken JSON or not an object is an error naming it,
 // and none of its values are taken.
-SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& overrideFile, const EnvLookup& env);
+SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& overrideFile,
+                          const EnvLookup& env);
 
 // The connection string with any password and query replaced, for logs.
 std::string RedactConnectionString(const std::string& text);

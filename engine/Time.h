@@ -6,9 +6,9 @@ class Time {
  public:
   static constexpr double kFixedStep = 1.0 / 60.0;
 
-  static float deltaTime() { return static_cast<float>(delta_); }          // scaled
+  static float deltaTime() { return static_cast<float>(delta_); }  // scaled
   static float unscaledDeltaTime() { return static_cast<float>(unscaledDelta_); }
-  static float time() { return static_cast<float>(time_); }                // scaled game seconds
+  static float time() { return static_cast<float>(time_); }  // scaled game seconds
   static double timeAsDouble() { return time_; }
   static float realtimeSinceStartup() { return static_cast<float>(realtime_); }
   static double realtimeAsDouble() { return realtime_; }

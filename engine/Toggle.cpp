@@ -5,7 +5,9 @@
 
 namespace engine {
 
-bool Toggle::IsInteractable() const { return interactable && isActiveAndEnabled(); }
+bool Toggle::IsInteractable() const {
+  return interactable && isActiveAndEnabled();
+}
 
 void Toggle::SetIsOn(bool value) {
   if (isOn == value) return;

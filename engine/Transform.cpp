@@ -34,7 +34,8 @@ void Transform::Recompute() const {
     const float* a = p.linear;
     for (int c = 0; c < 3; ++c) {
       for (int r = 0; r < 3; ++r) {
-        world_.linear[c * 3 + r] = a[r] * local[c * 3] + a[3 + r] * local[c * 3 + 1] + a[6 + r] * local[c * 3 + 2];
+        world_.linear[c * 3 + r] =
+            a[r] * local[c * 3] + a[3 + r] * local[c * 3 + 1] + a[6 + r] * local[c * 3 + 2];
       }
     }
     const Vector3 lp = localPosition_;
@@ -56,20 +57,25 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
           w.position.z + a[2] * local.x + a[5] * local.y + a[8] * local.z};
 }
 
-static float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+static float SafeDiv(float a, float b) {
+  return b == 0 ? 0 : a / b;
+}
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   // Through the kept world pose when it can be inverted; a zero scale somewhere goes the long way, where
   // each level divides safely.
   const WorldPose& w = World();
   const float* a = w.linear;
-  const float c00 = a[4] * a[8] - a[7] * a[5], c01 = a[7] * a[2] - a[1] * a[8], c02 = a[1] * a[5] - a[4] * a[2];
+  const float c00 = a[4] * a[8] - a[7] * a[5], c01 = a[7] * a[2] - a[1] * a[8],
+              c02 = a[1] * a[5] - a[4] * a[2];
   const float det = a[0] * c00 + a[3] * c01 + a[6] * c02;
   if (det > 1e-12f || det < -1e-12f) {
     const float inv = 1.0f / det;
     const Vector3 d = world - w.position;
-    const float c10 = a[6] * a[5] - a[3] * a[8], c11 = a[0] * a[8] - a[6] * a[2], c12 = a[3] * a[2] - a[0] * a[5];
-    const float c20 = a[3] * a[7] - a[6] * a[4], c21 = a[6] * a[1] - a[0] * a[7], c22 = a[0] * a[4] - a[3] * a[1];
+    const float c10 = a[6] * a[5] - a[3] * a[8], c11 = a[0] * a[8] - a[6] * a[2],
+                c12 = a[3] * a[2] - a[0] * a[5];
+    const float c20 = a[3] * a[7] - a[6] * a[4], c21 = a[6] * a[1] - a[0] * a[7],
+                c22 = a[0] * a[4] - a[3] * a[1];
     return {(c00 * d.x + c10 * d.y + c20 * d.z) * inv, (c01 * d.x + c11 * d.y + c21 * d.z) * inv,
             (c02 * d.x + c12 * d.y + c22 * d.z) * inv};
   }
@@ -79,7 +85,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {SafeDiv(r.x, localScale_.x), SafeDiv(r.y, localScale_.y), SafeDiv(r.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const { return World().position; }
+Vector3 Transform::position() const {
+  return World().position;
+}
 
 void Transform::SetPosition(Vector3 world) {
   const Transform* up = parent();
@@ -87,7 +95,9 @@ void Transform::SetPosition(Vector3 world) {
   Changed();
 }
 
-Quaternion Transform::rotation() const { return World().rotation; }
+Quaternion Transform::rotation() const {
+  return World().rotation;
+}
 
 void Transform::SetRotation(Quaternion world) {
   const Transform* up = parent();
@@ -95,7 +105,9 @@ void Transform::SetRotation(Quaternion world) {
   Changed();
 }
 
-Vector3 Transform::lossyScale() const { return World().lossyScale; }
+Vector3 Transform::lossyScale() const {
+  return World().lossyScale;
+}
 
 void Transform::SetLossyScale(Vector3 world) {
   const Transform* up = parent();

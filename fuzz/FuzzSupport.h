@@ -30,9 +30,9 @@ int FromText(const uint8_t* data, size_t size, Parse parse) {
 
 // One file per process, rewritten for every input.
 inline const std::string& InputFile() {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("velmora-fuzz-" + std::to_string(::getpid()) + ".json"))
-                                      .string();
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("velmora-fuzz-" + std::to_string(::getpid()) + ".json"))
+          .string();
   return path;
 }
 

@@ -3,20 +3,20 @@
 
 #include "app/SimDriver.h"
 #include "engine/Settings.h"
-#include "scene/GameData.h"
 #include "fuzz/FuzzSupport.h"
+#include "scene/GameData.h"
 
-#define VELMORA_FUZZ_TEXT(name, Record, parse)                                      \
-  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) {       \
-    return velmora::fuzz::FromText<Record>(data, size, parse);                      \
+#define VELMORA_FUZZ_TEXT(name, Record, parse)                                \
+  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) { \
+    return velmora::fuzz::FromText<Record>(data, size, parse);                \
   }
-#define VELMORA_FUZZ_FILE(name, Record, load)                                       \
-  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) {       \
-    return velmora::fuzz::FromFile<Record>(data, size, load);                       \
+#define VELMORA_FUZZ_FILE(name, Record, load)                                 \
+  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) { \
+    return velmora::fuzz::FromFile<Record>(data, size, load);                 \
   }
-#define VELMORA_FUZZ_CUSTOM(name, function)                                         \
-  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) {       \
-    return function(data, size);                                                    \
+#define VELMORA_FUZZ_CUSTOM(name, function)                                   \
+  [[maybe_unused]] static int Fuzz_##name(const uint8_t* data, size_t size) { \
+    return function(data, size);                                              \
   }
 #include "fuzz/FuzzTargets.h"
 
@@ -39,8 +39,9 @@ int LoadSettingsFile(const uint8_t* data, size_t size) {
     std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const engine::SettingsLoad load = engine::LoadSettings(
-      DataFile("settings.json"), InputFile(), [](const std::string&) { return std::optional<std::string>(); });
+  const engine::SettingsLoad load =
+      engine::LoadSettings(DataFile("settings.json"), InputFile(),
+                           [](const std::string&) { return std::optional<std::string>(); });
   for (const std::string& error : load.errors) CheckRefusal(false, error);
   return 0;
 }

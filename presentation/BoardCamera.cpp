@@ -47,7 +47,8 @@ void BoardCamera::Refit() {
     const engine::Transform& t = bottle->transform();
     for (float sx : {-0.5f, 0.5f}) {
       for (float sy : {-0.5f, 0.5f}) {
-        const Vector3 w = t.TransformPoint({cellCentre.x + sx * cellSize.x, cellCentre.y + sy * cellSize.y, 0});
+        const Vector3 w =
+            t.TransformPoint({cellCentre.x + sx * cellSize.x, cellCentre.y + sy * cellSize.y, 0});
         minX = std::min(minX, w.x);
         maxX = std::max(maxX, w.x);
         minY = std::min(minY, w.y);
@@ -72,7 +73,8 @@ void BoardCamera::Refit() {
   const Vector2 ref = engine::Canvas::referenceResolution;
   const Vector2 low = engine::EventSystem::CanvasToScreen({edgeMargin, hudBottom + edgeMargin});
   const Vector2 high = engine::EventSystem::CanvasToScreen({ref.x - edgeMargin, ref.y - hudTop - edgeMargin});
-  const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+  const float w = static_cast<float>(engine::Screen::width()),
+              h = static_cast<float>(engine::Screen::height());
   if (high.x <= low.x || high.y <= low.y || _bounds.width <= 0 || _bounds.height <= 0) return;
   const float pixelsPerUnit = std::min((high.x - low.x) / _bounds.width, (high.y - low.y) / _bounds.height);
   camera->orthographicSize = h / (2 * pixelsPerUnit);

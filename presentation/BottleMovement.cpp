@@ -21,9 +21,13 @@ void BottleMovement::Start() {
   _wrongPositionTo = Vector3(_defoultPosition.x - _xWrongGap, _defoultPosition.y, _defoultPosition.z);
 }
 
-void BottleMovement::Select(bool isRight) { SwingDoorTo(isRight ? RightOpenQuaternion : LeftOpenQuaternion); }
+void BottleMovement::Select(bool isRight) {
+  SwingDoorTo(isRight ? RightOpenQuaternion : LeftOpenQuaternion);
+}
 
-void BottleMovement::Unselect() { SwingDoorTo(_defoultDoorQuaternion); }
+void BottleMovement::Unselect() {
+  SwingDoorTo(_defoultDoorQuaternion);
+}
 
 void BottleMovement::WrongSelect() {
   if (_refusalAudio && !_refusalClip.empty()) _refusalAudio->PlayOneShot(_refusalClip);

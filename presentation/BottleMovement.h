@@ -11,7 +11,7 @@
 namespace engine {
 class AudioSource;
 class GameObject;
-}
+}  // namespace engine
 
 namespace velmora {
 

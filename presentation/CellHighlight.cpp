@@ -10,9 +10,13 @@
 
 namespace velmora {
 
-void CellHighlight::Start() { bottle_ = GetComponent<Bottle>(); }
+void CellHighlight::Start() {
+  bottle_ = GetComponent<Bottle>();
+}
 
-bool CellHighlight::IsLit() const { return _glow && _glow->activeSelf(); }
+bool CellHighlight::IsLit() const {
+  return _glow && _glow->activeSelf();
+}
 
 void CellHighlight::MakeGlow() {
   _glow = gameObject()->CreateChild("Glow");

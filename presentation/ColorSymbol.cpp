@@ -15,9 +15,13 @@ namespace {
 constexpr int kAboveFigure = 4;
 }  // namespace
 
-std::string ColorSymbol::SpriteFor(int paletteIndex) { return "symbol_" + std::to_string(paletteIndex); }
+std::string ColorSymbol::SpriteFor(int paletteIndex) {
+  return "symbol_" + std::to_string(paletteIndex);
+}
 
-bool ColorSymbol::SymbolShown() const { return _symbol && _symbol->gameObject()->activeInHierarchy(); }
+bool ColorSymbol::SymbolShown() const {
+  return _symbol && _symbol->gameObject()->activeInHierarchy();
+}
 
 void ColorSymbol::MakeSymbol() {
   engine::GameObject* holder = gameObject()->CreateChild("Symbol");

@@ -18,7 +18,7 @@ class ColorSymbol final : public engine::Component {
  public:
   // Set by the prisoner template.
   ElementDraw* _draw = nullptr;
-  engine::SpriteRenderer* _mark = nullptr;  // on a child of the cover group, so it shows with the cover
+  engine::SpriteRenderer* _mark = nullptr;   // on a child of the cover group, so it shows with the cover
   engine::Vector3 _symbolPosition{0, 0, 0};  // where the symbol sits on the prisoner, and its size
   engine::Vector2 _symbolSize{1, 1};
   // On its own child of the prisoner, "Symbol": made the first time the symbol is shown, so a board

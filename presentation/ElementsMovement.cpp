@@ -16,7 +16,9 @@ using engine::Vector3;
 
 namespace {
 
-uint64_t KeyOf(engine::handles::Id id) { return (uint64_t(id.generation) << 32) | id.index; }
+uint64_t KeyOf(engine::handles::Id id) {
+  return (uint64_t(id.generation) << 32) | id.index;
+}
 
 // Which flight moves each drawing object, keyed by the object's handle. Never destroyed, so flights torn
 // down with a scene at exit can still sign off.
@@ -55,7 +57,8 @@ void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vecto
   }
   if (points.empty()) {
     // Nothing to fly; the landing is still reported so the move's door closer is not left waiting.
-    engine::Debug::LogError("ElementsMovement: MoveTo was given an empty path for '" + drawElement->name() + "'");
+    engine::Debug::LogError("ElementsMovement: MoveTo was given an empty path for '" + drawElement->name() +
+                            "'");
     if (callback) callback();
     return;
   }

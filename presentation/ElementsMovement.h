@@ -25,7 +25,8 @@ class ElementsMovement final : public engine::Component {
 
   // The callback runs once: at the landing, or at once when a later flight of the same drawing object
   // takes it over. A drawing object destroyed on the way ends its flight without a callback.
-  void MoveTo(engine::GameObject* drawElement, std::vector<engine::Vector3> points, std::function<void()> callback);
+  void MoveTo(engine::GameObject* drawElement, std::vector<engine::Vector3> points,
+              std::function<void()> callback);
 
   // Whether a flight currently moves this drawing object.
   static bool IsFlying(const engine::GameObject* drawElement);

@@ -11,9 +11,9 @@ namespace velmora {
 
 class FillEffectAnimation : public engine::Component {
  public:
-  engine::GameObject* hammer = nullptr;       // set by the scene assembly
-  engine::SpriteRenderer* burst = nullptr;    // set by the scene assembly
-  float strikeTime = 1.75f;                   // the second blow lands with the second sound
+  engine::GameObject* hammer = nullptr;     // set by the scene assembly
+  engine::SpriteRenderer* burst = nullptr;  // set by the scene assembly
+  float strikeTime = 1.75f;                 // the second blow lands with the second sound
   float settleTime = 0.35f;
 
  protected:

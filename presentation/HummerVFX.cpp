@@ -11,12 +11,17 @@ namespace {
 constexpr float kHammerTime = 1.75f;
 }
 
-void HummerVFX::OnEnable() { StartRoutine(Hammer()); }
+void HummerVFX::OnEnable() {
+  StartRoutine(Hammer());
+}
 
-void HummerVFX::Start() { FindPartners(); }
+void HummerVFX::Start() {
+  FindPartners();
+}
 
 void HummerVFX::FindPartners() {
-  if (!bottleController) bottleController = engine::Ref<BottleController>(FindObjectOfType<BottleController>());
+  if (!bottleController)
+    bottleController = engine::Ref<BottleController>(FindObjectOfType<BottleController>());
   if (!bottle) bottle = engine::Ref<Bottle>(GetComponentInParent<Bottle>());
 }
 

@@ -37,7 +37,8 @@ constexpr float kShortestTime = 0.001f;
 constexpr float kLongestTime = 10.0f;
 constexpr float kWidestShake = 4.0f;
 
-bool ReadTime(const engine::Json& root, const char* field, float& out, std::string& error, const std::string& where) {
+bool ReadTime(const engine::Json& root, const char* field, float& out, std::string& error,
+              const std::string& where) {
   return engine::ReadField(root, field, out, kShortestTime, kLongestTime, error, where);
 }
 

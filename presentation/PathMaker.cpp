@@ -19,7 +19,8 @@ bool OutPointOf(const engine::GameObject* slot, const char* role, engine::Vector
   }
   const engine::GameObject* bottle = slot->parent();
   if (!bottle) {
-    engine::Debug::LogError(std::string("PathMaker: the ") + role + " slot '" + slot->name() + "' has no bottle");
+    engine::Debug::LogError(std::string("PathMaker: the ") + role + " slot '" + slot->name() +
+                            "' has no bottle");
     return false;
   }
   const engine::GameObject* outPoint = bottle->FindChild("OutPoint");
@@ -33,7 +34,8 @@ bool OutPointOf(const engine::GameObject* slot, const char* role, engine::Vector
 
 }  // namespace
 
-std::vector<engine::Vector3> PathMaker::MakePath(engine::GameObject* fromSlot, engine::GameObject* toSlot) const {
+std::vector<engine::Vector3> PathMaker::MakePath(engine::GameObject* fromSlot,
+                                                 engine::GameObject* toSlot) const {
   engine::Vector3 a, b;
   if (!OutPointOf(fromSlot, "source", a) || !OutPointOf(toSlot, "target", b)) return {};
   std::vector<engine::Vector3> path{a};

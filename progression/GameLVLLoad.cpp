@@ -4,6 +4,8 @@
 
 namespace velmora {
 
-void GameLVLLoad::Start() { engine::SceneManager::LoadScene(GAME_SCENE_INDEX); }
+void GameLVLLoad::Start() {
+  engine::SceneManager::LoadScene(GAME_SCENE_INDEX);
+}
 
 }  // namespace velmora

@@ -7,8 +7,8 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "engine/Saturate.h"
 #include "engine/Random.h"
+#include "engine/Saturate.h"
 #include "engine/Text.h"
 #include "presentation/GameAssetsManager.h"
 #include "progression/ExtraRewardControl.h"
@@ -38,7 +38,9 @@ int NextLVLControll::Level() const {
   return player ? player->CurrentLVL() : 0;
 }
 
-bool NextLVLControll::CheckPrize() const { return Level() % 5 == 0; }
+bool NextLVLControll::CheckPrize() const {
+  return Level() % 5 == 0;
+}
 
 void NextLVLControll::OnDisable() {
   if (engine::Button* next = _nextLVLBTN.Get()) next->onClick.RemoveListener(NextLVLAction(this));
@@ -154,7 +156,8 @@ void NextLVLControll::GetAdsPrize() {
   SetShown(_adsPrizeButton, false);
   SetShown(_currentPrizePanel, true);
 
-  const GiftData gift = _gifts[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_gifts.size())))];
+  const GiftData gift =
+      _gifts[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_gifts.size())))];
   ItemPrizeWidget* widget = _itemPrizeWidget.Get();
   if (!widget) engine::Debug::LogError("NextLVLControll: _itemPrizeWidget is not set");
   GameDataManager* wallet = GameDataManager::Instance();
@@ -170,7 +173,8 @@ void NextLVLControll::GetAdsPrize() {
   const GameAssetsManager* assets = GameAssetsManager::Instance();
   const PrisonerShopDatabase* races = assets ? assets->GetPrisonerShop() : nullptr;
   const Prisoner* race = races ? races->GetPrisoner(gift.Id) : nullptr;
-  if (!race) engine::Debug::LogError("NextLVLControll: race " + std::to_string(gift.Id) + " is not in the catalogue");
+  if (!race)
+    engine::Debug::LogError("NextLVLControll: race " + std::to_string(gift.Id) + " is not in the catalogue");
   if (widget) widget->Init(race ? race->maleGender : std::string(), GiftType::RACE, 0);
   if (wallet) {
     wallet->AddPurchasedRace(gift.Id);

@@ -15,7 +15,9 @@ namespace velmora {
 
 namespace {
 
-std::string Key(const char* prefix, int lvl) { return prefix + std::to_string(lvl); }
+std::string Key(const char* prefix, int lvl) {
+  return prefix + std::to_string(lvl);
+}
 
 struct Row {
   int total, inRow, columns, elements, empty;
@@ -80,7 +82,8 @@ void PlayerStat::Awake() {
   instance_ = this;
   for (int i = 1; i <= LevelManager::MAX_LEVEL; ++i) {
     if (!engine::PlayerPrefs::HasKey(Key("pasedLVL", i))) break;
-    _totalStepAmount = engine::SaturatingAdd(_totalStepAmount, engine::PlayerPrefs::GetInt(Key("stepsOnLVL", i), 0));
+    _totalStepAmount =
+        engine::SaturatingAdd(_totalStepAmount, engine::PlayerPrefs::GetInt(Key("stepsOnLVL", i), 0));
     _passedLVL.push_back(i);
   }
   _bottleAmount = engine::PlayerPrefs::GetInt("BottleAmount", 2);
@@ -159,7 +162,9 @@ void PlayerStat::Restart() {
   OnRestartLVL.Invoke();
 }
 
-void PlayerStat::AddStep() { _stepsOnCurrentLVL = engine::SaturatingAdd(_stepsOnCurrentLVL, 1); }
+void PlayerStat::AddStep() {
+  _stepsOnCurrentLVL = engine::SaturatingAdd(_stepsOnCurrentLVL, 1);
+}
 
 void PlayerStat::AddStep(int amount) {
   _stepsOnCurrentLVL = engine::SaturatingAdd(_stepsOnCurrentLVL, amount);
@@ -206,9 +211,13 @@ void PlayerStat::BottleAdd() {
   if (_usedBottleOnLVL <= 0) _usedBottleOnLVL += 1;
 }
 
-void PlayerStat::ResetPlayerData() { engine::PlayerPrefs::DeleteAll(); }
+void PlayerStat::ResetPlayerData() {
+  engine::PlayerPrefs::DeleteAll();
+}
 
-int PlayerStat::GetLastPrizeLvl() { return engine::PlayerPrefs::GetInt(LAST_PRIZE_LEVEL_PREFS, -1); }
+int PlayerStat::GetLastPrizeLvl() {
+  return engine::PlayerPrefs::GetInt(LAST_PRIZE_LEVEL_PREFS, -1);
+}
 
 void PlayerStat::SetLastPrizeLvl(int lvl) {
   if (lvl <= GetLastPrizeLvl()) return;
@@ -216,7 +225,9 @@ void PlayerStat::SetLastPrizeLvl(int lvl) {
   engine::PlayerPrefs::Save();
 }
 
-bool PlayerStat::GetFreeRaceGive() { return engine::PlayerPrefs::HasKey(FREE_RACE_GIVE_PREFS); }
+bool PlayerStat::GetFreeRaceGive() {
+  return engine::PlayerPrefs::HasKey(FREE_RACE_GIVE_PREFS);
+}
 
 void PlayerStat::SetFreeRaceGive() {
   engine::PlayerPrefs::SetInt(FREE_RACE_GIVE_PREFS, 1);

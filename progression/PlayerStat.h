@@ -46,8 +46,12 @@ class PlayerStat : public engine::Component {
   int StepsOnCurrentLVL() const { return _stepsOnCurrentLVL; }
   int TotalStepAmount() const { return _totalStepAmount; }
 
-  void SubscribeToBackTurnAmountChanged(const engine::Action<int>& a) { _backTurnAmountChanged.AddListener(a); }
-  void UnsubscribeToBackTurnAmountChanged(const engine::Action<int>& a) { _backTurnAmountChanged.RemoveListener(a); }
+  void SubscribeToBackTurnAmountChanged(const engine::Action<int>& a) {
+    _backTurnAmountChanged.AddListener(a);
+  }
+  void UnsubscribeToBackTurnAmountChanged(const engine::Action<int>& a) {
+    _backTurnAmountChanged.RemoveListener(a);
+  }
   void SubscribeToMoneyChange(const engine::Action<>& a) { onMoneyChange.AddListener(a); }
   void UnsubscribeToMoneyChange(const engine::Action<>& a) { onMoneyChange.RemoveListener(a); }
   void SubscribeToBottleAdd(const engine::Action<>& a) { onBottleAdded.AddListener(a); }

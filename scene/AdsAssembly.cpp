@@ -1,7 +1,5 @@
 #include "scene/AdsAssembly.h"
 
-#include "scene/ScreenLayout.h"
-
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -11,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/services/AdNetworks.h"
+#include "scene/ScreenLayout.h"
 #include "services/AdScreenUI.h"
 #include "services/AdmodeCore.h"
 #include "services/AdsControl.h"
@@ -23,8 +22,8 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 
-GameObject* Place(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector2 position,
-                  Vector2 size) {
+GameObject* Place(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                  Vector2 position, Vector2 size) {
   GameObject* object = parent->CreateChild(name);
   auto* rect = object->AddComponent<engine::RectTransform>();
   rect->anchorMin = anchorMin;
@@ -65,8 +64,10 @@ void BuildAdScreen(GameObject* canvas) {
   auto* cardImage = card->AddComponent<engine::Image>();
   cardImage->sprite = "ui_panel";
   cardImage->raycastTarget = false;
-  engine::Text* title = Label(Place(card, "AdOverlay.Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {880, 200}), 54, ink);
-  engine::Text* detail = Label(Place(card, "AdOverlay.Detail", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {880, 80}), 38, ink);
+  engine::Text* title =
+      Label(Place(card, "AdOverlay.Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {880, 200}), 54, ink);
+  engine::Text* detail =
+      Label(Place(card, "AdOverlay.Detail", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {880, 80}), 38, ink);
   engine::Text* countdown =
       Label(Place(card, "AdOverlay.Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {880, 110}), 60, ink);
   GameObject* close = Place(overlay, "AdOverlay.Close", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -480}, {512, 160});
@@ -77,7 +78,6 @@ void BuildAdScreen(GameObject* canvas) {
   GameObject* closeLabel = Place(close, "AdOverlay.Close.Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   Label(closeLabel, 60)->text = "Close";
   overlay->SetActive(false);
-
 
   screen->_overlay = overlay;
   screen->_title = title;
@@ -110,7 +110,8 @@ void AssembleAds(engine::Scene& scene, GameObject* canvas) {
     second->_AppleGameID = settings.iosGameId;
   } else {
     // Without knowing whether this is a test build no id is safe to use: the network stays down.
-    engine::Debug::LogError("AdsCore: the test-mode setting is unusable; the second ad network is not started");
+    engine::Debug::LogError(
+        "AdsCore: the test-mode setting is unusable; the second ad network is not started");
   }
 
   if (canvas) BuildAdScreen(canvas);

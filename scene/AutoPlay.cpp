@@ -42,7 +42,9 @@ bool LevelWon() {
 AutoPlay::AutoPlay() : AutoPlay(Options{}) {}
 AutoPlay::AutoPlay(Options options) : _options(options) {}
 
-void AutoPlay::Wait(float seconds) { _waitUntil = engine::Time::time() + seconds; }
+void AutoPlay::Wait(float seconds) {
+  _waitUntil = engine::Time::time() + seconds;
+}
 
 bool AutoPlay::Reaches(engine::Vector2 tap) {
   engine::Scene* scene = engine::SceneManager::Current();

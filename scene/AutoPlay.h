@@ -14,10 +14,10 @@ namespace velmora {
 class AutoPlay {
  public:
   struct Options {
-    float selectPause = 0.3f;   // between the two taps of a move
-    float settlePause = 0.2f;   // after a move's lock is released
-    bool nextLevels = false;    // go on through the level-complete panel to the next level
-    float panelPause = 1.5f;    // before pressing on through a panel
+    float selectPause = 0.3f;  // between the two taps of a move
+    float settlePause = 0.2f;  // after a move's lock is released
+    bool nextLevels = false;   // go on through the level-complete panel to the next level
+    float panelPause = 1.5f;   // before pressing on through a panel
     // How long to wait while a panel covers the board (the login form of a fresh install, say)
     // before giving up; below zero waits for as long as it takes.
     float coveredPatience = 5.0f;

@@ -19,7 +19,8 @@ namespace velmora {
 
 namespace {
 
-engine::SpriteRenderer* AddSprite(engine::GameObject* object, const std::string& sprite, engine::Vector2 size) {
+engine::SpriteRenderer* AddSprite(engine::GameObject* object, const std::string& sprite,
+                                  engine::Vector2 size) {
   auto* renderer = object->AddComponent<engine::SpriteRenderer>();
   renderer->sprite = sprite;
   renderer->size = size;

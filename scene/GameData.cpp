@@ -60,7 +60,9 @@ std::string AssetsDir() {
   return VELMORA_ASSETS_DIR;
 }
 
-std::string DataFile(const std::string& name) { return AssetsDir() + "/data/" + name; }
+std::string DataFile(const std::string& name) {
+  return AssetsDir() + "/data/" + name;
+}
 
 bool LoadPalette(const std::string& path, std::vector<PaletteEntry>& out, std::string& error) {
   engine::Json root;
@@ -115,10 +117,12 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
       !ReadVec3(bottle, "_startSpawnPosition", d.startSpawnPosition, error, b) ||
       !ReadVec3(bottle, "door", d.doorPosition, error, b) ||
       !engine::ReadField(bottle, "doorOpenRightDegrees", d.doorOpenRightDegrees, error, b) ||
-      !engine::ReadField(bottle, "doorOpenLeftDegrees", d.doorOpenLeftDegrees, error, b) || !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
+      !engine::ReadField(bottle, "doorOpenLeftDegrees", d.doorOpenLeftDegrees, error, b) ||
+      !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
       !ReadSize(bottle, "colliderSize", d.colliderSize, error, b) ||
       !ReadVec2(bottle, "colliderOffset", d.colliderOffset, error, b) ||
-      !ReadVec2(bottle, "cellSize", d.cellSize, error, b) || !ReadVec2(bottle, "cellCentre", d.cellCentre, error, b) ||
+      !ReadVec2(bottle, "cellSize", d.cellSize, error, b) ||
+      !ReadVec2(bottle, "cellCentre", d.cellCentre, error, b) ||
       !engine::ReadField(bottle, "cellSprite", d.cellSprite, error, b) ||
       !engine::ReadField(bottle, "doorSprite", d.doorSprite, error, b) ||
       !ReadSize(prisoner, "size", d.prisonerSize, error, p) ||
@@ -126,7 +130,8 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
       !engine::ReadField(prisoner, "clothesSprite", d.clothesSprite, error, p) ||
       !engine::ReadField(prisoner, "coverBodySprite", d.coverBodySprite, error, p) ||
       !engine::ReadField(prisoner, "coverClothesSprite", d.coverClothesSprite, error, p) ||
-      !ReadVec3(board, "anchor", d.anchor, error, a) || !ReadVec3(board, "cameraPosition", d.cameraPosition, error, a) ||
+      !ReadVec3(board, "anchor", d.anchor, error, a) ||
+      !ReadVec3(board, "cameraPosition", d.cameraPosition, error, a) ||
       !engine::ReadField(board, "cameraSize", d.cameraSize, kSmallestSize, kLargestSize, error, a)) {
     return false;
   }

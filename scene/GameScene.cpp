@@ -26,11 +26,11 @@
 #include "scene/AdsAssembly.h"
 #include "scene/BoardTemplates.h"
 #include "scene/GameData.h"
-#include "scene/SaveWarningAssembly.h"
 #include "scene/HintAssembly.h"
 #include "scene/HudAssembly.h"
 #include "scene/MoveAssembly.h"
 #include "scene/OnlineAssembly.h"
+#include "scene/SaveWarningAssembly.h"
 #include "scene/Scenes.h"
 #include "scene/ServicesAssembly.h"
 #include "scene/ShopAssembly.h"
@@ -60,7 +60,9 @@ engine::GameObject* MakeButton(engine::Scene& scene, engine::GameObject* canvas,
 
 }  // namespace
 
-void BuildLoaderScene(engine::Scene& scene) { scene.CreateObject("Loader")->AddComponent<GameLVLLoad>(); }
+void BuildLoaderScene(engine::Scene& scene) {
+  scene.CreateObject("Loader")->AddComponent<GameLVLLoad>();
+}
 
 bool BuildGameScene(engine::Scene& scene) {
   // Read once per launch, before any service that names the game to the outside is made.
@@ -68,7 +70,8 @@ bool BuildGameScene(engine::Scene& scene) {
   std::string error;
   auto board = std::make_shared<BoardData>();
   std::vector<PaletteEntry> palette;
-  if (!LoadBoardData(DataFile("board.json"), *board, error) || !LoadPalette(DataFile("palette.json"), palette, error)) {
+  if (!LoadBoardData(DataFile("board.json"), *board, error) ||
+      !LoadPalette(DataFile("palette.json"), palette, error)) {
     engine::Debug::LogError("Game scene: " + error);
     return false;
   }

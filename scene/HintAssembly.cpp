@@ -22,7 +22,8 @@ void AssembleHint(engine::Scene& scene, engine::GameObject* canvas) {
   auto* disc = button->AddComponent<engine::Image>();
   disc->sprite = "ui_button_round";
   disc->color = engine::Color(0.93f, 0.74f, 0.16f, 1);
-  button->AddComponent<engine::Button>()->onClick.AddSceneListener(engine::Action<>::Bind<&HintControl::ShowHint>(hint));
+  button->AddComponent<engine::Button>()->onClick.AddSceneListener(
+      engine::Action<>::Bind<&HintControl::ShowHint>(hint));
   engine::GameObject* label = scene.CreateObject("HintButton.Label", button);
   label->AddComponent<engine::RectTransform>()->sizeDelta = {170, 170};
   auto* text = label->AddComponent<engine::Text>();

@@ -1,5 +1,4 @@
 #include "scene/HudAssembly.h"
-#include "scene/UiKit.h"
 
 #include <string>
 #include <utility>
@@ -23,20 +22,21 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "progression/Rewarder.h"
+#include "scene/ScreenLayout.h"
+#include "scene/UiKit.h"
 #include "services/AdsAddCoins.h"
 #include "ui/Alert.h"
 #include "ui/CoinCounter.h"
 #include "ui/ColorSymbolsOption.h"
 #include "ui/LVLsPanel.h"
-#include "ui/LockedLevelFeedback.h"
-#include "ui/PanelLayout.h"
 #include "ui/LVLsUIelement.h"
+#include "ui/LockedLevelFeedback.h"
 #include "ui/LvlUI.h"
 #include "ui/MainMenuUI.h"
 #include "ui/MenuDismiss.h"
 #include "ui/MoneyTextUI.h"
+#include "ui/PanelLayout.h"
 #include "ui/SplashImageControl.h"
-#include "scene/ScreenLayout.h"
 #include "ui/stepCounterUI.h"
 
 namespace velmora {
@@ -69,7 +69,8 @@ GameObject* Band(GameObject* parent, const std::string& name, float edge, float 
   return object;
 }
 
-engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot, const std::string& icon) {
+engine::Button* RoundButton(GameObject* parent, const std::string& name, float slot,
+                            const std::string& icon) {
   GameObject* object = Node(parent, name, {slot, BOTTOM_BUTTON_ANCHOR_Y}, {0, 0}, {170, 170});
   Picture(object, "ui_button_round", Color{0.56f, 0.38f, 0.84f, 1});  // white glyphs need a coloured disc
   auto* button = object->AddComponent<engine::Button>();
@@ -116,13 +117,15 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   engine::Text* coinText = Words(coins, "", 56, kWhite, engine::TextAlign::Left);
   coins->AddComponent<MoneyTextUI>()->_text = coinText;
   // A reward rolls the count up in a label of its own over the wallet's exact one.
-  engine::Text* rolling = Words(Stretched(coins, "CoinsLabel.Rolling"), "", 56, kWhite, engine::TextAlign::Left);
+  engine::Text* rolling =
+      Words(Stretched(coins, "CoinsLabel.Rolling"), "", 56, kWhite, engine::TextAlign::Left);
   rolling->SetEnabled(false);
   auto* counter = coins->AddComponent<CoinCounter>();
   counter->_source = coinText;
   counter->_shown = rolling;
 
-  Words(Node(canvas, "StepCaption", topRight, {-330, -158}, {200, 50}), "Steps", 36, kWhite, engine::TextAlign::Right);
+  Words(Node(canvas, "StepCaption", topRight, {-330, -158}, {200, 50}), "Steps", 36, kWhite,
+        engine::TextAlign::Right);
   GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});
   out.steps = steps->AddComponent<stepCounterUI>();
   out.steps->_text = Words(steps, "", 56, kWhite, engine::TextAlign::Left);
@@ -175,14 +178,16 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
       TextButton(main, "ColorSymbolsButton", {0, 140}, ColorSymbolsOption::Caption(false), kCalm);
   // On the always-active menu layer, so the stored choice is read at launch, before the menu first opens.
   auto* symbols = overlay->AddComponent<ColorSymbolsOption>();
-  symbols->_label = symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
+  symbols->_label =
+      symbolsButton->gameObject()->FindChild("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
   symbolsButton->onClick.AddSceneListener(engine::Action<>::Bind<&ColorSymbolsOption::Toggle>(symbols));
   // A rewarded video for coins.
   engine::Button* coinsButton = TextButton(main, "AdsCoinsButton", {0, -370}, "", kAd, {620, 160});
   Badge(coinsButton->gameObject(), "icon_ad", 110);
   auto* adsCoins = coinsButton->gameObject()->AddComponent<AdsAddCoins>();
   // The caption says what the button pays.
-  coinsButton->gameObject()->GetComponentInChildren<engine::Text>(true)->text = "+" + std::to_string(adsCoins->amount) + " coins";
+  coinsButton->gameObject()->GetComponentInChildren<engine::Text>(true)->text =
+      "+" + std::to_string(adsCoins->amount) + " coins";
   coinsButton->onClick.AddSceneListener(engine::Action<>::Bind<&AdsAddCoins::RewardCoins>(adsCoins));
   engine::Button* close = TextButton(main, "MenuCloseButton", {0, -540}, "Close", kInk);
 
@@ -260,12 +265,13 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
 
   GameObject* full = Node(prize, "PrizeFull", kCentre, {0, 60}, {700, 600});
   Picture(Node(full, "PrizeFull.Gift", kCentre, {0, 60}, {400, 400}), "icon_gift", kWhite, false);
-  Words(Node(full, "PrizeFull.Text", kCentre, {0, -220}, {700, 80}), "Watch an ad to open your gift", 40, kInk);
+  Words(Node(full, "PrizeFull.Text", kCentre, {0, -220}, {700, 80}), "Watch an ad to open your gift", 40,
+        kInk);
 
   GameObject* part = Node(prize, "PrizePart", kCentre, {0, 60}, {700, 600});
   // The gift fills up in colour over its grey outline, and a bar under it tells the share at a glance.
-  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 80}, {360, 360}), "icon_gift", {0.32f, 0.33f, 0.4f, 0.55f},
-          false);
+  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 80}, {360, 360}), "icon_gift",
+          {0.32f, 0.33f, 0.4f, 0.55f}, false);
   engine::Image* gift =
       Picture(Node(part, "PrizeGift", kCentre, {0, 80}, {360, 360}), "icon_gift", kGiftColour, false);
   gift->fillMethod = engine::ImageFillMethod::Vertical;
@@ -283,7 +289,8 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -260}, "Open", kAd);
   Badge(adsButton->gameObject(), "icon_ad", 110);
   engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -260}, "Next", kGo);
-  engine::Button* smallNext = TextButton(prize, "PrizeNextSmallButton", {0, -410}, "No, thanks", kInk, {360, 100}, 40);
+  engine::Button* smallNext =
+      TextButton(prize, "PrizeNextSmallButton", {0, -410}, "No, thanks", kInk, {360, 100}, 40);
 
   GameObject* won = Node(prize, "CurrentPrizePanel", kCentre, {0, 60}, {600, 600});
   auto* widget = won->AddComponent<ItemPrizeWidget>();
@@ -304,7 +311,8 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   extraBlock->SetActive(false);
   engine::Button* x2 = TextButton(extraBlock, "X2Button", {-170, 0}, "x2", kAd, {320, 150}, 64);
   Badge(x2->gameObject(), "icon_ad", 90);
-  engine::Button* addPrison = TextButton(extraBlock, "AddPrisonButton", {170, 0}, "+1", kCalm, {320, 150}, 64);
+  engine::Button* addPrison =
+      TextButton(extraBlock, "AddPrisonButton", {170, 0}, "+1", kCalm, {320, 150}, 64);
   Badge(addPrison->gameObject(), "icon_prison", 90);
   auto* extra = extraBlock->AddComponent<ExtraRewardControl>();
   extra->_x2BTN = x2;
@@ -388,8 +396,8 @@ GameObject* MakeLevelListEntry(GameObject* parent) {
   return entry;
 }
 
-void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* controller, ElementSwitcher* switcher,
-                 PlayerStat* player) {
+void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* controller,
+                 ElementSwitcher* switcher, PlayerStat* player) {
   if (!canvas || !controller || !switcher || !player) {
     engine::Debug::LogError(std::string("Game scene: the screen interface needs ") +
                             (!canvas       ? "the canvas"
@@ -408,7 +416,8 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
     auto* behind = menu->AddComponent<MenuEnable>();
     for (auto [name, label] : {std::pair{"BackButton.Amount", &behind->backTurnAmountText},
                                std::pair{"ExtraBottleButton.Amount", &behind->bottleAmountText}}) {
-      if (GameObject* amount = scene.FindIncludingInactive(name)) *label = amount->GetComponent<engine::Text>();
+      if (GameObject* amount = scene.FindIncludingInactive(name))
+        *label = amount->GetComponent<engine::Text>();
     }
   }
   GameObject* levelComplete = BuildLevelComplete(Canvas(canvas, "Popups", 20));

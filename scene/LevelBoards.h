@@ -14,7 +14,6 @@ namespace velmora {
 // while no game scene runs.
 bool DealtBoard(int level, solver::Board& out, std::string& error);
 
-
 }  // namespace velmora
 
 namespace velmora {
@@ -24,17 +23,18 @@ struct LevelReport {
   int level = 0;
   std::string row;
   bool hidden = false;
-  bool solvable = false;            // as dealt
-  bool solvableWithExtra = false;   // with the one extra empty cell (true when solvable already)
-  int moves = -1;                   // the found solution (with the extra cell when it was needed)
-  int optimalMoves = -1;            // only when asked for
-  unsigned long long states = 0;    // distinct states the deciding searches saw
+  bool solvable = false;           // as dealt
+  bool solvableWithExtra = false;  // with the one extra empty cell (true when solvable already)
+  int moves = -1;                  // the found solution (with the extra cell when it was needed)
+  int optimalMoves = -1;           // only when asked for
+  unsigned long long states = 0;   // distinct states the deciding searches saw
   double ms = 0;
   std::vector<solver::Move> solution;         // the found one
   std::vector<solver::Move> optimalSolution;  // when asked for
 };
 
-constexpr const char* kLevelTableHeader = "level,row,hidden,solvable,solvable_with_extra,moves,optimal_moves,states,ms";
+constexpr const char* kLevelTableHeader =
+    "level,row,hidden,solvable,solvable_with_extra,moves,optimal_moves,states,ms";
 
 // False with `error` when the level cannot be dealt.
 bool ReportLevel(int level, bool optimal, LevelReport& out, std::string& error);

@@ -27,8 +27,8 @@ namespace velmora {
 
 namespace {
 
-engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas, const char* name, const char* icon,
-                                engine::Vector2 anchor, engine::Color tint) {
+engine::GameObject* RoundButton(engine::Scene& scene, engine::GameObject* canvas, const char* name,
+                                const char* icon, engine::Vector2 anchor, engine::Color tint) {
   engine::GameObject* object = scene.CreateObject(name, canvas);
   auto* rect = object->AddComponent<engine::RectTransform>();
   rect->anchorMin = anchor;
@@ -109,8 +109,9 @@ void AddFillEffect(engine::Scene& scene, engine::GameObject* vfx) {
 void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwitcher* switcher,
                    BottleFactory* factory, PlayerStat* player) {
   // Undo: the number while back turns remain, the advertisement badge at zero.
-  engine::GameObject* back = RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, BOTTOM_BUTTON_ANCHOR_Y},
-                                          engine::Color(0.27f, 0.55f, 0.92f, 1));
+  engine::GameObject* back =
+      RoundButton(scene, canvas, "BackButton", "icon_undo", {0.15f, BOTTOM_BUTTON_ANCHOR_Y},
+                  engine::Color(0.27f, 0.55f, 0.92f, 1));
   CountBadge backBadge = AddCountBadge(scene, back);
   auto* backController = back->AddComponent<BackController>();
   backController->AdIcon = backBadge.adIcon;
@@ -120,22 +121,25 @@ void AssembleMoves(engine::Scene& scene, engine::GameObject* canvas, ElementSwit
   backUI->_adsIcon = backBadge.adIcon;
 
   // Extra cell: the spare prisons while there are any, the advertisement badge at zero.
-  engine::GameObject* extra = RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, BOTTOM_BUTTON_ANCHOR_Y},
-                                           engine::Color(0.26f, 0.70f, 0.42f, 1));
+  engine::GameObject* extra =
+      RoundButton(scene, canvas, "ExtraBottleButton", "icon_extra_cell", {0.38f, BOTTOM_BUTTON_ANCHOR_Y},
+                  engine::Color(0.26f, 0.70f, 0.42f, 1));
   CountBadge extraBadge = AddCountBadge(scene, extra);
   auto* adder = extra->AddComponent<BottleAdder>();
   adder->_amountText = extraBadge.text;
   adder->AdIcon = extraBadge.adIcon;
 
   // Restart puts the board back as it was laid out; the history names slots of the old bottles.
-  engine::GameObject* restart = RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, BOTTOM_BUTTON_ANCHOR_Y},
-                                             engine::Color(0.95f, 0.58f, 0.20f, 1));
+  engine::GameObject* restart =
+      RoundButton(scene, canvas, "RestartButton", "icon_restart", {0.85f, BOTTOM_BUTTON_ANCHOR_Y},
+                  engine::Color(0.95f, 0.58f, 0.20f, 1));
   auto& restartClick = restart->GetComponent<engine::Button>()->onClick;
   restartClick.AddSceneListener(engine::Action<>::Bind<&BottleFactory::Restart>(factory));
   restartClick.AddSceneListener(engine::Action<>::Bind<&ElementSwitcher::ClearHistory>(switcher));
 
   // Every accepted move counts a step.
-  switcher->_onTurnMade.AddSceneListener(engine::Action<>::Bind<static_cast<void (PlayerStat::*)()>(&PlayerStat::AddStep)>(player));
+  switcher->_onTurnMade.AddSceneListener(
+      engine::Action<>::Bind<static_cast<void (PlayerStat::*)()>(&PlayerStat::AddStep)>(player));
   // A new layout makes the old history meaningless.
   player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&ElementSwitcher::ClearHistory>(switcher));
 }

@@ -33,8 +33,8 @@ GameObject* Box(GameObject* parent, const std::string& name, Vector2 position, V
   return ui::Node(parent, name, anchor, position, size);
 }
 
-engine::Button* CaptionButton(GameObject* parent, const std::string& name, Vector2 position, const std::string& caption,
-                              Color tint, Vector2 size) {
+engine::Button* CaptionButton(GameObject* parent, const std::string& name, Vector2 position,
+                              const std::string& caption, Color tint, Vector2 size) {
   return ui::TextButton(parent, name, position, caption, tint, size, 56);
 }
 

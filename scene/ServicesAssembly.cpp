@@ -25,7 +25,8 @@ void AssembleServices(engine::Scene& scene, engine::GameObject* canvas) {
     engine::Debug::LogError("Game scene: no MainMenu; the feedback button is left out");
     return;
   }
-  engine::Button* button = ui::TextButton(mainMenu, "FeedbackButton", {165, -200}, "Feedback", ui::kCalm, {300, 160}, 44);
+  engine::Button* button =
+      ui::TextButton(mainMenu, "FeedbackButton", {165, -200}, "Feedback", ui::kCalm, {300, 160}, 44);
   auto* feedback = button->gameObject()->AddComponent<Feedback>();
   button->onClick.AddSceneListener(engine::Action<>::Bind<&Feedback::SendFeedback>(feedback));
 }

@@ -8,8 +8,8 @@ class Scene;
 
 namespace velmora {
 
-// Call after AssembleShop (the feedback button goes under the shop button in the main menu) and after the wallet exists
-// (a development build's coins go into it).
+// Call after AssembleShop (the feedback button goes under the shop button in the main menu) and after the
+// wallet exists (a development build's coins go into it).
 void AssembleServices(engine::Scene& scene, engine::GameObject* canvas);
 
 }  // namespace velmora

@@ -41,8 +41,10 @@ engine::Button* Arrow(GameObject* parent, const std::string& name, float x, floa
 // The race card: preview, name, description and the grouped gender toggles.
 PrisonerInfoUI* BuildRaceCard(GameObject* parent, const std::string& prefix, float top) {
   auto* card = parent->AddComponent<PrisonerInfoUI>();
-  card->_prisonerImage = Picture(Node(parent, prefix + ".Preview", kCentre, {0, top}, kPreviewSize), "", kWhite, false);
-  card->_prisonerRaceName = Words(Node(parent, prefix + ".Name", kCentre, {0, top - 310}, {900, 100}), "", 72, kInk);
+  card->_prisonerImage =
+      Picture(Node(parent, prefix + ".Preview", kCentre, {0, top}, kPreviewSize), "", kWhite, false);
+  card->_prisonerRaceName =
+      Words(Node(parent, prefix + ".Name", kCentre, {0, top - 310}, {900, 100}), "", 72, kInk);
   card->_prisonerRaceDescription =
       Words(Node(parent, prefix + ".Description", kCentre, {0, top - 430}, {860, 150}), "", 40, kInk);
   GameObject* genders = Node(parent, prefix + ".Genders", kCentre, {0, top - 590}, {620, 120});
@@ -99,7 +101,8 @@ void BuildPrisonTab(GameObject* content, const std::shared_ptr<const PrisonItemD
   Picture(Node(content, "PrisonShop.Picture", kCentre, {0, 300}, {400, 400}), "icon_prison", kWhite, false);
   auto* tab = content->AddComponent<ShopPrisonUI>();
   tab->_itemsDB = items;
-  tab->_itemDescription = Words(Node(content, "PrisonShop.Description", kCentre, {0, -60}, {700, 260}), "", 90, kInk);
+  tab->_itemDescription =
+      Words(Node(content, "PrisonShop.Description", kCentre, {0, -60}, {700, 260}), "", 90, kInk);
   tab->_purchaseGroup = BuildPurchaseRow(content, "PrisonShop", -500, "Buy");
 }
 
@@ -116,8 +119,9 @@ void BuildItemTab(GameObject* content, const ShopData& data) {
     what += offer.bottleToAdd == 1 ? " bottle" : " bottles";
     GameObject* text = Node(bottles, "BottleShop.Item." + n, kCentre, {0, 90}, {800, 110});
     Words(text, what + (offer.getByAds ? " for an ad" : " for " + PriceText(offer.coinsCost)), 52, kInk);
-    engine::Button* buy = TextButton(bottles, "BottleShop.Buy." + n, {0, -80}, offer.getByAds ? "Watch" : "Buy",
-                                     offer.getByAds ? kAd : kGo, {440, 150});
+    engine::Button* buy =
+        TextButton(bottles, "BottleShop.Buy." + n, {0, -80}, offer.getByAds ? "Watch" : "Buy",
+                   offer.getByAds ? kAd : kGo, {440, 150});
     if (offer.getByAds) Badge(buy->gameObject(), "icon_ad", 100);
     auto* item = buy->gameObject()->AddComponent<BottleShopItem>();
     item->bottleToAdd = offer.bottleToAdd;
@@ -222,8 +226,8 @@ GameObject* BuildFreeRace(GameObject* canvas, const std::shared_ptr<const Prison
   GameObject* card = Node(offer, "FreeRace.Card", kCentre, {0, 0}, {960, 1440});
   Picture(card, "ui_panel");
   Words(Node(card, "FreeRace.Title", kCentre, {0, 620}, {900, 110}), "A free race!", 84, kInk);
-  Words(Node(card, "FreeRace.Subtitle", kCentre, {0, 530}, {900, 70}), "Pick one to keep: it is yours for good", 40,
-        kInk);
+  Words(Node(card, "FreeRace.Subtitle", kCentre, {0, 530}, {900, 70}),
+        "Pick one to keep: it is yours for good", 40, kInk);
   auto* ui = offer->AddComponent<FreeRaceUI>();
   ui->_prisonersDB = races;
   ui->_raceShopInfo = BuildRaceCard(card, "FreeRace", 240);

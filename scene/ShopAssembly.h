@@ -14,6 +14,7 @@ struct Catalogues;
 
 // Call after AssembleHud: the shop hangs under its menu screen. Missing menu objects or shop data are
 // logged and leave the scene without the parts that need them.
-void AssembleShop(engine::Scene& scene, engine::GameObject* canvas, std::shared_ptr<const Catalogues> catalogues);
+void AssembleShop(engine::Scene& scene, engine::GameObject* canvas,
+                  std::shared_ptr<const Catalogues> catalogues);
 
 }  // namespace velmora

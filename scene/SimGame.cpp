@@ -5,8 +5,9 @@
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
 #include "core/ColorGeneratorOLD.h"
-#include "core/ElementSwitcher.h"
 #include "core/Element.h"
+#include "core/ElementSwitcher.h"
+#include "core/SolverBoard.h"
 #include "engine/Application.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
@@ -14,14 +15,13 @@
 #include "engine/Physics2D.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
-#include "presentation/BottleMovement.h"
 #include "engine/services/Analytics.h"
+#include "presentation/BottleMovement.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
 #include "scene/StartupCheck.h"
-#include "core/SolverBoard.h"
 #include "solver/Solver.h"
 #include "ui/Alert.h"
 
@@ -31,7 +31,9 @@ namespace {
 
 constexpr int kStartFrameLimit = 600;
 
-engine::Json Discarded() { return engine::Json(engine::Json::value_t::discarded); }
+engine::Json Discarded() {
+  return engine::Json(engine::Json::value_t::discarded);
+}
 
 template <typename T>
 T* Find() {
@@ -114,7 +116,8 @@ bool SimBottleScreenPoint(int index, engine::Vector2& screen, std::string& error
   }
   std::vector<Bottle*> bottles = factory->Bottles();
   if (index < 0 || index >= static_cast<int>(bottles.size())) {
-    error = "tap-bottle: no bottle " + std::to_string(index) + " (the board has " + std::to_string(bottles.size()) + ")";
+    error = "tap-bottle: no bottle " + std::to_string(index) + " (the board has " +
+            std::to_string(bottles.size()) + ")";
     return false;
   }
   engine::Vector3 world = bottles[static_cast<size_t>(index)]->transform().position();
@@ -155,7 +158,9 @@ namespace {
 bool simDevelopmentBuild = false;
 }  // namespace
 
-void SimSetDevelopmentBuild(bool on) { simDevelopmentBuild = on; }
+void SimSetDevelopmentBuild(bool on) {
+  simDevelopmentBuild = on;
+}
 
 bool SimStart(const std::function<void()>& runFrame, std::string& error) {
   std::string dataError;
@@ -175,7 +180,9 @@ bool SimStart(const std::function<void()>& runFrame, std::string& error) {
   return false;
 }
 
-void SimResetAnalytics() { engine::Analytics::Local().TakeEvents(); }
+void SimResetAnalytics() {
+  engine::Analytics::Local().TakeEvents();
+}
 
 std::vector<std::pair<std::string, std::function<engine::Json()>>> SimGameMembers() {
   return {

@@ -19,7 +19,8 @@ bool CheckGameData(std::string& error) {
   std::vector<PaletteEntry> palette;
   MotionSettings motion;
   Catalogues catalogues;
-  return LoadBoardData(DataFile("board.json"), board, error) && LoadPalette(DataFile("palette.json"), palette, error) &&
+  return LoadBoardData(DataFile("board.json"), board, error) &&
+         LoadPalette(DataFile("palette.json"), palette, error) &&
          LoadMotionSettings(DataFile("motion.json"), motion, error) &&
          LoadCatalogues(DataFile("catalogues.json"), catalogues, error);
 }

@@ -12,8 +12,8 @@
 #include "engine/Scene.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
-#include "services/PlayerAdder.h"
 #include "scene/UiKit.h"
+#include "services/PlayerAdder.h"
 #include "ui/EducationContol.h"
 #include "ui/TutorialManager.h"
 #include "ui/TutorialPointer.h"
@@ -37,7 +37,8 @@ const char* const kHints[] = {
 };
 
 // A hint: a dark card with its words, which never takes a tap.
-GameObject* Hint(GameObject* parent, const std::string& name, engine::Vector2 anchor, const std::string& words) {
+GameObject* Hint(GameObject* parent, const std::string& name, engine::Vector2 anchor,
+                 const std::string& words) {
   GameObject* hint = Node(parent, name, anchor, {0, 0}, {960, 230});
   Picture(hint, "ui_panel", kHintBack, false);
   Words(hint, words, 50);
@@ -46,7 +47,8 @@ GameObject* Hint(GameObject* parent, const std::string& name, engine::Vector2 an
 }
 
 // A step of the list: its object, and a pointer bobbing over the cell to tap.
-Tutorial* Step(engine::Scene& scene, GameObject* parent, int index, TutorialPointer::Target target, float delay) {
+Tutorial* Step(engine::Scene& scene, GameObject* parent, int index, TutorialPointer::Target target,
+               float delay) {
   const std::string name = "Tutorial.Step" + std::to_string(index);
   GameObject* object = Stretched(parent, name);
   object->SetActive(false);
@@ -71,7 +73,8 @@ void AssembleTutorial(engine::Scene& scene, GameObject* canvas, ElementSwitcher*
   GameObject* mainMenu = scene.FindIncludingInactive("MainMenu");
   GameObject* shopPanel = scene.FindIncludingInactive("ShopPanel");
   if (!canvas || !switcher || !menuPanel || !mainMenu || !shopPanel) {
-    engine::Debug::LogError("Game scene: the tutorial needs the canvas, the move engine, the menu and the shop");
+    engine::Debug::LogError(
+        "Game scene: the tutorial needs the canvas, the move engine, the menu and the shop");
     return;
   }
   // Over the board and the heads-up display, under the menus (10), the free-race offer (15) and the popups.
@@ -82,10 +85,12 @@ void AssembleTutorial(engine::Scene& scene, GameObject* canvas, ElementSwitcher*
   // tutorial still plays on level 7 after a relaunch. The shop tutorial follows the last step.
   GameObject* root = Stretched(layer, "Tutorial");
   auto* manager = root->AddComponent<TutorialManager>();
-  manager->_tutorialsList.emplace_back(Step(scene, root, 0, TutorialPointer::Target::FirstWithPrisoners, 1.0f));
+  manager->_tutorialsList.emplace_back(
+      Step(scene, root, 0, TutorialPointer::Target::FirstWithPrisoners, 1.0f));
   manager->_tutorialsList.emplace_back(Step(scene, root, 1, TutorialPointer::Target::FirstEmpty, 0.5f));
   manager->_tutorialsList.emplace_back(Step(scene, root, 2, TutorialPointer::Target::MatchingSource, 0.5f));
-  GameObject* shopObject = Hint(root, "ShopTutorial", {0.5f, 0.5f}, "New races and spare prisons wait in the shop");
+  GameObject* shopObject =
+      Hint(root, "ShopTutorial", {0.5f, 0.5f}, "New races and spare prisons wait in the shop");
   auto* shop = shopObject->AddComponent<ShopTutorial>();
   shop->_menuPanel = menuPanel;
   shop->_mainMenu = mainMenu;
@@ -113,17 +118,18 @@ void AssembleTutorial(engine::Scene& scene, GameObject* canvas, ElementSwitcher*
   GameObject* education = Stretched(layer, "Education");
   auto* text = education->AddComponent<EducationContol>();
   for (int i = 0; i < 4; ++i) {
-    text->TextObjects.emplace_back(
-        Hint(i == 3 ? layer : education, "Education.Text" + std::to_string(i), {0.5f, i == 3 ? 0.5f : 0.74f}, kHints[i]));
+    text->TextObjects.emplace_back(Hint(i == 3 ? layer : education, "Education.Text" + std::to_string(i),
+                                        {0.5f, i == 3 ? 0.5f : 0.74f}, kHints[i]));
   }
   // The first launch reads splash, login form (or "Later"), then the hints: the form starts them.
   if (auto* form = scene.FindObjectOfType<PlayerAdder>(true)) {
     education->SetActive(engine::PlayerPrefs::HasKey(PlayerAdder::LOGIN_PREFS));
     form->_education = education;
     if (GameObject* later = scene.FindIncludingInactive("LoginLater")) {
-      later->GetComponent<engine::Button>()->onClick.AddSceneListener([ref = engine::Ref<GameObject>(education)] {
-        if (GameObject* e = ref.Get()) e->SetActive(true);
-      });
+      later->GetComponent<engine::Button>()->onClick.AddSceneListener(
+          [ref = engine::Ref<GameObject>(education)] {
+            if (GameObject* e = ref.Get()) e->SetActive(true);
+          });
     }
   }
   text->MenuObjects = {menuPanel, shopPanel};

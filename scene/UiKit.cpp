@@ -12,8 +12,8 @@ namespace velmora::ui {
 
 using engine::GameObject;
 
-GameObject* Node(GameObject* parent, const std::string& name, engine::Vector2 anchor, engine::Vector2 position,
-                 engine::Vector2 size) {
+GameObject* Node(GameObject* parent, const std::string& name, engine::Vector2 anchor,
+                 engine::Vector2 position, engine::Vector2 size) {
   GameObject* object = parent->CreateChild(name);
   auto* rect = object->AddComponent<engine::RectTransform>();
   rect->anchorMin = anchor;
@@ -54,7 +54,8 @@ engine::Text* Words(GameObject* object, const std::string& text, int fontSize, e
 }
 
 engine::Button* TextButton(GameObject* parent, const std::string& name, engine::Vector2 position,
-                           const std::string& caption, engine::Color tint, engine::Vector2 size, int fontSize) {
+                           const std::string& caption, engine::Color tint, engine::Vector2 size,
+                           int fontSize) {
   GameObject* object = Node(parent, name, kCentre, position, size);
   Picture(object, "ui_button", tint);
   auto* button = object->AddComponent<engine::Button>();
@@ -74,7 +75,8 @@ engine::Toggle* Switch(GameObject* parent, const std::string& name, engine::Vect
   auto* toggle = object->AddComponent<engine::Toggle>();
   Words(Stretched(object, name + ".Label"), caption, 52);
   auto paint = [face = engine::Ref<engine::Image>(face)](bool isOn) {
-    if (engine::Image* image = face.Get()) image->color = isOn ? kCalm : engine::Color{0.36f, 0.38f, 0.46f, 1};
+    if (engine::Image* image = face.Get())
+      image->color = isOn ? kCalm : engine::Color{0.36f, 0.38f, 0.46f, 1};
   };
   toggle->isOn = on;
   paint(on);

@@ -31,8 +31,8 @@ engine::GameObject* Stretched(engine::GameObject* parent, const std::string& nam
 engine::GameObject* Canvas(engine::GameObject* parent, const std::string& name, int sortingOrder);
 engine::Image* Picture(engine::GameObject* object, const std::string& sprite, engine::Color color = kWhite,
                        bool raycast = true);
-engine::Text* Words(engine::GameObject* object, const std::string& text, int fontSize, engine::Color color = kWhite,
-                    engine::TextAlign alignment = engine::TextAlign::Center);
+engine::Text* Words(engine::GameObject* object, const std::string& text, int fontSize,
+                    engine::Color color = kWhite, engine::TextAlign alignment = engine::TextAlign::Center);
 // A wide button with its caption as a child label.
 engine::Button* TextButton(engine::GameObject* parent, const std::string& name, engine::Vector2 position,
                            const std::string& caption, engine::Color tint, engine::Vector2 size = {512, 160},

@@ -12,7 +12,9 @@ namespace velmora {
 
 namespace {
 
-std::string Seconds(double remaining) { return std::to_string(static_cast<int>(std::ceil(remaining))) + " s"; }
+std::string Seconds(double remaining) {
+  return std::to_string(static_cast<int>(std::ceil(remaining))) + " s";
+}
 
 }  // namespace
 
@@ -34,9 +36,13 @@ void AdScreenUI::Start() {
   Refresh();
 }
 
-void AdScreenUI::Update() { Refresh(); }
+void AdScreenUI::Update() {
+  Refresh();
+}
 
-double AdScreenUI::Elapsed() const { return engine::Time::realtimeAsDouble() - startedAt_; }
+double AdScreenUI::Elapsed() const {
+  return engine::Time::realtimeAsDouble() - startedAt_;
+}
 
 void AdScreenUI::Refresh() {
   const engine::AdShow* show = engine::AdScreen::Showing();
@@ -48,8 +54,9 @@ void AdScreenUI::Refresh() {
       title->text = "Test advertisement \xE2\x80\x94 " + show->network + ", " + show->placement;
     }
     if (engine::Text* detail = _detail.Get()) {
-      detail->text = show->adUnit.empty() ? (rewarded_ ? "Rewarded video" : "Interstitial")
-                                          : (rewarded_ ? "Rewarded video, " : "Interstitial, ") + show->adUnit;
+      detail->text = show->adUnit.empty()
+                         ? (rewarded_ ? "Rewarded video" : "Interstitial")
+                         : (rewarded_ ? "Rewarded video, " : "Interstitial, ") + show->adUnit;
     }
   }
   if (engine::GameObject* overlay = _overlay.Get()) {
@@ -61,7 +68,8 @@ void AdScreenUI::Refresh() {
     const bool over = elapsed >= wait;
     if (engine::Text* countdown = _countdown.Get()) {
       if (rewarded_) {
-        countdown->text = over ? "Reward earned: close to collect it" : "Reward in " + Seconds(wait - elapsed);
+        countdown->text =
+            over ? "Reward earned: close to collect it" : "Reward in " + Seconds(wait - elapsed);
       } else {
         countdown->text = over ? "Close it to play on" : "Close in " + Seconds(wait - elapsed);
       }
@@ -87,7 +95,8 @@ void AdScreenUI::Refresh() {
 
 bool AdScreenUI::CountdownOver() const {
   const engine::AdShow* show = engine::AdScreen::Showing();
-  return show && show->id == showId_ && Elapsed() >= (rewarded_ ? REWARD_SECONDS : INTERSTITIAL_CLOSE_SECONDS);
+  return show && show->id == showId_ &&
+         Elapsed() >= (rewarded_ ? REWARD_SECONDS : INTERSTITIAL_CLOSE_SECONDS);
 }
 
 void AdScreenUI::Close() {

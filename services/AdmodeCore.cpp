@@ -13,7 +13,8 @@ void AdmodeCore::Start() {
 
 void AdmodeCore::OnDestroy() {
   // The ads go with the scene, so no notification reaches a component that is gone.
-  for (engine::IFullScreenAd* ad : {static_cast<engine::IFullScreenAd*>(rewardedAd.get()), interstitial.get()}) {
+  for (engine::IFullScreenAd* ad :
+       {static_cast<engine::IFullScreenAd*>(rewardedAd.get()), interstitial.get()}) {
     if (ad) ad->Destroy();
   }
   if (bannerView) bannerView->Destroy();
@@ -32,7 +33,8 @@ void AdmodeCore::UpdateRequests() {
 void AdmodeCore::RequestRewardedAd() {
   if (rewardedAd) rewardedAd->Destroy();
   rewardedAd = engine::AdNetworks::First()->MakeRewarded(_rewardedAdUnitId);
-  rewardedAd->OnUserEarnedReward.AddListener(engine::Action<>::Bind<&AdmodeCore::HandleUserEarnedReward>(this));
+  rewardedAd->OnUserEarnedReward.AddListener(
+      engine::Action<>::Bind<&AdmodeCore::HandleUserEarnedReward>(this));
   rewardedAd->OnAdClosed.AddListener(engine::Action<>::Bind<&AdmodeCore::HandleRewardedAdClosed>(this));
   rewardedAd->LoadAd(engine::AdRequest{});
 }
@@ -46,8 +48,8 @@ void AdmodeCore::RequestInterstitialAd() {
 
 void AdmodeCore::RequestBannerAd() {
   if (bannerView) bannerView->Destroy();
-  bannerView =
-      engine::AdNetworks::First()->MakeBannerView(_bannerAdUnitId, engine::AdSize::Banner, engine::AdPosition::Bottom);
+  bannerView = engine::AdNetworks::First()->MakeBannerView(_bannerAdUnitId, engine::AdSize::Banner,
+                                                           engine::AdPosition::Bottom);
   bannerView->LoadAd(engine::AdRequest{});
 }
 
@@ -84,8 +86,12 @@ void AdmodeCore::HandleUserEarnedReward() {
   if (reward.run) reward.run();
 }
 
-void AdmodeCore::HandleRewardedAdClosed() { RequestRewardedAd(); }
+void AdmodeCore::HandleRewardedAdClosed() {
+  RequestRewardedAd();
+}
 
-void AdmodeCore::InterstitialAddClosed() { RequestInterstitialAd(); }
+void AdmodeCore::InterstitialAddClosed() {
+  RequestInterstitialAd();
+}
 
 }  // namespace velmora

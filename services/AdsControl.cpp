@@ -30,7 +30,8 @@ void AdsControl::Start() {
 
 void AdsControl::OnDestroy() {
   if (subscribed_) {
-    if (OnlineDataCore* online = OnlineDataCore::Instance()) online->UnbsribeToAdsUpdate(UpdateListener(this));
+    if (OnlineDataCore* online = OnlineDataCore::Instance())
+      online->UnbsribeToAdsUpdate(UpdateListener(this));
     subscribed_ = false;
   }
   if (instance_ == this) instance_ = nullptr;

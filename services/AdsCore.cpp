@@ -31,7 +31,8 @@ void AdsCore::OnDestroy() {
 }
 
 const std::string& AdsCore::CurrentGameID() const {
-  return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer ? _AppleGameID : _androidGameID;
+  return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer ? _AppleGameID
+                                                                                  : _androidGameID;
 }
 
 void AdsCore::ShowBanner() {
@@ -69,7 +70,9 @@ void AdsCore::ShowRewardedAds(RewardAction action) {
   network->Show(_rewardedVideo);
 }
 
-void AdsCore::HideBanner() { engine::AdNetworks::Second()->HideBanner(); }
+void AdsCore::HideBanner() {
+  engine::AdNetworks::Second()->HideBanner();
+}
 
 void AdsCore::OnAdFinished(const std::string& placementId, engine::ShowResult result) {
   if (result != engine::ShowResult::Finished) {

@@ -4,8 +4,8 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/services/DocumentDatabase.h"
 #include "engine/Settings.h"
+#include "engine/services/DocumentDatabase.h"
 
 namespace velmora {
 
@@ -28,9 +28,10 @@ void DataBaseController::ExitApp() {
   std::string error;
   if (!_client->FindAll(DATABASE, COLLECTION, documents, error)) {
     const std::string& uri = engine::Settings::Current().documentDatabase;
-    engine::Debug::LogWarning(std::string("DataBaseController: cannot read ") + DATABASE + "." + COLLECTION +
-                              (uri.empty() ? " from the local file" : " at " + engine::RedactConnectionString(uri)) +
-                              " (" + engine::DocumentDatabase::RedactIn(error, uri) + "); the game goes on");
+    engine::Debug::LogWarning(
+        std::string("DataBaseController: cannot read ") + DATABASE + "." + COLLECTION +
+        (uri.empty() ? " from the local file" : " at " + engine::RedactConnectionString(uri)) + " (" +
+        engine::DocumentDatabase::RedactIn(error, uri) + "); the game goes on");
     return;
   }
   if (documents.empty()) engine::Application::Quit();

@@ -51,7 +51,8 @@ void DebugManager::SetLevel(int level) {
 
 void DebugManager::Hide() {
   DebugManager* manager = Instance();
-  if (engine::GameObject* console = manager ? manager->_debugLogManager.Get() : nullptr) console->SetActive(false);
+  if (engine::GameObject* console = manager ? manager->_debugLogManager.Get() : nullptr)
+    console->SetActive(false);
 }
 
 std::string Feedback::FeedbackURL() {

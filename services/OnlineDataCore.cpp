@@ -15,7 +15,9 @@ void OnlineDataCore::Awake() {
 }
 
 // The database's completions and notifications arrive here, once a frame, on the main thread.
-void OnlineDataCore::Update() { engine::RealtimeDatabase::Service().Poll(); }
+void OnlineDataCore::Update() {
+  engine::RealtimeDatabase::Service().Poll();
+}
 
 void OnlineDataCore::OnDestroy() {
   if (adTypeListener_ != 0) _reference.Child(ADS_KEY).RemoveValueChanged(adTypeListener_);

@@ -22,8 +22,12 @@ class OnlineDataCore : public engine::Component {
   static OnlineDataCore* Instance() { return instance_; }
 
   // Listeners of the provider key, told its text form each time it changes.
-  void SubsribeToAdsUpdate(const engine::Action<std::string>& callback) { _onAdTypeChangedCallbacks.AddListener(callback); }
-  void UnbsribeToAdsUpdate(const engine::Action<std::string>& callback) { _onAdTypeChangedCallbacks.RemoveListener(callback); }
+  void SubsribeToAdsUpdate(const engine::Action<std::string>& callback) {
+    _onAdTypeChangedCallbacks.AddListener(callback);
+  }
+  void UnbsribeToAdsUpdate(const engine::Action<std::string>& callback) {
+    _onAdTypeChangedCallbacks.RemoveListener(callback);
+  }
 
   // Timed routines for the caller to start on one of its own components. Each calls its callback once
   // when the read completes; a failed read ends the routine without calling it.

@@ -14,14 +14,14 @@ namespace {
 // The lower-case partner of code point c, or c.
 char32_t Lower(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;                     // Latin-1
-  if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;                      // Latin Extended-A, pairs
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;  // Latin-1
+  if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;  // Latin Extended-A, pairs
   if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
   if (c >= 0x14A && c <= 0x177 && c % 2 == 0) return c + 1;
   if (c == 0x178) return 0xFF;
   if ((c == 0x179 || c == 0x17B || c == 0x17D)) return c + 1;
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;                     // Greek
-  if (c >= 0x410 && c <= 0x42F) return c + 32;                                   // Cyrillic
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;  // Greek
+  if (c >= 0x410 && c <= 0x42F) return c + 32;                // Cyrillic
   if (c >= 0x400 && c <= 0x40F) return c + 80;
   return c;
 }
@@ -50,8 +50,10 @@ std::string PlayerAdder::LowerCase(const std::string& text) {
     if (b < 0x80) {
       out += static_cast<char>(Lower(b));
       ++i;
-    } else if ((b & 0xE0) == 0xC0 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      const char32_t c = (static_cast<char32_t>(b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      const char32_t c =
+          (static_cast<char32_t>(b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
       if (c >= 0x80) {
         Append(out, Lower(c));
       } else {
@@ -103,6 +105,8 @@ void PlayerAdder::SaveLogin(bool taken) {
   if (engine::GameObject* education = _education.Get()) education->SetActive(true);
 }
 
-void PlayerAdder::Later() { gameObject()->SetActive(false); }
+void PlayerAdder::Later() {
+  gameObject()->SetActive(false);
+}
 
 }  // namespace velmora

@@ -11,10 +11,11 @@ namespace velmora {
 struct RewardAction {
   RewardAction() = default;
   template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, RewardAction> && std::is_invocable_v<F&>)
-  RewardAction(F&& action) : run(std::forward<F>(action)) {}
+  requires(!std::is_same_v<std::decay_t<F>, RewardAction> && std::is_invocable_v<F&>) RewardAction(F&& action)
+      : run(std::forward<F>(action)) {}
   template <typename F>
-  RewardAction(std::string actionName, F&& action) : name(std::move(actionName)), run(std::forward<F>(action)) {}
+  RewardAction(std::string actionName, F&& action)
+      : name(std::move(actionName)), run(std::forward<F>(action)) {}
 
   explicit operator bool() const { return static_cast<bool>(run); }
 

@@ -21,7 +21,9 @@ void NotEnoughMoney() {
   if (Alert* alert = Alert::Instance()) alert->ShowAlert("Not enough money");
 }
 
-int Wrap(int index, int count) { return count == 0 ? 0 : ((index % count) + count) % count; }
+int Wrap(int index, int count) {
+  return count == 0 ? 0 : ((index % count) + count) % count;
+}
 
 }  // namespace
 

@@ -12,7 +12,9 @@
 
 namespace velmora {
 
-const PrisonItem* ShopPrisonUI::Item() const { return _itemsDB ? _itemsDB->GetItem(_itemIndex) : nullptr; }
+const PrisonItem* ShopPrisonUI::Item() const {
+  return _itemsDB ? _itemsDB->GetItem(_itemIndex) : nullptr;
+}
 
 void ShopPrisonUI::OnEnable() {
   if (ShopPurchaseGroupUI* group = _purchaseGroup.Get()) {
@@ -23,7 +25,9 @@ void ShopPrisonUI::OnEnable() {
   ShowPurchaseMode();
 }
 
-void ShopPrisonUI::Start() { ShowDescription(); }
+void ShopPrisonUI::Start() {
+  ShowDescription();
+}
 
 void ShopPrisonUI::NextItem() {
   const int count = _itemsDB ? _itemsDB->Count() : 0;

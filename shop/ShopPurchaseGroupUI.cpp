@@ -19,9 +19,13 @@ void Rewire(engine::Button* button, std::function<void()> action, const char* fi
 
 }  // namespace
 
-void ShopPurchaseGroupUI::OnPrew(std::function<void()> action) { Rewire(_prewButton.Get(), std::move(action), "_prewButton"); }
+void ShopPurchaseGroupUI::OnPrew(std::function<void()> action) {
+  Rewire(_prewButton.Get(), std::move(action), "_prewButton");
+}
 
-void ShopPurchaseGroupUI::OnNext(std::function<void()> action) { Rewire(_nextButton.Get(), std::move(action), "_nextButton"); }
+void ShopPurchaseGroupUI::OnNext(std::function<void()> action) {
+  Rewire(_nextButton.Get(), std::move(action), "_nextButton");
+}
 
 void ShopPurchaseGroupUI::OnPurchase(std::function<void()> action) {
   if (ShopPurchaseButtonUI* button = _purchaseButton.Get()) {

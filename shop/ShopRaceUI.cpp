@@ -38,7 +38,9 @@ void ShopRaceUI::OnEnable() {
   }
 }
 
-void ShopRaceUI::Start() { LoadRaceInfo(); }
+void ShopRaceUI::Start() {
+  LoadRaceInfo();
+}
 
 void ShopRaceUI::NextRace() {
   StepIndex(1);
@@ -105,7 +107,9 @@ void FreeRaceUI::OnEnable() {
   }
 }
 
-void FreeRaceUI::OnDisable() { PlayerStat::OnNextLVL.RemoveListener(engine::Action<>::Bind<&FreeRaceUI::OnLevelSetUp>(this)); }
+void FreeRaceUI::OnDisable() {
+  PlayerStat::OnNextLVL.RemoveListener(engine::Action<>::Bind<&FreeRaceUI::OnLevelSetUp>(this));
+}
 
 void FreeRaceUI::OnLevelSetUp() {
   const PlayerStat* player = PlayerStat::Player();

@@ -46,12 +46,22 @@ void ShopUI::Start() {
   }
 }
 
-void ShopUI::OpenShop() { SetActive(_shopUI, true, "ShopUI: _shopUI"); }
-void ShopUI::CloseShop() { SetActive(_shopUI, false, "ShopUI: _shopUI"); }
-void ShopUI::ShowRaceContent(bool on) { SetActive(_raceShopContent, on, "ShopUI: _raceShopContent"); }
-void ShopUI::ShowPrisonContent(bool on) { SetActive(_prisonShopContent, on, "ShopUI: _prisonShopContent"); }
+void ShopUI::OpenShop() {
+  SetActive(_shopUI, true, "ShopUI: _shopUI");
+}
+void ShopUI::CloseShop() {
+  SetActive(_shopUI, false, "ShopUI: _shopUI");
+}
+void ShopUI::ShowRaceContent(bool on) {
+  SetActive(_raceShopContent, on, "ShopUI: _raceShopContent");
+}
+void ShopUI::ShowPrisonContent(bool on) {
+  SetActive(_prisonShopContent, on, "ShopUI: _prisonShopContent");
+}
 
-void CloseShopFix::Start() { engine::Debug::Log("REMOVE THIS CLASS ON REFACTORING"); }
+void CloseShopFix::Start() {
+  engine::Debug::Log("REMOVE THIS CLASS ON REFACTORING");
+}
 
 void CloseShopFix::Close() {
   SetActive(_shopUI, false, "CloseShopFix: _shopUI");

@@ -26,15 +26,19 @@ bool Board::Valid(std::string* why) const {
     if (why) *why = text;
     return false;
   };
-  if (slots < 1 || slots > kMaxSlots) return fail("a cell must have 1 to " + std::to_string(kMaxSlots) + " slots");
+  if (slots < 1 || slots > kMaxSlots)
+    return fail("a cell must have 1 to " + std::to_string(kMaxSlots) + " slots");
   if (cells.empty() || cells.size() > static_cast<size_t>(kMaxCells)) {
     return fail("a board must have 1 to " + std::to_string(kMaxCells) + " cells");
   }
   if (hidden.size() != cells.size()) return fail("one covered count per cell is needed");
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (static_cast<int>(cells[i].size()) > slots) return fail("cell " + std::to_string(i) + " holds too many prisoners");
+    if (static_cast<int>(cells[i].size()) > slots)
+      return fail("cell " + std::to_string(i) + " holds too many prisoners");
     for (int c : cells[i]) {
-      if (c < 1 || c > kMaxColors) return fail("cell " + std::to_string(i) + " has a colour id outside 1.." + std::to_string(kMaxColors));
+      if (c < 1 || c > kMaxColors)
+        return fail("cell " + std::to_string(i) + " has a colour id outside 1.." +
+                    std::to_string(kMaxColors));
     }
     if (hidden[i] < 0 || hidden[i] > static_cast<int>(cells[i].size()) || hidden[i] > 7) {
       return fail("cell " + std::to_string(i) + " has more covered prisoners than prisoners");
@@ -66,7 +70,8 @@ bool ApplyMove(Board& board, Move move) {
     target.push_back(source.back());
     source.pop_back();
   }
-  if (FullOfOne(target, board.slots)) board.hidden[static_cast<size_t>(move.to)] = 0;  // a full cell shows all
+  if (FullOfOne(target, board.slots))
+    board.hidden[static_cast<size_t>(move.to)] = 0;  // a full cell shows all
   return true;
 }
 

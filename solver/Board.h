@@ -7,7 +7,7 @@
 
 namespace velmora::solver {
 
-constexpr int kMaxCells = 16;   // 15 laid out plus the extra cell
+constexpr int kMaxCells = 16;  // 15 laid out plus the extra cell
 constexpr int kMaxSlots = 6;
 constexpr int kMaxColors = 15;  // ids 1..15 fit a nibble; 0 is an empty slot
 

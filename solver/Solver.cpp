@@ -15,10 +15,18 @@ namespace {
 // bits 24..27; the covered count in bits 28..30.
 using Cell = uint32_t;
 
-inline int Count(Cell w) { return static_cast<int>((w >> 24) & 15u); }
-inline int Covered(Cell w) { return static_cast<int>((w >> 28) & 7u); }
-inline int ColorAt(Cell w, int i) { return static_cast<int>((w >> (4 * i)) & 15u); }
-inline int Top(Cell w) { return ColorAt(w, Count(w) - 1); }
+inline int Count(Cell w) {
+  return static_cast<int>((w >> 24) & 15u);
+}
+inline int Covered(Cell w) {
+  return static_cast<int>((w >> 28) & 7u);
+}
+inline int ColorAt(Cell w, int i) {
+  return static_cast<int>((w >> (4 * i)) & 15u);
+}
+inline int Top(Cell w) {
+  return ColorAt(w, Count(w) - 1);
+}
 
 struct State {
   std::array<Cell, kMaxCells> cell{};
@@ -46,7 +54,9 @@ bool Uniform(Cell w) {
   return true;
 }
 
-bool FullOfOne(Cell w, int slots) { return Count(w) == slots && Uniform(w); }
+bool FullOfOne(Cell w, int slots) {
+  return Count(w) == slots && Uniform(w);
+}
 
 int RunOf(Cell w) {
   const int top = Count(w) - 1;
@@ -195,11 +205,14 @@ int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells 
       out[static_cast<size_t>(n++)] = {score, static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
     }
   }
-  std::stable_sort(out.begin(), out.begin() + n, [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  std::stable_sort(out.begin(), out.begin() + n,
+                   [](const Scored& a, const Scored& b) { return a.score > b.score; });
   return n;
 }
 
-bool Cancelled(const Limits& limits) { return limits.cancel && limits.cancel->load(std::memory_order_relaxed); }
+bool Cancelled(const Limits& limits) {
+  return limits.cancel && limits.cancel->load(std::memory_order_relaxed);
+}
 
 std::vector<State> Replay(const State& start, const Shape& shape, const std::vector<Move>& moves) {
   std::vector<State> states{start};
@@ -261,7 +274,8 @@ std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Mo
     }
     std::vector<Move> shorter(moves.begin(), moves.begin() + static_cast<long>(i));
     shorter.push_back(bestMove);
-    for (size_t j = best; j < moves.size(); ++j) shorter.push_back({rename[moves[j].from], rename[moves[j].to]});
+    for (size_t j = best; j < moves.size(); ++j)
+      shorter.push_back({rename[moves[j].from], rename[moves[j].to]});
     moves = std::move(shorter);
   }
   return moves;

@@ -26,7 +26,8 @@ uint64_t StateTable::Hash(const uint64_t* key) const {
 }
 
 bool StateTable::Same(size_t slot, const uint64_t* key) const {
-  return std::memcmp(&keys_[slot * static_cast<size_t>(words_)], key, sizeof(uint64_t) * static_cast<size_t>(words_)) == 0;
+  return std::memcmp(&keys_[slot * static_cast<size_t>(words_)], key,
+                     sizeof(uint64_t) * static_cast<size_t>(words_)) == 0;
 }
 
 uint32_t* StateTable::Find(const uint64_t* key) {
@@ -41,7 +42,8 @@ bool StateTable::Insert(const uint64_t* key, uint32_t value) {
   for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
     if (!used_[slot]) {
       used_[slot] = 1;
-      std::memcpy(&keys_[slot * static_cast<size_t>(words_)], key, sizeof(uint64_t) * static_cast<size_t>(words_));
+      std::memcpy(&keys_[slot * static_cast<size_t>(words_)], key,
+                  sizeof(uint64_t) * static_cast<size_t>(words_));
       values_[slot] = value;
       ++size_;
       return true;

@@ -31,7 +31,8 @@ class Session {
     // taps (a prelude may store other keys after these).
     Run("prefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\n" + prelude + kStart);
   }
-  static constexpr const char* kStart = "start\npress LoginLater\n";  // the first launch's login form, put off
+  static constexpr const char* kStart =
+      "start\npress LoginLater\n";  // the first launch's login form, put off
   ~Session() { engine::Debug::RemoveSink(&log_); }
 
   void Run(const std::string& script) {

@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/SimDriver.h"
+#include "boosters/BottleAddAds.h"
+#include "boosters/MenuEnable.h"
+#include "core/BottleController.h"
+#include "core/BottleFactory.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/IPlatform.h"
@@ -18,23 +25,16 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/AdNetworks.h"
 #include "engine/services/TestAdNetworks.h"
-#include "boosters/BottleAddAds.h"
-#include "boosters/MenuEnable.h"
-#include "core/BottleController.h"
-#include "core/BottleFactory.h"
-#include "engine/Canvas.h"
-#include "engine/Text.h"
 #include "progression/GameDataManager.h"
 #include "progression/PlayerStat.h"
 #include "scene/AdsAssembly.h"
 #include "scene/AutoPlay.h"
 #include "scene/SimGame.h"
-#include "app/SimDriver.h"
-#include <sstream>
 #include "services/AdmodeCore.h"
 #include "services/AdsControl.h"
 #include "services/AdsCore.h"
@@ -53,7 +53,9 @@ using engine::ShowResult;
 
 const std::string kShipped = std::string(VELMORA_SOURCE_DIR) + "/assets/data/settings.json";
 
-engine::Settings Shipped() { return engine::LoadSettings(kShipped, "", nullptr).settings; }
+engine::Settings Shipped() {
+  return engine::LoadSettings(kShipped, "", nullptr).settings;
+}
 
 class FakePlatform : public engine::IPlatform {
  public:
@@ -116,7 +118,9 @@ class AdRig : public ::testing::Test {
     for (const engine::AdShow& s : AdScreen::Banners()) out.push_back(s.network);
     return out;
   }
-  engine::TestAdControl& Control(bool first) { return first ? AdNetworks::FirstControl() : AdNetworks::SecondControl(); }
+  engine::TestAdControl& Control(bool first) {
+    return first ? AdNetworks::FirstControl() : AdNetworks::SecondControl();
+  }
 
   engine::MemoryLogSink log;
   std::unique_ptr<engine::HeadlessBackend> backend;
@@ -150,8 +154,8 @@ TEST_F(AdRig, OnlyTheExactKeyAdmodSelectsTheFirstNetwork) {
     const char* key;
     const char* network;
   };
-  const Case cases[] = {{"admod", "first"}, {"tellix", "second"}, {"Admod", "second"}, {"", "second"},
-                        {"admod ", "second"}, {"42", "second"}};
+  const Case cases[] = {{"admod", "first"}, {"tellix", "second"}, {"Admod", "second"},
+                        {"", "second"},     {"admod ", "second"}, {"42", "second"}};
   for (const Case& c : cases) {
     Ads().SetSettings(c.key);
     EXPECT_EQ(Ads().adsType, c.key);
@@ -161,8 +165,10 @@ TEST_F(AdRig, OnlyTheExactKeyAdmodSelectsTheFirstNetwork) {
     Ads().ShowAdsVideo();
     Frames(2);
     EXPECT_EQ(paid, 1) << c.key;
-    const std::string first = std::string(c.network) == "first" ? "first rewarded" : "second Rewarded_Android";
-    const std::string second = std::string(c.network) == "first" ? "first interstitial" : "second Interstitial_Android";
+    const std::string first =
+        std::string(c.network) == "first" ? "first rewarded" : "second Rewarded_Android";
+    const std::string second =
+        std::string(c.network) == "first" ? "first interstitial" : "second Interstitial_Android";
     EXPECT_EQ(Shows(), (std::vector<std::string>{first, second})) << c.key;
   }
 }
@@ -242,7 +248,7 @@ TEST_F(AdRig, ThePlatformAndTestModeChooseTheGameIdAndThePlacements) {
   struct Case {
     engine::RuntimePlatform platform;
     bool testMode;
-    const char* gameId;   // what the network was initialised with ("" = refused)
+    const char* gameId;  // what the network was initialised with ("" = refused)
     const char* rewarded;
     const char* currentGameID;
   };
@@ -291,7 +297,8 @@ TEST_F(AdRig, AProviderChangeHidesBothBannersAtOnceAndActsTenRealSecondsLaterOnT
   engine::Time::SetTimeScale(0.25f);  // the wait is real time, not game time
   Ads().SetSettings("tellix");
   Frames(2);
-  EXPECT_EQ(Banners(), (std::vector<std::string>{"first", "second"}));  // the first's since its wrapper started
+  EXPECT_EQ(Banners(),
+            (std::vector<std::string>{"first", "second"}));  // the first's since its wrapper started
 
   Ads().UpdateSettings("admod");
   EXPECT_TRUE(Banners().empty());
@@ -469,9 +476,10 @@ TEST_F(AdRig, InTheWindowLoadsTakeTheLoadTimeFillByTheFillShareAndShowsWaitForTh
   step(2, second);
   AdScreen::End(ShowResult::Finished);
   step(1.0 / 60, second);
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"ready Interstitial_Android", "ready Rewarded_Android",
-                                                      "ready Interstitial_iOS", "ready Rewarded_iOS",
-                                                      "start Rewarded_Android", "finish Rewarded_Android finished"}));
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"ready Interstitial_Android", "ready Rewarded_Android",
+                                      "ready Interstitial_iOS", "ready Rewarded_iOS",
+                                      "start Rewarded_Android", "finish Rewarded_Android finished"}));
 
   // Without an overlay to show it on, a show fails rather than waiting for nobody.
   AdScreen::DetachPresenter();
@@ -479,7 +487,8 @@ TEST_F(AdRig, InTheWindowLoadsTakeTheLoadTimeFillByTheFillShareAndShowsWaitForTh
   recorder.calls.clear();
   second.Show("Interstitial_Android");
   step(1.0 / 60, second);
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"start Interstitial_Android", "finish Interstitial_Android failed"}));
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"start Interstitial_Android", "finish Interstitial_Android failed"}));
   second.RemoveListener(&recorder);
 }
 
@@ -498,7 +507,9 @@ TEST_F(AdRig, TheOverlayCoversTheBoardPaysAfterTheCountdownAndLetsAnInterstitial
   };
   engine::GameObject* overlay = scene->FindIncludingInactive("AdOverlay");
   engine::Button* close = scene->FindIncludingInactive("AdOverlay.Close")->GetComponent<engine::Button>();
-  auto text = [&](const char* name) { return scene->FindIncludingInactive(name)->GetComponent<engine::Text>()->text; };
+  auto text = [&](const char* name) {
+    return scene->FindIncludingInactive(name)->GetComponent<engine::Text>()->text;
+  };
   engine::Vector2 bottle;
   ASSERT_TRUE(SimBottleScreenPoint(0, bottle, error)) << error;
 
@@ -510,7 +521,8 @@ TEST_F(AdRig, TheOverlayCoversTheBoardPaysAfterTheCountdownAndLetsAnInterstitial
     ASSERT_TRUE(overlay->activeInHierarchy());
     EXPECT_EQ(text("AdOverlay.Title"), "Test advertisement \xE2\x80\x94 second, Rewarded_Android");
     EXPECT_EQ(text("AdOverlay.Countdown"), "Reward in 5 s");
-    EXPECT_TRUE(engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(bottle)) != nullptr);
+    EXPECT_TRUE(engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(bottle)) !=
+                nullptr);
     Seconds(watchToTheEnd ? 5.0 : 4.5);
     close->Press();
     Frames(2);
@@ -536,7 +548,6 @@ TEST_F(AdRig, TheOverlayCoversTheBoardPaysAfterTheCountdownAndLetsAnInterstitial
   EXPECT_TRUE(scene->FindIncludingInactive("AdBanner")->activeInHierarchy());
   EXPECT_EQ(text("AdBanner.Text").rfind("Test banner", 0), 0u);
 }
-
 
 // ---- With the whole game scene
 
@@ -600,8 +611,9 @@ TEST_F(GameRig, TheGiftAndTheDoubleRewardArePaidWhenTheirVideosAreWatched) {
     Press("NextLevelButton");
     EXPECT_EQ(wallet->GetCoins(), coins + 100);
     const std::string network = std::string(key) == "admod" ? "first" : "second";
-    EXPECT_EQ(Shows(), (std::vector<std::string>{network + (network == "first" ? " rewarded" : " Rewarded_Android"),
-                                                 network + (network == "first" ? " rewarded" : " Rewarded_Android")}))
+    EXPECT_EQ(Shows(),
+              (std::vector<std::string>{network + (network == "first" ? " rewarded" : " Rewarded_Android"),
+                                        network + (network == "first" ? " rewarded" : " Rewarded_Android")}))
         << "a prize level asks for no interstitial";
     TearDown();
   }
@@ -613,8 +625,12 @@ TEST_F(GameRig, TheNextLevelButtonAsksForAnInterstitialAboveLevelTwoOffThePrizeL
     const char* key;
     const char* shown;  // "" = none
   };
-  const Case cases[] = {{1, "tellix", ""}, {2, "admod", ""}, {3, "tellix", "second Interstitial_Android"},
-                        {3, "admod", "first interstitial"}, {4, "admod", "first interstitial"}, {10, "admod", ""},
+  const Case cases[] = {{1, "tellix", ""},
+                        {2, "admod", ""},
+                        {3, "tellix", "second Interstitial_Android"},
+                        {3, "admod", "first interstitial"},
+                        {4, "admod", "first interstitial"},
+                        {10, "admod", ""},
                         {11, "tellix", "second Interstitial_Android"}};
   for (const Case& c : cases) {
     SetUp();
@@ -700,9 +716,9 @@ TEST_F(GameRig, TheOlderExtraCellButtonPlacesTheCellForAFinishedVideoOnly) {
   button->Press();
   Frames(1);
   EXPECT_EQ(Bottles(), before + 1);
-  EXPECT_EQ(wallet->GetPrison(), prisons);  // no prison spent
+  EXPECT_EQ(wallet->GetPrison(), prisons);        // no prison spent
   EXPECT_EQ(player->StepsOnCurrentLVL(), steps);  // no penalty
-  EXPECT_FALSE(button->interactable);  // this attempt has its extra cell
+  EXPECT_FALSE(button->interactable);             // this attempt has its extra cell
 }
 
 TEST_F(GameRig, TheOpenMenuShowsTheTotalsOfTheMomentAndPutsTheBoosterNumbersBehindIt) {
@@ -777,7 +793,9 @@ TEST(AdsSim, TheAdsCommandSteersEachNetworkAndTheDumpShowsTheKeyAndTheShows) {
   EXPECT_EQ(dumps[0]["adsType"], "tellix");
   EXPECT_EQ(dumps[0]["alerts"], engine::Json::parse(R"(["Ad is not ready"])"));
   EXPECT_EQ(dumps[0]["adsShown"], engine::Json::array());
-  EXPECT_EQ(dumps[0]["banners"], engine::Json::parse(R"([["first","banner test-publisher/0000000001"],["second","Banner_Android"]])"));
+  EXPECT_EQ(
+      dumps[0]["banners"],
+      engine::Json::parse(R"([["first","banner test-publisher/0000000001"],["second","Banner_Android"]])"));
   EXPECT_EQ(dumps[1]["adsShown"], engine::Json::parse(R"([["second","Rewarded_Android"]])"));
   EXPECT_EQ(dumps[1]["bottles"].size(), dumps[0]["bottles"].size());
   EXPECT_EQ(dumps[2]["bottles"].size(), dumps[0]["bottles"].size() + 1);

@@ -62,8 +62,12 @@ const fs::path& Output(const std::string& tool, const std::string& tag) {
   return it->second;
 }
 
-const fs::path& Art() { return Output(VELMORA_ARTGEN_PATH, "art"); }
-const fs::path& Sound() { return Output(VELMORA_SOUNDGEN_PATH, "sound"); }
+const fs::path& Art() {
+  return Output(VELMORA_ARTGEN_PATH, "art");
+}
+const fs::path& Sound() {
+  return Output(VELMORA_SOUNDGEN_PATH, "sound");
+}
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -91,7 +95,9 @@ Image LoadPng(const fs::path& p) {
   return img;
 }
 
-Image Sprite(const std::string& name) { return LoadPng(Art() / "sprites" / (name + ".png")); }
+Image Sprite(const std::string& name) {
+  return LoadPng(Art() / "sprites" / (name + ".png"));
+}
 
 std::vector<std::string> PrisonerStems() {
   std::vector<std::string> out;
@@ -130,8 +136,9 @@ std::vector<Expected> ExpectedSprites() {
   out.push_back({"symbol_hidden", 96, 96, 0, 0});
   out.push_back({"vfx_hammer", 0, 0, 3, 3});
   out.push_back({"vfx_burst", 0, 0, 6, 6});
-  for (const char* icon : {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on",
-                           "sound_off", "vibrate_on", "vibrate_off", "close", "lock", "prison", "star", "pointer"}) {
+  for (const char* icon :
+       {"undo", "extra_cell", "ad", "coin", "menu", "shop", "gift", "restart", "sound_on", "sound_off",
+        "vibrate_on", "vibrate_off", "close", "lock", "prison", "star", "pointer"}) {
     out.push_back({std::string("icon_") + icon, 256, 256, 0, 0});
   }
   out.push_back({"ui_button", 512, 160, 0, 0});
@@ -146,7 +153,9 @@ std::vector<Expected> ExpectedSprites() {
   return out;
 }
 
-float Alpha(const Image& img, int x, int y) { return img.At(x, y)[3] / 255.0f; }
+float Alpha(const Image& img, int x, int y) {
+  return img.At(x, y)[3] / 255.0f;
+}
 
 }  // namespace
 
@@ -171,9 +180,10 @@ TEST(ArtGen, ManifestListsEverySpriteAsADecodablePngOfItsSize) {
     std::vector<float> pivot = entry.value("pivot", std::vector<float>{});
     // The door swings about its hinge at the left end; a cell stands on a point 3 units up from its
     // closed end, so it reaches in toward the middle of the board; everything else turns about its centre.
-    std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0   ? std::vector<float>{0, 0.5f}
-                                       : e.name.rfind("cell_", 0) == 0 && e.name != "cell_glow" ? std::vector<float>{0.5f, 3.0f / 17.5f}
-                                                                       : std::vector<float>{0.5f, 0.5f};
+    std::vector<float> expectedPivot = e.name.rfind("door_", 0) == 0 ? std::vector<float>{0, 0.5f}
+                                       : e.name.rfind("cell_", 0) == 0 && e.name != "cell_glow"
+                                           ? std::vector<float>{0.5f, 3.0f / 17.5f}
+                                           : std::vector<float>{0.5f, 0.5f};
     ASSERT_EQ(pivot.size(), 2u);
     EXPECT_NEAR(pivot[0], expectedPivot[0], 1e-4f);
     EXPECT_NEAR(pivot[1], expectedPivot[1], 1e-4f);
@@ -293,7 +303,8 @@ Wav LoadWav(const fs::path& p) {
       w.rate = LE(s, at + 12, 4);
       w.bits = static_cast<uint16_t>(LE(s, at + 22, 2));
     } else if (id == "data") {
-      for (uint32_t i = 0; i + 1 < size; i += 2) w.samples.push_back(static_cast<int16_t>(LE(s, at + 8 + i, 2)));
+      for (uint32_t i = 0; i + 1 < size; i += 2)
+        w.samples.push_back(static_cast<int16_t>(LE(s, at + 8 + i, 2)));
       w.ok = true;
     }
     at += 8 + size + (size & 1);
@@ -315,9 +326,8 @@ TEST(SoundGen, ClipsAreShortMonoPcmOfTheirLength) {
     const char* name;
     double minSeconds, maxSeconds;
   };
-  const Case cases[] = {{"select", 0.08, 0.2}, {"land", 0.1, 0.25}, {"hammer1", 0.2, 0.45},
-                        {"hammer2", 0.2, 0.45}, {"win", 0.9, 1.6},
-                        {"refuse", 0.15, 0.35}};
+  const Case cases[] = {{"select", 0.08, 0.2},  {"land", 0.1, 0.25}, {"hammer1", 0.2, 0.45},
+                        {"hammer2", 0.2, 0.45}, {"win", 0.9, 1.6},   {"refuse", 0.15, 0.35}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wav w = LoadWav(Sound() / "sounds" / (std::string(c.name) + ".wav"));
@@ -360,7 +370,8 @@ TEST(ArtGen, SymbolsDifferBetweenEveryTwoPaletteColours) {
     symbols.push_back(LoadPng(Art() / "sprites" / ("symbol_" + std::to_string(i) + ".png")));
     ASSERT_TRUE(symbols.back().ok) << "no symbol for " << palette[i].name;
   }
-  symbols.push_back(LoadPng(Art() / "sprites" / "symbol_hidden.png"));  // nor may one pass for the hidden mark
+  symbols.push_back(
+      LoadPng(Art() / "sprites" / "symbol_hidden.png"));  // nor may one pass for the hidden mark
   ASSERT_TRUE(symbols.back().ok);
   // The light face of a symbol, inside its dark rim: what the eye reads on a uniform.
   auto solid = [](const Image& img, int x, int y) {

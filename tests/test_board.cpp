@@ -266,8 +266,8 @@ TEST_F(BoardRig, ABoardIsFixedByTheLevelNumber) {
   // Pinned deal: a change of generator, seed or draw rule would deal other boards on some platform.
   std::vector<int> indices;
   for (Color c : colors->ColorList()) indices.push_back(colors->PaletteIndex(c));
-  const std::vector<int> pinned = {7, 1, 0, 1, 7, 9, 7, 7, 1, 2, 9, 2, 1, 11, 9, 0, 9, 8,
-                                   0, 2, 9, 8, 8, 0, 11, 11, 2, 11, 8, 0, 11, 1, 2, 8, 7};
+  const std::vector<int> pinned = {7, 1, 0, 1, 7, 9, 7,  7,  1, 2,  9, 2, 1,  11, 9, 0, 9, 8,
+                                   0, 2, 9, 8, 8, 0, 11, 11, 2, 11, 8, 0, 11, 1,  2, 8, 7};
   EXPECT_EQ(indices, pinned);
 }
 
@@ -291,7 +291,8 @@ TEST(ColorGeneratorDeal, NoLevelStartsWithACompleteBottleAndTheLastEntryStays) {
     ASSERT_EQ(list.size(), static_cast<size_t>(colorsAmount * s.ElementAmount));
     for (int k = 0; k < colorsAmount && level != 1; ++k) {
       bool allSame = true;
-      for (int j = 1; j < s.ElementAmount; ++j) allSame = allSame && list[k * s.ElementAmount + j] == list[k * s.ElementAmount];
+      for (int j = 1; j < s.ElementAmount; ++j)
+        allSame = allSame && list[k * s.ElementAmount + j] == list[k * s.ElementAmount];
       EXPECT_FALSE(allSame) << "bottle " << k;
     }
     // Every colour as many times as a bottle has slots.

@@ -31,7 +31,8 @@ struct Rebuild {
 const Routine kRoutines[] = {
     {"move", "", "tap-bottle 0\ntap-bottle 2\n", 600},
     {"undo", "tap-bottle 0\ntap-bottle 2\nadvance 1\n", "press BackButton\n", 600},
-    {"effect", "tap-bottle 0\ntap-bottle 2\nadvance 1\n", "tap-bottle 1\ntap-bottle 2\n", 60},  // fills bottle 2
+    {"effect", "tap-bottle 0\ntap-bottle 2\nadvance 1\n", "tap-bottle 1\ntap-bottle 2\n",
+     60},  // fills bottle 2
 };
 const Rebuild kRebuilds[] = {
     {"restart", "press RestartButton\n"},
@@ -122,8 +123,10 @@ TEST(BoardRebuildReports, OldRoutinesLeaveNothingOnTheNewBoard) {
   };
   const Case cases[] = {
       {"tap-bottle 0\ntap-bottle 2\nframes 11\npress RestartButton\n", 0, 0},
-      {"tap-bottle 0\ntap-bottle 2\nframes 9\npress MenuOpenButton\npress LevelListButton\npress Level.1\n", 0, 0},
-      {"tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nframes 143\npress RestartButton\n", 0, 0},
+      {"tap-bottle 0\ntap-bottle 2\nframes 9\npress MenuOpenButton\npress LevelListButton\npress Level.1\n",
+       0, 0},
+      {"tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nframes 143\npress RestartButton\n",
+       0, 0},
       {"tap-bottle 0\ntap-bottle 2\nframes 5\npress RestartButton\n", 0, 0},
   };
   for (const Case& c : cases) {
@@ -134,8 +137,9 @@ TEST(BoardRebuildReports, OldRoutinesLeaveNothingOnTheNewBoard) {
     EXPECT_EQ(d["history"], c.history);
     EXPECT_EQ(d["filled"], c.filled);
     // An undo now has nothing to take back; solving one cell does not win the level.
-    s.Run("advance 1\npress BackButton\nadvance 1\ntap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
-          "tap-bottle 2\nadvance 3\n");
+    s.Run(
+        "advance 1\npress BackButton\nadvance 1\ntap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
+        "tap-bottle 2\nadvance 3\n");
     d = s.Board();
     EXPECT_EQ(d["filled"], 1);
     EXPECT_EQ(d["levelState"], "Start");
@@ -153,8 +157,10 @@ TEST(BoardRebuildReports, UndoingTheWinningMoveAroundTheEndOfItsEffectNeverWins)
   for (int k = 95; k <= 140; ++k) {
     SCOPED_TRACE("undo " + std::to_string(k) + " frames after the winning move");
     Session s;
-    s.Run("tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
-          "tap-bottle 0\nframes " + std::to_string(k) + "\n");
+    s.Run(
+        "tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
+        "tap-bottle 0\nframes " +
+        std::to_string(k) + "\n");
     engine::GameObject* panel = engine::SceneManager::Current()->FindIncludingInactive("LevelCompletePanel");
     ASSERT_NE(panel, nullptr);
     if (panel->activeInHierarchy()) break;  // won before the undo: the rest of the frames are later still

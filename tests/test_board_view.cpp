@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/Bottle.h"
+#include "core/BottleController.h"
 #include "core/BottleFactory.h"
+#include "core/ColorGenerator.h"
 #include "core/DoorCloser.h"
+#include "core/Element.h"
 #include "core/ElementSwitcher.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Button.h"
@@ -21,32 +24,29 @@
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
 #include "engine/Prefs.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "engine/Text.h"
-#include "core/BottleController.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "progression/NextLVLControll.h"
 #include "presentation/BoardCamera.h"
 #include "presentation/CellHighlight.h"
 #include "presentation/ColorSymbol.h"
 #include "presentation/ElementDraw.h"
-#include "core/ColorGenerator.h"
-#include "core/Element.h"
-#include "ui/ColorSymbolsOption.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
+#include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "scene/SimGame.h"
+#include "ui/ColorSymbolsOption.h"
 
 using namespace velmora;
 
@@ -97,8 +97,8 @@ class BoardView : public ::testing::Test {
     ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
     for (float sx : {-0.5f, 0.5f}) {
       for (float sy : {-0.5f, 0.5f}) {
-        const engine::Vector3 local{fit->cellCentre.x + sx * fit->cellSize.x, fit->cellCentre.y + sy * fit->cellSize.y,
-                                    0};
+        const engine::Vector3 local{fit->cellCentre.x + sx * fit->cellSize.x,
+                                    fit->cellCentre.y + sy * fit->cellSize.y, 0};
         const engine::Vector3 p = camera->WorldToScreenPoint(bottle->transform().TransformPoint(local));
         box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
       }
@@ -125,7 +125,7 @@ TEST_F(BoardView, EveryLevelFitsBetweenTheBandsAndEarlyLevelsAreLarge) {
     float minCellLength, minCellThickness;  // pixels on a 540 x 960 screen
   };
   const Case cases[] = {
-      {1, false, 220, 64}, {1, true, 220, 64}, {2, true, 220, 64}, {5, false, 220, 64},
+      {1, false, 220, 64},   {1, true, 220, 64},    {2, true, 220, 64},   {5, false, 220, 64},
       {300, false, 190, 56}, {500, false, 190, 56}, {500, true, 190, 56},
   };
   const ScreenBox free = FreeScreen();
@@ -154,7 +154,8 @@ TEST_F(BoardView, EachCellsColliderCoversItsHalfRowAndNoPointPicksTwoCells) {
     bool extraCell;
     bool restart;
   };
-  const Case cases[] = {{1, true, false}, {4, false, true}, {300, false, false}, {500, true, false}, {500, false, true}};
+  const Case cases[] = {
+      {1, true, false}, {4, false, true}, {300, false, false}, {500, true, false}, {500, false, true}};
   const engine::Camera* camera = nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
@@ -171,8 +172,10 @@ TEST_F(BoardView, EachCellsColliderCoversItsHalfRowAndNoPointPicksTwoCells) {
     // No point of the screen lies in two colliders.
     for (int y = 0; y < engine::Screen::height(); y += 10) {
       for (int x = 0; x < engine::Screen::width(); x += 10) {
-        const engine::Vector3 w = camera->ScreenToWorldPoint({static_cast<float>(x), static_cast<float>(y), 0});
-        ASSERT_LE(engine::Physics2D::OverlapPointAll(scene, w.XY()).size(), 1u) << "at (" << x << ", " << y << ")";
+        const engine::Vector3 w =
+            camera->ScreenToWorldPoint({static_cast<float>(x), static_cast<float>(y), 0});
+        ASSERT_LE(engine::Physics2D::OverlapPointAll(scene, w.XY()).size(), 1u)
+            << "at (" << x << ", " << y << ")";
       }
     }
     // A tap beside a cell, within its half-row, still picks it: just past its outer end, in the gap
@@ -182,16 +185,19 @@ TEST_F(BoardView, EachCellsColliderCoversItsHalfRowAndNoPointPicksTwoCells) {
       SCOPED_TRACE("cell " + std::to_string(i));
       auto* fit = scene.FindObjectOfType<BoardCamera>();
       const engine::Transform& t = bottles[i]->transform();
-      const engine::Vector3 outer = t.TransformPoint({0, fit->cellCentre.y - fit->cellSize.y * 0.5f - 0.5f, 0});
-      const engine::Vector3 inner = t.TransformPoint({0, fit->cellCentre.y + fit->cellSize.y * 0.5f + 0.3f, 0});
+      const engine::Vector3 outer =
+          t.TransformPoint({0, fit->cellCentre.y - fit->cellSize.y * 0.5f - 0.5f, 0});
+      const engine::Vector3 inner =
+          t.TransformPoint({0, fit->cellCentre.y + fit->cellSize.y * 0.5f + 0.3f, 0});
       const engine::Vector3 middle = t.TransformPoint({0, fit->cellCentre.y, 0});
       const float boardMiddle = fit->FittedBounds().Center().x;
       const float nearMiddle = boardMiddle + (t.position().x > boardMiddle ? 0.3f : -0.3f);
-      for (engine::Vector2 p : {outer.XY(), inner.XY(), engine::Vector2(middle.x, middle.y - pitch * 0.45f),
-                                engine::Vector2(middle.x, middle.y + pitch * 0.45f),
-                                engine::Vector2(nearMiddle, middle.y)}) {
+      for (engine::Vector2 p :
+           {outer.XY(), inner.XY(), engine::Vector2(middle.x, middle.y - pitch * 0.45f),
+            engine::Vector2(middle.x, middle.y + pitch * 0.45f), engine::Vector2(nearMiddle, middle.y)}) {
         engine::BoxCollider2D* hit = engine::Physics2D::OverlapPoint(scene, p);
-        EXPECT_TRUE(hit && hit->gameObject() == bottles[i]->gameObject()) << "at (" << p.x << ", " << p.y << ")";
+        EXPECT_TRUE(hit && hit->gameObject() == bottles[i]->gameObject())
+            << "at (" << p.x << ", " << p.y << ")";
       }
     }
   }
@@ -203,7 +209,8 @@ TEST_F(BoardView, APressBesideACellSelectsIt) {
   Bottle* first = factory->Bottles()[0];
   const engine::Vector3 at = first->transform().position();
   const float pitch = std::fabs(factory->GapBottle().y);
-  const engine::Vector3 screen = engine::Camera::main()->WorldToScreenPoint({at.x - 4, at.y - pitch * 0.42f, at.z});
+  const engine::Vector3 screen =
+      engine::Camera::main()->WorldToScreenPoint({at.x - 4, at.y - pitch * 0.42f, at.z});
   backend->TapScreen({screen.x, screen.y});
   backend->Step(1);
   auto* switcher = engine::SceneManager::Current()->FindObjectOfType<ElementSwitcher>();
@@ -271,7 +278,8 @@ TEST_F(BoardView, TheCoinCountRollsUpToARewardAndDropsAtOnce) {
 TEST_F(BoardView, SymbolsFollowTheMenuSwitchAndHiddenPrisonersShowTheMark) {
   engine::Scene& scene = *engine::SceneManager::Current();
   engine::Button* button = scene.FindIncludingInactive("ColorSymbolsButton")->GetComponent<engine::Button>();
-  engine::Text* caption = scene.FindIncludingInactive("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
+  engine::Text* caption =
+      scene.FindIncludingInactive("ColorSymbolsButton.Label")->GetComponent<engine::Text>();
   EXPECT_EQ(caption->text, "Symbols: off");
   Load(500, false);  // a hidden level
   ColorGenerator* colors = ColorGenerator::colorGenerator();
@@ -297,7 +305,8 @@ TEST_F(BoardView, SymbolsFollowTheMenuSwitchAndHiddenPrisonersShowTheMark) {
         ++shown;
         const int index = colors->PaletteIndex(e->ElementColor());
         EXPECT_EQ(symbol->_symbol->sprite, ColorSymbol::SpriteFor(index));
-        EXPECT_GT(symbol->_symbol->sortingOrder, draw->_NoColorSprite->sortingOrder) << "drawn under the body";
+        EXPECT_GT(symbol->_symbol->sortingOrder, draw->_NoColorSprite->sortingOrder)
+            << "drawn under the body";
         symbolOf[index] = symbol->_symbol->sprite;
       }
     }
@@ -332,8 +341,10 @@ TEST_F(BoardView, TheSymbolsChoiceSurvivesARelaunch) {
   ElementDraw* first = factory->Bottles()[0]->Elements()[0]->DrawElement();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->GetComponent<ColorSymbol>()->SymbolShown());
-  EXPECT_EQ(engine::SceneManager::Current()->FindIncludingInactive("ColorSymbolsButton.Label")
-                ->GetComponent<engine::Text>()->text,
+  EXPECT_EQ(engine::SceneManager::Current()
+                ->FindIncludingInactive("ColorSymbolsButton.Label")
+                ->GetComponent<engine::Text>()
+                ->text,
             "Symbols: on");
 }
 
@@ -399,4 +410,3 @@ TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
 }
 
 }  // namespace
-

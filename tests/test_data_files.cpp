@@ -66,7 +66,8 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
     const char* message;  // after "<folder>/data/<file>: "
   } cases[] = {
       {"board.json", "/board/cameraSize", 0, "board: field 'cameraSize' must be from 0.01 to 1000 (it is 0)"},
-      {"board.json", "/board/cameraSize", -41, "board: field 'cameraSize' must be from 0.01 to 1000 (it is -41)"},
+      {"board.json", "/board/cameraSize", -41,
+       "board: field 'cameraSize' must be from 0.01 to 1000 (it is -41)"},
       {"board.json", "/bottle/colliderSize", Json::array({4.2, -1}),
        "bottle: field 'colliderSize[1]' must be from 0.01 to 1000 (it is -1)"},
       {"board.json", "/prisoner/size", Json::array({0, 3.4}),
@@ -76,7 +77,8 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
       {"motion.json", "/selectTime", -0.25, "field 'selectTime' must be from 0.001 to 10 (it is -0.25)"},
       {"motion.json", "/rightDrop/length", 0, "rightDrop: field 'length' must be from 0.001 to 10 (it is 0)"},
       {"motion.json", "/xWrongGap", -0.3, "field 'xWrongGap' must be from 0 to 4 (it is -0.3)"},
-      {"palette.json", "/colors/1/hex", "#zz0000", "colors[1]: field 'hex' must be a colour like \"#RRGGBB\""},
+      {"palette.json", "/colors/1/hex", "#zz0000",
+       "colors[1]: field 'hex' must be a colour like \"#RRGGBB\""},
       {"catalogues.json", "/races", 7, "field 'races'"},
   };
   const fs::path pristine = dir / "pristine";
@@ -109,8 +111,8 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
 
 TEST_F(DataFiles, VelmoraSimStopsAtStartWithTheLoadersMessage) {
   Set("motion.json", "/moveTime", 1e38);
-  const std::string command = std::string("'") + VELMORA_SIM_PATH + "' < /dev/null > '" + (dir / "out").string() +
-                              "' 2> '" + (dir / "err").string() + "'";
+  const std::string command = std::string("'") + VELMORA_SIM_PATH + "' < /dev/null > '" +
+                              (dir / "out").string() + "' 2> '" + (dir / "err").string() + "'";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "engine/AnimationCurve.h"
 #include "engine/Json.h"

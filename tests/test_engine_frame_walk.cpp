@@ -97,7 +97,8 @@ TEST_F(FrameWalkTest, WorldPoseFollowsEveryChangeAboveIt) {
   EXPECT_NEAR(leaf->transform().eulerZ(), 90, 1e-3f);
 
   root->transform().SetLocalScale({2, 3, 1});
-  EXPECT_TRUE(Vector3::Approximately(leaf->transform().position(), {0, 4, 0}, 1e-5f));  // x scaled, then turned
+  EXPECT_TRUE(
+      Vector3::Approximately(leaf->transform().position(), {0, 4, 0}, 1e-5f));  // x scaled, then turned
   EXPECT_TRUE(Vector3::Approximately(leaf->transform().lossyScale(), {2, 3, 1}, 1e-5f));
 
   mid->transform().SetLocalPosition({0, 1, 0});

@@ -90,7 +90,8 @@ TEST_F(PlatformTest, CameraMapsScreenCornersToTheOrthographicViewAndRoundTrips) 
   EXPECT_TRUE(Vector3::Approximately(cam->ScreenToWorldPoint({1080, 1920, 0}), {halfW, 36, -10}, 1e-4f));
 
   Screen::SetSize(720, 1600);  // a taller phone: the view widens with the aspect, never stretches
-  for (Vector3 world : {Vector3{0, 0, 0}, Vector3{16, 15.56f, 0}, Vector3{-20.8f, -21, 0}, Vector3{3, 4, 0}}) {
+  for (Vector3 world :
+       {Vector3{0, 0, 0}, Vector3{16, 15.56f, 0}, Vector3{-20.8f, -21, 0}, Vector3{3, 4, 0}}) {
     Vector3 screen = cam->WorldToScreenPoint(world);
     EXPECT_TRUE(Vector3::Approximately(cam->ScreenToWorldPoint(screen), world, 1e-3f))
         << world.x << "," << world.y;
@@ -125,20 +126,19 @@ TEST_F(PlatformTest, BoxColliderFollowsPositionRotationScaleAndOffset) {
   cell->transform().SetLocalPosition({8, 0, 0});  // world x 16
   cell->transform().SetLocalRotation(Quaternion::AngleZ(90));
   auto* box = cell->AddComponent<BoxCollider2D>();
-  box->size = {2, 6};     // world 4 x 12, turned: 12 wide, 4 tall
-  box->offset = {0, 1};   // local +y is world -x after the turn: centre moves to x 14
+  box->size = {2, 6};    // world 4 x 12, turned: 12 wide, 4 tall
+  box->offset = {0, 1};  // local +y is world -x after the turn: centre moves to x 14
 
   struct Case {
     Vector2 world;
     bool inside;
   };
   const Case cases[] = {
-      {{14, 0}, true},      // centre
-      {{19.9f, 1.9f}, true},  // near the turned corner
-      {{20.1f, 0}, false},  // past the long side
-      {{8.1f, 0}, true},    // far end of the long side
-      {{7.9f, 0}, false},
-      {{14, 2.1f}, false},  // would be inside without the turn
+      {{14, 0}, true},                             // centre
+      {{19.9f, 1.9f}, true},                       // near the turned corner
+      {{20.1f, 0}, false},                         // past the long side
+      {{8.1f, 0}, true},                           // far end of the long side
+      {{7.9f, 0}, false},    {{14, 2.1f}, false},  // would be inside without the turn
       {{14, -1.9f}, true},
   };
   for (const Case& c : cases) {
@@ -383,7 +383,7 @@ TEST_F(PlatformTest, ScrollRectMovesContentWithinItsExtent) {
   scroll->onValueChanged.AddListener([&](Vector2 v) { seen.push_back(v.y); });
 
   scroll->SetVerticalNormalizedPosition(1);  // unchanged: no notification
-  scroll->ScrollBy(-500);                     // a quarter of the 2000 that does not fit
+  scroll->ScrollBy(-500);                    // a quarter of the 2000 that does not fit
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition, 0.75f);
   Rect r = RectTransform::CanvasRectOf(content);
   EXPECT_FLOAT_EQ(r.y + r.height, 1000 + 500);
@@ -516,7 +516,8 @@ TEST_F(PlatformTest, LoadSceneWaitsForTheFrameToEndAndBuildsBeforeAwake) {
   ASSERT_EQ(SceneManager::Current()->name(), "Loader");
   trace.clear();
   SceneManager::RunFrame(Time::kFixedStep);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Update", "b.Update", "b.OnDestroy", "a.OnDestroy", "game.Awake"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"a.Update", "b.Update", "b.OnDestroy", "a.OnDestroy", "game.Awake"}));
   EXPECT_EQ(SceneManager::Current()->name(), "Game");
   EXPECT_EQ(SceneManager::Current()->buildIndex(), 1);
 
@@ -579,9 +580,7 @@ TEST_F(PlatformTest, HeadlessRecordsSoundsVibrationsUrlsAndQuit) {
 }
 
 TEST_F(PlatformTest, WithoutABackendPlatformCallsOnlyLog) {
-  {
-    HeadlessBackend gone;
-  }
+  { HeadlessBackend gone; }
   EXPECT_EQ(Application::GetPlatform(), nullptr);
   EXPECT_EQ(Audio::Backend(), nullptr);
   Scene scene;
@@ -597,11 +596,8 @@ TEST_F(PlatformTest, WithoutABackendPlatformCallsOnlyLog) {
 
 TEST_F(PlatformTest, EscapeUrlKeepsOnlyUnreservedCharacters) {
   const std::pair<std::string, std::string> cases[] = {
-      {"AZaz09-_.~", "AZaz09-_.~"},
-      {"a b", "a%20b"},
-      {"x&y=z/?#+", "x%26y%3Dz%2F%3F%23%2B"},
-      {"\xC3\xA9", "%C3%A9"},
-      {"", ""},
+      {"AZaz09-_.~", "AZaz09-_.~"}, {"a b", "a%20b"}, {"x&y=z/?#+", "x%26y%3Dz%2F%3F%23%2B"},
+      {"\xC3\xA9", "%C3%A9"},       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(Application::EscapeURL(in), out) << in;
 }
@@ -615,7 +611,8 @@ TEST_F(PlatformTest, DevelopmentBuildFollowsTheBuildUnlessOverridden) {
 TEST_F(PlatformTest, MixerParametersAreDecibelsWithMinus80AsSilence) {
   AudioMixer& mixer = AudioMixer::Main();
   mixer.ExposeParameter("Sounds", 0);
-  const std::pair<float, float> cases[] = {{0, 1}, {-6.0206f, 0.5f}, {-20, 0.1f}, {-80, 0}, {-100, 0}, {6.0206f, 2}};
+  const std::pair<float, float> cases[] = {{0, 1},   {-6.0206f, 0.5f}, {-20, 0.1f},
+                                           {-80, 0}, {-100, 0},        {6.0206f, 2}};
   for (const auto& [dB, gain] : cases) {
     ASSERT_TRUE(mixer.SetFloat("Sounds", dB));
     EXPECT_NEAR(mixer.LinearVolume("Sounds"), gain, 1e-4f) << dB;

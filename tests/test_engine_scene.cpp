@@ -118,7 +118,9 @@ TEST_F(SceneTest, DestructionIsDeferredButFindsAndHandlesMissTheObjectAtOnce) {
   EXPECT_EQ(trace.size(), before);  // OnDisable and OnDestroy wait for the end of the frame
   Frames(1);
   EXPECT_EQ(updates, 1);  // no Update in the frame of the destruction
-  auto at = [&](const std::string& s) { return std::find(trace.begin() + before, trace.end(), s) - trace.begin(); };
+  auto at = [&](const std::string& s) {
+    return std::find(trace.begin() + before, trace.end(), s) - trace.begin();
+  };
   for (const char* tag : {"p", "c", "a"}) {
     SCOPED_TRACE(tag);
     EXPECT_LT(at(std::string(tag) + ".OnDisable"), at(std::string(tag) + ".OnDestroy"));
@@ -169,7 +171,7 @@ class Runner : public Component {
   }
   Routine StopsItself(GameObject* self) {
     steps.push_back("before");
-    self->SetActive(false);      // stops every routine here...
+    self->SetActive(false);         // stops every routine here...
     steps.push_back("still runs");  // ...but only at the next wait
     co_await NextFrame{};
     steps.push_back("never");

@@ -134,9 +134,7 @@ TEST_F(HudRig, LevelListCanChooseUpToOnePastThePassedCountAndMarksEveryPassedLev
     int lastChoosable;
   };
   const Case cases[] = {
-      {{}, 1},
-      {{1, 2, 3}, 4},
-      {{1, 5}, 3},  // counted, not the highest: 5 is marked but locked
+      {{}, 1}, {{1, 2, 3}, 4}, {{1, 5}, 3},  // counted, not the highest: 5 is marked but locked
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.passed));
@@ -259,9 +257,9 @@ TEST_F(HudRig, LevelCompletePanelFacesRewardsAndNextLevel) {
   struct Case {
     const char* name;
     int level;
-    bool replay;       // passed before, its prize face already dealt with
+    bool replay;  // passed before, its prize face already dealt with
     bool prizeFace;
-    bool prizeLevel;   // the whole gift with the advertisement button
+    bool prizeLevel;  // the whole gift with the advertisement button
     const char* percent;
     float fill;
     int reward;
@@ -352,7 +350,8 @@ TEST_F(HudRig, AdvertisementOffersThatAreNotReadyGrantNothing) {
   Press("X2Button");
   EXPECT_EQ(TextOf("RewardText"), "50");
   EXPECT_TRUE(Shown("X2Button"));
-  EXPECT_EQ(Alert::Instance()->TakeShownMessages(), (std::vector<std::string>{"Ad is not ready", "Ad is not ready"}));
+  EXPECT_EQ(Alert::Instance()->TakeShownMessages(),
+            (std::vector<std::string>{"Ad is not ready", "Ad is not ready"}));
   EXPECT_TRUE(Shown("AlertPanel"));
 }
 
@@ -458,11 +457,12 @@ TEST(HudSim, LabelsFollowAMoveAndALevelChangeAndTheListStartsAChosenLevel) {
   int status = 0;
   {
     velmora::sim::SimDriver driver(out, err);
-    std::istringstream script("start\npress LoginLater\n"
-                              "tap-bottle 0\ntap-bottle 2\nadvance 1\ndump\n"
-                              "tap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 0\nadvance 3\ndump\n"
-                              "press NextLevelButton\ndump\n"
-                              "press MenuOpenButton\npress LevelListButton\npress Level.1\ndump\n");
+    std::istringstream script(
+        "start\npress LoginLater\n"
+        "tap-bottle 0\ntap-bottle 2\nadvance 1\ndump\n"
+        "tap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 0\nadvance 3\ndump\n"
+        "press NextLevelButton\ndump\n"
+        "press MenuOpenButton\npress LevelListButton\npress Level.1\ndump\n");
     status = driver.Run(script);
   }
   ASSERT_EQ(status, 0) << err.str();
@@ -487,7 +487,8 @@ TEST(HudSim, LabelsFollowAMoveAndALevelChangeAndTheListStartsAChosenLevel) {
   EXPECT_EQ(dumps[2]["ui"]["LevelCompletePanel"]["active"], false);
 
   EXPECT_EQ(dumps[3]["level"], 1);
-  EXPECT_EQ(dumps[3]["analytics"], engine::Json::parse(R"([["level_2","Abadonment",1],["level_1","Start",1]])"));
+  EXPECT_EQ(dumps[3]["analytics"],
+            engine::Json::parse(R"([["level_2","Abadonment",1],["level_1","Start",1]])"));
   EXPECT_EQ(dumps[3]["ui"]["MenuPanel"]["active"], false);
   EXPECT_EQ(dumps[3]["ui"]["LevelListPanel"]["active"], false);
   EXPECT_EQ(dumps[3]["ui"]["LevelLabel"]["text"], "1");

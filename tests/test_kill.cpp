@@ -31,11 +31,13 @@ using engine::Json;
 
 namespace {
 
-constexpr int kLevels = 4;       // the first hidden level is 5; these four have open boards
+constexpr int kLevels = 4;  // the first hidden level is 5; these four have open boards
 constexpr int kTrials = 32;
 constexpr int kAtOnce = 8;
 // First-win rewards of levels 1..4 (10 × level) add up level by level.
-int CoinsAfter(int levels) { return 5 * levels * (levels + 1); }
+int CoinsAfter(int levels) {
+  return 5 * levels * (levels + 1);
+}
 
 using Board = std::vector<std::vector<int>>;  // per bottle, colours bottom first; -1 is empty
 
@@ -135,8 +137,10 @@ std::string RecordScript() {
     return dump;
   };
   // No login form over the board; the free-race offer and the tutorial already behind the player.
-  Json dump = run("prefs-set login string kill-test\nprefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\n"
-                  "start\ndump\n");
+  Json dump =
+      run("prefs-set login string kill-test\nprefs-set free_race_give_refs int 1\nprefs-set TutorialComplete "
+          "int 1\n"
+          "start\ndump\n");
   for (int level = 1; level <= kLevels; ++level) {
     std::vector<std::pair<size_t, size_t>> moves;
     EXPECT_TRUE(Solve(ReadBoard(dump), moves)) << "level " << level;
@@ -146,7 +150,8 @@ std::string RecordScript() {
     }
     dump = run(lines + "advance 2\ndump\n");
     EXPECT_EQ(dump["ui"]["LevelCompletePanel"]["active"], true)
-        << "level " << level << ": " << lines << dump["bottles"].dump() << dump["log"].dump() << dump["alerts"].dump();
+        << "level " << level << ": " << lines << dump["bottles"].dump() << dump["log"].dump()
+        << dump["alerts"].dump();
     if (dump["ui"]["PrizeNextButton"]["active"] == true) run("press PrizeNextButton\ndump\n");
     dump = run("press NextLevelButton\nframes 2\ndump\n");
     EXPECT_EQ(dump["passed"].size(), static_cast<size_t>(level));
@@ -167,8 +172,8 @@ pid_t Spawn(const fs::path& script, const fs::path& folder) {
     if (out < 0 || err < 0) _exit(120);
     dup2(out, 1);
     dup2(err, 2);
-    execl(VELMORA_SIM_PATH, VELMORA_SIM_PATH, "--prefs", (folder / "prefs.db").c_str(), "--script", script.c_str(),
-          static_cast<char*>(nullptr));
+    execl(VELMORA_SIM_PATH, VELMORA_SIM_PATH, "--prefs", (folder / "prefs.db").c_str(), "--script",
+          script.c_str(), static_cast<char*>(nullptr));
     _exit(121);
   }
   return child;
@@ -263,8 +268,8 @@ TEST(KillTest, EveryWinReportedBeforeAKillIsStoredWholeAndTheFileAlwaysOpens) {
   }
   std::ostringstream spread;
   for (const auto& [wins, trials] : killedAfter) spread << " " << trials << "×" << wins;
-  std::cout << "[ kill test ] a run takes " << seconds << " s; trials by wins reported before the kill:"
-            << spread.str() << " (seed " << seed << ")\n";
+  std::cout << "[ kill test ] a run takes " << seconds
+            << " s; trials by wins reported before the kill:" << spread.str() << " (seed " << seed << ")\n";
   std::error_code ec;
   if (!HasFailure()) fs::remove_all(dir, ec);
 }

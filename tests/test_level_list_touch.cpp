@@ -37,7 +37,8 @@ class LevelListTouch : public ::testing::Test {
     engine::EventSystem::ResetDrag();
     DoorCloser::ClearAll();
     engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-    for (int level = 1; level <= 6; ++level) engine::PlayerPrefs::SetInt("pasedLVL" + std::to_string(level), 1);
+    for (int level = 1; level <= 6; ++level)
+      engine::PlayerPrefs::SetInt("pasedLVL" + std::to_string(level), 1);
     engine::PlayerPrefs::SetInt("currentLVL", 7);
     engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the list
     backend = std::make_unique<engine::HeadlessBackend>();
@@ -185,4 +186,3 @@ TEST_F(LevelListTouch, TheBackKeyStepsOutOfTheListThenClosesTheMenuAndSoDoesATap
 }
 
 }  // namespace
-

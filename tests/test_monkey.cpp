@@ -29,10 +29,10 @@
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/ElementSwitcher.h"
-#include "engine/headless/HeadlessBackend.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "tests/SimSession.h"
 
 using engine::Json;
@@ -42,7 +42,7 @@ namespace {
 
 constexpr uint64_t kDefaultSeed = 20261224;
 constexpr int kParts = 8;
-constexpr int kDrawInterval = 13;  // the picture is built now and then: most of a frame's cost otherwise
+constexpr int kDrawInterval = 13;    // the picture is built now and then: most of a frame's cost otherwise
 constexpr int kQuickActions = 1500;  // part 0 in make test
 constexpr int kLongActions = 12500;  // each part under VELMORA_LONG_RUN: 100,000 in all
 
@@ -187,10 +187,12 @@ class Referee {
   std::string Check(Session& s) {
     const std::vector<std::string> errors = s.TakeErrors();
     if (!errors.empty()) return "error line: " + errors.front();
-    const Json d = s.Board({"level", "levelState", "steps", "totalSteps", "backTurns", "coins", "prisons", "money",
-                            "history", "filled", "target", "bottles"});
-    for (const char* counter : {"steps", "totalSteps", "backTurns", "coins", "prisons", "history", "filled", "level"}) {
-      if (d[counter].is_number() && d[counter].get<double>() < 0) return std::string("negative counter: ") + counter;
+    const Json d = s.Board({"level", "levelState", "steps", "totalSteps", "backTurns", "coins", "prisons",
+                            "money", "history", "filled", "target", "bottles"});
+    for (const char* counter :
+         {"steps", "totalSteps", "backTurns", "coins", "prisons", "history", "filled", "level"}) {
+      if (d[counter].is_number() && d[counter].get<double>() < 0)
+        return std::string("negative counter: ") + counter;
     }
     if (d["money"].is_number() && d["money"].get<double>() < 0) return "negative counter: money";
 
@@ -213,13 +215,15 @@ class Referee {
     velmora::ElementSwitcher* switcher = velmora::ElementSwitcher::Instance();
     const bool undoing = switcher && switcher->undoInProgress();
     if (!undoing && d["filled"].is_number() && d["filled"].get<int>() > full) {
-      return "filled " + std::to_string(d["filled"].get<int>()) + " with " + std::to_string(full) + " full cells";
+      return "filled " + std::to_string(d["filled"].get<int>()) + " with " + std::to_string(full) +
+             " full cells";
     }
 
     // An attempt is one layout: the same first cell object from the layout until the next one.
-    velmora::BottleFactory* factory = engine::SceneManager::Current()
-                                          ? engine::SceneManager::Current()->FindObjectOfType<velmora::BottleFactory>()
-                                          : nullptr;
+    velmora::BottleFactory* factory =
+        engine::SceneManager::Current()
+            ? engine::SceneManager::Current()->FindObjectOfType<velmora::BottleFactory>()
+            : nullptr;
     std::vector<velmora::Bottle*> bottles = factory ? factory->Bottles() : std::vector<velmora::Bottle*>{};
     engine::handles::Id first = bottles.empty() ? engine::handles::Id{} : bottles[0]->HandleId();
     if (!(first == attempt_)) {
@@ -237,9 +241,10 @@ class Referee {
 
     // Won: the level's state, or the level-complete panel coming up.
     const std::string state = d["levelState"].is_string() ? d["levelState"].get<std::string>() : "";
-    engine::GameObject* panel = engine::SceneManager::Current()
-                                    ? engine::SceneManager::Current()->FindIncludingInactive("LevelCompletePanel")
-                                    : nullptr;
+    engine::GameObject* panel =
+        engine::SceneManager::Current()
+            ? engine::SceneManager::Current()->FindIncludingInactive("LevelCompletePanel")
+            : nullptr;
     const bool shown = panel && panel->activeInHierarchy();
     const bool won = (state == "Finish" && state_ != "Finish") || (shown && !panelShown_);
     state_ = state;
@@ -313,7 +318,8 @@ class Player {
     if (roll < 70) return {"press ExtraBottleButton"};
     if (roll < 72) {
       // The advertisements: ready or not, watched, skipped or failed, on either network.
-      static const char* const kAds[] = {"ready", "not-ready", "result finished", "result skipped", "result failed"};
+      static const char* const kAds[] = {"ready", "not-ready", "result finished", "result skipped",
+                                         "result failed"};
       return {std::string("ads ") + (dice_.Below(2) ? "first " : "second ") + kAds[dice_.Below(5)]};
     }
     if (roll < 82) return {"frames " + std::to_string(dice_.Between(1, 8))};
@@ -434,10 +440,13 @@ Outcome Replay(const std::string& prelude, const std::vector<std::string>& lines
       quiet);
 }
 
-std::string Kind(const std::string& message) { return message.substr(0, message.find(':')); }
+std::string Kind(const std::string& message) {
+  return message.substr(0, message.find(':'));
+}
 
 // Delta debugging: drop chunks of the lines while the same rule still breaks, within a budget.
-std::vector<std::string> Shrink(const std::string& prelude, std::vector<std::string> lines, const std::string& kind) {
+std::vector<std::string> Shrink(const std::string& prelude, std::vector<std::string> lines,
+                                const std::string& kind) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   size_t n = 2;
   while (lines.size() >= 2 && std::chrono::steady_clock::now() < deadline) {
@@ -445,8 +454,8 @@ std::vector<std::string> Shrink(const std::string& prelude, std::vector<std::str
     bool reduced = false;
     for (size_t start = 0; start < lines.size(); start += chunk) {
       std::vector<std::string> candidate(lines.begin(), lines.begin() + static_cast<long>(start));
-      candidate.insert(candidate.end(), lines.begin() + static_cast<long>(std::min(start + chunk, lines.size())),
-                       lines.end());
+      candidate.insert(candidate.end(),
+                       lines.begin() + static_cast<long>(std::min(start + chunk, lines.size())), lines.end());
       Outcome o = Replay(prelude, candidate, true);
       if (o.failed && Kind(o.message) == kind) {
         lines = candidate;
@@ -471,10 +480,10 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
   const uint64_t seed = EnvNumber("VELMORA_MONKEY_SEED", kDefaultSeed) + static_cast<uint64_t>(part);
   const int actions =
       static_cast<int>(EnvNumber("VELMORA_MONKEY_ACTIONS", LongRun() ? kLongActions : kQuickActions));
-  const std::string rerun = "VELMORA_MONKEY_SEED=" + std::to_string(seed - static_cast<uint64_t>(part)) +
-                            " VELMORA_MONKEY_ACTIONS=" + std::to_string(actions) + (part > 0 ? " VELMORA_LONG_RUN=1" : "") +
-                            " velmora_tests --gtest_filter='*Monkey.PlaysByTheRulesWhateverItTaps/" +
-                            std::to_string(part) + "'";
+  const std::string rerun =
+      "VELMORA_MONKEY_SEED=" + std::to_string(seed - static_cast<uint64_t>(part)) +
+      " VELMORA_MONKEY_ACTIONS=" + std::to_string(actions) + (part > 0 ? " VELMORA_LONG_RUN=1" : "") +
+      " velmora_tests --gtest_filter='*Monkey.PlaysByTheRulesWhateverItTaps/" + std::to_string(part) + "'";
   // Each part starts further on (a player who has passed the levels before), so the parts together cover
   // many levels, hidden ones included.
   const int firstLevel = 1 + 9 * part;
@@ -485,8 +494,8 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
       prelude += "prefs-set pasedLVL" + std::to_string(level) + " int " + std::to_string(level) + "\n";
     }
   }
-  std::printf("monkey: seed %llu, %d actions from level %d; rerun: %s\n", static_cast<unsigned long long>(seed),
-              actions, firstLevel, rerun.c_str());
+  std::printf("monkey: seed %llu, %d actions from level %d; rerun: %s\n",
+              static_cast<unsigned long long>(seed), actions, firstLevel, rerun.c_str());
 
   // The child writes every line before it plays it, so a crash leaves the lines that led to it.
   char linesPath[] = "/tmp/velmora-monkey-lines-XXXXXX";
@@ -508,7 +517,9 @@ TEST_P(Monkey, PlaysByTheRulesWhateverItTaps) {
             std::string error;
             s.TryRun(line, error);
             ++done;
-            if (trace) std::fprintf(stderr, "%s  # %s\n", line.c_str(), s.Board({"level", "levelState", "filled"}).dump().c_str());
+            if (trace)
+              std::fprintf(stderr, "%s  # %s\n", line.c_str(),
+                           s.Board({"level", "levelState", "filled"}).dump().c_str());
             if (std::string broken = referee.Check(s); !broken.empty()) {
               report(broken);
               return false;

@@ -18,10 +18,10 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
-#include "engine/Text.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/AdNetworks.h"
@@ -152,8 +152,8 @@ TEST_F(MoveRig, MoveRuleTakesTheWholeRunOrNothing) {
       {"AABB", "BBB_", false, "AABB", "BBB_"},  // one free slot for a run of two
       {"AABB", "____", true, "AA__", "BB__"},
       {"ABBB", "B___", true, "A___", "BBBB"},
-      {"abcD", "____", true, "abC_", "D___"},   // C is uncovered before D leaves
-      {"abdD", "____", true, "abD_", "D___"},   // the hidden D under the run ends it
+      {"abcD", "____", true, "abC_", "D___"},  // C is uncovered before D leaves
+      {"abdD", "____", true, "abD_", "D___"},  // the hidden D under the run ends it
       {"abCC", "____", true, "aB__", "CC__"},
       {"____", "____", false, "____", "____"},
       {"AABB", "CCCC", false, "AABB", "CCCC"},  // a full target refuses whatever the source holds
@@ -168,7 +168,8 @@ TEST_F(MoveRig, MoveRuleTakesTheWholeRunOrNothing) {
     Move(0, 2);
     Seconds(1.5f);
     const auto sounds = backend->TakeSounds();
-    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "refuse"), c.accepted ? 0 : 1);  // heard with the shake
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "refuse"),
+              c.accepted ? 0 : 1);  // heard with the shake
     EXPECT_EQ(Read(0), c.sourceAfter);
     EXPECT_EQ(Read(2), c.targetAfter);
     EXPECT_EQ(switcher->TurnHistory().size(), c.accepted ? 1u : 0u);
@@ -476,8 +477,8 @@ TEST_F(MoveRig, LevelOneIsSolvedByTapsAndWonOneAndThreeQuarterSecondsAfterTheLas
 namespace {
 
 TEST(SimMoves, TheSolveScriptWinsLevelOneThroughTheSimulator) {
-  const std::string command = std::string(VELMORA_SIM_PATH) + " --script " + VELMORA_SOURCE_DIR +
-                              "/app/scripts/solve-level1.sim";
+  const std::string command =
+      std::string(VELMORA_SIM_PATH) + " --script " + VELMORA_SOURCE_DIR + "/app/scripts/solve-level1.sim";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
@@ -512,7 +513,8 @@ TEST_F(MoveRig, ExtraCellSpendsAPrisonAndTenStepsOncePerAttempt) {
   Frames(1);
   EXPECT_EQ(factory->Bottles().size(), 4u);
   EXPECT_EQ(engine::PlayerPrefs::GetInt("BottleAmount"), 1);
-  EXPECT_EQ(scene->FindIncludingInactive("AlertText")->GetComponent<engine::Text>()->text, "You used all extra bottle");
+  EXPECT_EQ(scene->FindIncludingInactive("AlertText")->GetComponent<engine::Text>()->text,
+            "You used all extra bottle");
   restart->GetComponent<engine::Button>()->Press();
   Frames(2);
   EXPECT_EQ(factory->Bottles().size(), 3u);

@@ -67,9 +67,20 @@ class Online : public ::testing::Test {
 
 TEST(RealtimeKeys, RefusesWhatCannotBeOneKeyOfTheTree) {
   const std::pair<std::string, bool> cases[] = {
-      {"sam", true}, {"Sam Smith-2_x", true}, {"\xc3\xa9t\xc3\xa9", true}, {std::string(768, 'a'), true},
-      {"", false}, {"a/b", false}, {"a.b", false}, {"a#b", false}, {"a$b", false}, {"a[b", false},
-      {"a]b", false}, {"tab\there", false}, {std::string("nul\0x", 5), false}, {"del\x7f", false},
+      {"sam", true},
+      {"Sam Smith-2_x", true},
+      {"\xc3\xa9t\xc3\xa9", true},
+      {std::string(768, 'a'), true},
+      {"", false},
+      {"a/b", false},
+      {"a.b", false},
+      {"a#b", false},
+      {"a$b", false},
+      {"a[b", false},
+      {"a]b", false},
+      {"tab\there", false},
+      {std::string("nul\0x", 5), false},
+      {"del\x7f", false},
       {std::string(769, 'a'), false},
   };
   for (const auto& [key, valid] : cases) {
@@ -115,7 +126,8 @@ TEST_F(Online, ReadsCompleteOnALaterFrameNeverInsideTheStartingCall) {
   Frames(1);
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(taken);
-  EXPECT_EQ(engine::ToCompactJson(local->Get({"scores", "sam"})), R"({"userName":"sam","steps":412,"passedLVLs":37})");
+  EXPECT_EQ(engine::ToCompactJson(local->Get({"scores", "sam"})),
+            R"({"userName":"sam","steps":412,"passedLVLs":37})");
 
   host->StartRoutine(core->isLoginHave("ann", [&](bool t) {
     taken = t;
@@ -145,8 +157,8 @@ TEST_F(Online, ProviderKeyReachesListenersInTextFormOnALaterFrame) {
   Frames(1);
   EXPECT_EQ(listener->keys, std::vector<std::string>{"second"});
 
-  const std::pair<const char*, const char*> values[] = {{"3", "3"}, {"true", "true"}, {"2.5", "2.5"},
-                                                        {"\"tellix\"", "tellix"}};
+  const std::pair<const char*, const char*> values[] = {
+      {"3", "3"}, {"true", "true"}, {"2.5", "2.5"}, {"\"tellix\"", "tellix"}};
   for (const auto& [json, text] : values) {
     listener->keys.clear();
     ASSERT_TRUE(local->Set({"adtype"}, json, error));
@@ -272,7 +284,8 @@ struct Launch {
 };
 
 const char* kSolveLevelOne =
-    "tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 0\n"
+    "tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle "
+    "0\n"
     "advance 3\npress NextLevelButton\n";
 
 TEST(LoginForm, RegistersALowerCasedFreeLoginWithAnEmptyRecordAndEachLevelRewritesIt) {
@@ -317,7 +330,8 @@ TEST(LoginForm, LaterHidesItForThisRunOnlyAndNoRecordIsWrittenWithoutALogin) {
   {
     Launch first(prefs);
     ASSERT_TRUE(first.ok);
-    ASSERT_EQ(first.Run(std::string("start\npress LoginLater\ndump\n") + kSolveLevelOne + "dump\nremote-get scores\n"),
+    ASSERT_EQ(first.Run(std::string("start\npress LoginLater\ndump\n") + kSolveLevelOne +
+                        "dump\nremote-get scores\n"),
               0)
         << first.err.str();
     EXPECT_FALSE(first.Ui(0, "LoginForm")["active"]);
@@ -326,7 +340,8 @@ TEST(LoginForm, LaterHidesItForThisRunOnlyAndNoRecordIsWrittenWithoutALogin) {
   }
   {
     Launch second(prefs);
-    ASSERT_EQ(second.Run("start\ndump\ntype LoginInput ann\npress LoginConfirm\nframes 1\n"), 0) << second.err.str();
+    ASSERT_EQ(second.Run("start\ndump\ntype LoginInput ann\npress LoginConfirm\nframes 1\n"), 0)
+        << second.err.str();
     EXPECT_TRUE(second.Ui(0, "LoginForm")["active"]) << "back at the next launch";
   }
   {
@@ -340,9 +355,11 @@ TEST(LoginForm, LaterHidesItForThisRunOnlyAndNoRecordIsWrittenWithoutALogin) {
 TEST(ScoresTable, RanksByPassedLevelsThenStepsAndKeepsTheOwnRowBelowTheTop) {
   using Row = ScoresPanel::Row;
   const std::vector<UserData> records = {{"a", 50, 3}, {"b", 10, 3}, {"c", 5, 9}, {"me", 1, 1}, {"d", 7, 3}};
-  EXPECT_EQ(ScoresPanel::Rank(records, "me", 10),
-            (std::vector<Row>{{1, {"c", 5, 9}, false}, {2, {"d", 7, 3}, false}, {3, {"b", 10, 3}, false},
-                              {4, {"a", 50, 3}, false}, {5, {"me", 1, 1}, true}}));
+  EXPECT_EQ(ScoresPanel::Rank(records, "me", 10), (std::vector<Row>{{1, {"c", 5, 9}, false},
+                                                                    {2, {"d", 7, 3}, false},
+                                                                    {3, {"b", 10, 3}, false},
+                                                                    {4, {"a", 50, 3}, false},
+                                                                    {5, {"me", 1, 1}, true}}));
   EXPECT_EQ(ScoresPanel::Rank(records, "me", 2),
             (std::vector<Row>{{1, {"c", 5, 9}, false}, {2, {"d", 7, 3}, false}, {5, {"me", 1, 1}, true}}));
   EXPECT_EQ(ScoresPanel::Rank(records, "", 1), (std::vector<Row>{{1, {"c", 5, 9}, false}}));
@@ -367,8 +384,7 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
 
   Launch offline;
   RealtimeDatabase::Use(std::make_unique<OfflineDatabase>());
-  ASSERT_EQ(offline.Run("start\npress LoginLater\npress MenuOpenButton\npress ScoresButton\ndump\n"),
-            0)
+  ASSERT_EQ(offline.Run("start\npress LoginLater\npress MenuOpenButton\npress ScoresButton\ndump\n"), 0)
       << offline.err.str();
   EXPECT_EQ(offline.Ui(0, "ScoresPanel.Status")["text"], "Scores are not available offline");
   EXPECT_FALSE(offline.Ui(0, "ScoresPanel.Row0")["active"]);
@@ -376,9 +392,10 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
 
 TEST(LoginForm, LowerCaseCoversLatinGreekAndCyrillicLetters) {
   EXPECT_EQ(PlayerAdder::LowerCase("SaM_42"), "sam_42");
-  EXPECT_EQ(PlayerAdder::LowerCase("\xc3\x89TIENNE"), "\xc3\xa9tienne");             // Étienne
-  EXPECT_EQ(PlayerAdder::LowerCase("\xd0\x98\xd0\xb2\xd0\xb0\xd0\x9d"), "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd");  // ИваН
-  EXPECT_EQ(PlayerAdder::LowerCase("\xce\xa9"), "\xcf\x89");                         // Ω
+  EXPECT_EQ(PlayerAdder::LowerCase("\xc3\x89TIENNE"), "\xc3\xa9tienne");  // Étienne
+  EXPECT_EQ(PlayerAdder::LowerCase("\xd0\x98\xd0\xb2\xd0\xb0\xd0\x9d"),
+            "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd");              // ИваН
+  EXPECT_EQ(PlayerAdder::LowerCase("\xce\xa9"), "\xcf\x89");  // Ω
   EXPECT_EQ(PlayerAdder::LowerCase("\xe2\x82\xac\xff"), "\xe2\x82\xac\xff") << "other bytes stay as they are";
 }
 

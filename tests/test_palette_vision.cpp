@@ -39,12 +39,17 @@ struct Vision {
 
 const Vision kVisions[] = {
     {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
-    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
-    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
-    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+    {"protanopia",
+     {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia",
+     {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia",
+     {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
 };
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double Linear(double c) {
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
 // CIE L*a*b* (D65) of an sRGB colour as the given vision sees it.
 Rgb LabSeen(const Rgb& srgb, const Matrix& m) {
@@ -61,7 +66,8 @@ Rgb LabSeen(const Rgb& srgb, const Matrix& m) {
 }
 
 double DeltaE(const Rgb& a, const Rgb& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // The colours the game lays out on level 500, read from its board.
@@ -117,7 +123,8 @@ TEST(PaletteVision, Level500ColoursStayApartForEveryKindOfColourVision) {
     for (size_t i = 0; i < lab.size(); ++i) {
       EXPECT_GE(DeltaE(lab[i], floorLab), 20) << nameOf(colours[i]) << " sinks into the cell floor";
       for (size_t j = i + 1; j < lab.size(); ++j) {
-        EXPECT_GE(DeltaE(lab[i], lab[j]), apart) << nameOf(colours[i]) << " and " << nameOf(colours[j]) << " merge";
+        EXPECT_GE(DeltaE(lab[i], lab[j]), apart)
+            << nameOf(colours[i]) << " and " << nameOf(colours[j]) << " merge";
       }
     }
   }

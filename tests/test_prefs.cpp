@@ -328,7 +328,7 @@ TEST_F(PrefsTest, ABatchCommitsOnceAtItsOutermostEnd) {
     }
     EXPECT_TRUE(store->InBatch());
     store->SetInt("pasedLVL4", 1);
-    store->Save();  // waits for the commit
+    store->Save();                              // waits for the commit
     EXPECT_EQ(store->GetInt("currentLVL"), 5);  // the batch reads its own writes
     EXPECT_TRUE(CommittedInt(file, "currentLVL", &value));
     EXPECT_EQ(value, 4);
@@ -336,7 +336,8 @@ TEST_F(PrefsTest, ABatchCommitsOnceAtItsOutermostEnd) {
     EXPECT_FALSE(CommittedInt(file, "pasedLVL4", &value));
   }
   EXPECT_FALSE(store->InBatch());
-  for (const auto& [key, expected] : {std::pair<const char*, int>{"currentLVL", 5}, {"money", 30}, {"pasedLVL4", 1}}) {
+  for (const auto& [key, expected] :
+       {std::pair<const char*, int>{"currentLVL", 5}, {"money", 30}, {"pasedLVL4", 1}}) {
     EXPECT_TRUE(CommittedInt(file, key, &value)) << key;
     EXPECT_EQ(value, expected) << key;
   }
@@ -441,10 +442,13 @@ TEST_F(PrefsTest, InvalidFileIsMovedAsideAndTheStoreStartsEmpty) {
       {"a view", [](const fs::path& p) { RawExec(p, "CREATE VIEW prefs AS SELECT 1 AS key"); }},
       // SQLite would add its table to another program's database, and take a short file for an empty one.
       {"a foreign database",
-       [](const fs::path& p) { RawExec(p, "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('kept')"); }},
+       [](const fs::path& p) {
+         RawExec(p, "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('kept')");
+       }},
       {"one byte", [](const fs::path& p) { WriteBytes(p, "x"); }},
       {"a short text", [](const fs::path& p) { WriteBytes(p, "currentLVL=12\n"); }},
-      {"an SQLite header alone", [](const fs::path& p) { WriteBytes(p, std::string("SQLite format 3", 16)); }},
+      {"an SQLite header alone",
+       [](const fs::path& p) { WriteBytes(p, std::string("SQLite format 3", 16)); }},
   };
   for (const BadFile& bad : cases) {
     SCOPED_TRACE(bad.name);
@@ -663,7 +667,8 @@ TEST_F(PrefsTest, FailedWriteIsLoggedAndKeepsTheOldValue) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 old value lost, 2/4 error without key/path, 8 store broken, 16/32 batch half stored";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1 old value lost, 2/4 error without key/path, 8 store broken, 16/32 batch half stored";
   EXPECT_EQ(PreferencesStore::Open(file)->GetString("login"), "ann");
 }
 

@@ -1,11 +1,11 @@
 // Door swings, the refusal shake, prisoner flights, the prisoner's drawing and the motion data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "core/Element.h"
 #include "engine/AudioSource.h"
@@ -33,7 +33,9 @@ namespace {
 
 class RecordingAudio : public IAudioBackend {
  public:
-  void PlayClip(const std::string& clip, float, bool, bool, const AudioSource*) override { played.push_back(clip); }
+  void PlayClip(const std::string& clip, float, bool, bool, const AudioSource*) override {
+    played.push_back(clip);
+  }
   void StopSource(const AudioSource*) override {}
   std::vector<std::string> played;
 };
@@ -106,8 +108,8 @@ class BottleMovementTest : public PresentationTest {
     movement->_door = door;
     movement->_selectCurve = AnimationCurve::Linear(0, 0, 1, 1);
     movement->_wrongSelectCurve = AnimationCurve::Linear(0, 0, 1, 1);
-    movement->_selectTime = 0.25f;    // 15 frames
-    movement->_wrongTime = 0.525f;    // 10.5 frames a leg, so each leg ends clearly in its 11th frame
+    movement->_selectTime = 0.25f;  // 15 frames
+    movement->_wrongTime = 0.525f;  // 10.5 frames a leg, so each leg ends clearly in its 11th frame
     Frames(1);
   }
   Quaternion doorRotation() const { return door->transform().rotation(); }
@@ -303,8 +305,8 @@ TEST_F(FlightTest, EachLegTakesMoveTimeWithStartMiddleAndLastCurves) {
     std::vector<Vector3> points;
     std::vector<float> curves;  // the eased fraction of each leg, in order
   } cases[] = {
-      {{p2}, {0.3f}},                // a single point: the last curve wins
-      {{p0, p2}, {0.1f, 0.3f}},      // same-height doors
+      {{p2}, {0.3f}},            // a single point: the last curve wins
+      {{p0, p2}, {0.1f, 0.3f}},  // same-height doors
       {{p0, p1, p2}, {0.1f, 0.2f, 0.3f}},
   };
   for (const Case& c : cases) {
@@ -500,7 +502,8 @@ TEST_F(PresentationTest, PrisonerWithoutPartsLogsEachMissingOne) {
 class MotionSettingsTest : public PresentationTest {
  protected:
   std::string Write(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "motion_test_" + std::to_string(getpid()) + ".json";  // ctest runs cases side by side
+    const std::string path = ::testing::TempDir() + "motion_test_" + std::to_string(getpid()) +
+                             ".json";  // ctest runs cases side by side
     std::ofstream(path) << text;
     return path;
   }
@@ -509,9 +512,10 @@ class MotionSettingsTest : public PresentationTest {
 TEST_F(MotionSettingsTest, ShippedFileLoadsAndApplies) {
   MotionSettings s;
   std::string error;
-  ASSERT_TRUE(velmora::LoadMotionSettings(std::string(VELMORA_ASSETS_DIR) + "/data/motion.json", s, error)) << error;
-  for (const AnimationCurve* c : {&s.selectCurve, &s.wrongSelectCurve, &s.startMoveCurve, &s.middlePointMoveCurve,
-                                  &s.lastPointMoveCurve}) {
+  ASSERT_TRUE(velmora::LoadMotionSettings(std::string(VELMORA_ASSETS_DIR) + "/data/motion.json", s, error))
+      << error;
+  for (const AnimationCurve* c : {&s.selectCurve, &s.wrongSelectCurve, &s.startMoveCurve,
+                                  &s.middlePointMoveCurve, &s.lastPointMoveCurve}) {
     EXPECT_NEAR(c->Evaluate(0), 0, 1e-4);
     EXPECT_NEAR(c->Evaluate(1), 1, 1e-4);
     for (float t = 0; t < 1; t += 0.05f) EXPECT_LE(c->Evaluate(t), c->Evaluate(t + 0.05f) + 1e-5f);
@@ -536,7 +540,8 @@ TEST_F(MotionSettingsTest, ShippedFileLoadsAndApplies) {
 }
 
 TEST_F(MotionSettingsTest, ErrorsNameTheFileAndFieldAndKeepTheOldSettings) {
-  const std::string good = R"("selectCurve": {"linear": [0, 0, 1, 1]}, "wrongSelectCurve": {"linear": [0, 0, 1, 1]},
+  const std::string good =
+      R"("selectCurve": {"linear": [0, 0, 1, 1]}, "wrongSelectCurve": {"linear": [0, 0, 1, 1]},
     "selectTime": 0.25, "wrongTime": 0.5, "xWrongGap": 0.3, "startMoveCurve": {"linear": [0, 0, 1, 1]},
     "middlePointMoveCurve": {"linear": [0, 0, 1, 1]}, "lastPointMoveCurve": {"linear": [0, 0, 1, 1]},
     "moveTime": 0.18, "rightDrop": {"name": "drop_right", "length": 0.3})";

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/SimDriver.h"
-#include "tests/SimSession.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
 #include "scene/SimGame.h"
-#include "engine/Settings.h"
+#include "tests/SimSession.h"
 
 using engine::Json;
 using velmora::sim::SimDriver;
@@ -30,7 +30,8 @@ TEST(DevConsoleRegistry, RunsCommandsByNameAndRepliesToWhatItCannotRead) {
   engine::DevConsole console;
   std::vector<int> levels;
   int hides = 0;
-  console.Register("level", "set current level", std::function<void(int)>([&](int n) { levels.push_back(n); }));
+  console.Register("level", "set current level",
+                   std::function<void(int)>([&](int n) { levels.push_back(n); }));
   console.Register("hide", "hide debug console", std::function<void()>([&] { ++hides; }));
   struct Case {
     const char* line;
@@ -86,7 +87,8 @@ TEST_F(ServicesSim, DevelopmentBuildShowsTheConsoleAndTopsUpLowCoinsOnly) {
   for (const Case& c : {Case{40, 10080}, Case{0, 10000}, Case{99, 10198}, Case{100, 100}, Case{-5, 9995}}) {
     SCOPED_TRACE(c.stored);
     velmora::SimSetDevelopmentBuild(true);
-    const auto d = Play("prefs-delete-all\nprefs-set money int " + std::to_string(c.stored) + "\nstart\ndump\n");
+    const auto d =
+        Play("prefs-delete-all\nprefs-set money int " + std::to_string(c.stored) + "\nstart\ndump\n");
     EXPECT_EQ(d.at(0)["coins"], c.coins);
     EXPECT_TRUE(d.at(0)["ui"]["DebugConsole"]["active"].get<bool>());
   }
@@ -149,7 +151,7 @@ TEST_F(LocalDocuments, FirstRunHoldsOneEnableDocumentAndABrokenFileIsReportedAnd
   EXPECT_TRUE(docs.empty());
 
   for (const std::string& broken : {std::string("{not json"), std::string(50, '[') + std::string(50, ']'),
-                                   std::string("{\"collections\":[]}")}) {
+                                    std::string("{\"collections\":[]}")}) {
     SCOPED_TRACE(broken.substr(0, 20));
     std::ofstream(dir / "documents.json") << broken;
     EXPECT_FALSE(client.FindAll("QuilletDB", "DBEnable", docs, error));
@@ -162,7 +164,8 @@ TEST_F(LocalDocuments, FirstRunHoldsOneEnableDocumentAndABrokenFileIsReportedAnd
 }
 
 TEST(DocumentDatabaseRedaction, PasswordsNeverReachALogLine) {
-  const std::string uri = "mongodb+srv://game:s3cret@cluster0.example.net/QuilletDB?retryWrites=true&w=majority";
+  const std::string uri =
+      "mongodb+srv://game:s3cret@cluster0.example.net/QuilletDB?retryWrites=true&w=majority";
   EXPECT_EQ(engine::DocumentDatabase::RedactIn("auth failed for s3cret", uri), "auth failed for ***");
 }
 
@@ -189,8 +192,8 @@ class RemoteDocuments : public ::testing::Test {
 
   void ExpectFailsWithinTheCap(int port) {
     engine::Settings settings;
-    settings.documentDatabase =
-        "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) + "/QuilletDB?serverSelectionTimeoutMS=30000";
+    settings.documentDatabase = "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) +
+                                "/QuilletDB?serverSelectionTimeoutMS=30000";
     std::ostringstream out, err;
     {
       SimDriver driver(out, err);  // a fresh launch: the settings go in after it

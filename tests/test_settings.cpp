@@ -84,9 +84,9 @@ TEST(SettingsForms, EachCheckAcceptsItsFormOnly) {
   };
   const Case cases[] = {
       {engine::IsAdUnitId, "ca-app-pub-1234/0123456789", true},
-      {engine::IsAdUnitId, "pub/012345678", false},     // nine digits
-      {engine::IsAdUnitId, "pub/01234567890", false},   // eleven
-      {engine::IsAdUnitId, "/0123456789", false},       // no publisher
+      {engine::IsAdUnitId, "pub/012345678", false},    // nine digits
+      {engine::IsAdUnitId, "pub/01234567890", false},  // eleven
+      {engine::IsAdUnitId, "/0123456789", false},      // no publisher
       {engine::IsAdUnitId, "pub/12345/6789012", false},
       {engine::IsAdUnitId, "p b/0123456789", false},
       {engine::IsAdUnitId, "pub/01234567a9", false},
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, TheDataFolderFileAndThenTheEnvironmentReplaceTheDefaults) {
   engine::SettingsLoad load = LoadSettings(kShipped, over, Env());
   EXPECT_TRUE(load.errors.empty()) << load.errors.front();
   const Settings& s = load.settings;
-  EXPECT_EQ(s.bannerAdUnit, "envpub/2222222222");            // environment over the file
+  EXPECT_EQ(s.bannerAdUnit, "envpub/2222222222");                // environment over the file
   EXPECT_EQ(s.interstitialAdUnit, "test-publisher/0000000002");  // untouched default
   EXPECT_EQ(s.iosGameId, "7654321");
   EXPECT_FLOAT_EQ(s.adFill, 0.25f);
@@ -154,9 +154,15 @@ TEST_F(SettingsTest, AWrongValueIsAnErrorNamingTheSettingAndMakesItUnusable) {
     const char* json;
   };
   const Case cases[] = {
-      {"adUnitRewarded", R"("pub/123")"},   {"gameIdAndroid", R"(1234567)"},   {"gameIdAndroid", R"("123456")"},
-      {"adTestMode", R"("yes")"},           {"adFill", R"(1.5)"},              {"adLoadSeconds", R"(-1)"},
-      {"databaseServer", R"("localhost")"}, {"feedbackAddress", R"("nobody")"}, {"documentDatabase", R"("ftp://x")"},
+      {"adUnitRewarded", R"("pub/123")"},
+      {"gameIdAndroid", R"(1234567)"},
+      {"gameIdAndroid", R"("123456")"},
+      {"adTestMode", R"("yes")"},
+      {"adFill", R"(1.5)"},
+      {"adLoadSeconds", R"(-1)"},
+      {"databaseServer", R"("localhost")"},
+      {"feedbackAddress", R"("nobody")"},
+      {"documentDatabase", R"("ftp://x")"},
       {"adUnitBanner", R"(["a"])"},
   };
   for (const Case& c : cases) {
@@ -187,8 +193,8 @@ TEST_F(SettingsTest, BrokenOrMissingFilesAreReportedAndLoseNothingElse) {
   // No data folder file: nothing to report.
   EXPECT_TRUE(LoadSettings(kShipped, (dir / "absent.json").string(), nullptr).errors.empty());
 
-  const std::string inputs[] = {"{\"adUnitBanner\": ", "[1, 2]", std::string(5000, '[') + std::string(5000, ']'),
-                                "{\"x\": [[[[[1]]]]]}"};
+  const std::string inputs[] = {"{\"adUnitBanner\": ", "[1, 2]",
+                                std::string(5000, '[') + std::string(5000, ']'), "{\"x\": [[[[[1]]]]]}"};
   for (const std::string& text : inputs) {
     const std::string over = Write("settings.json", text);
     engine::SettingsLoad load = LoadSettings(kShipped, over, nullptr);
@@ -215,8 +221,8 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
   const std::string connection = "mongodb://quillet:hunter2-db@db.example.org:27017/?authSource=admin";
   const std::string dataFolder = engine::Application::dataPath();
   engine::Application::SetDataPath(dir.string());
-  Write("settings.json", "{\"databasePassword\": \"" + password + "\", \"documentDatabase\": \"" + connection +
-                             "\", \"databaseServer\": \"redis://:" + password + "@h:1\"}");
+  Write("settings.json", "{\"databasePassword\": \"" + password + "\", \"documentDatabase\": \"" +
+                             connection + "\", \"databaseServer\": \"redis://:" + password + "@h:1\"}");
   setenv("VELMORA_DOCUMENT_DATABASE", "mongodb://u:hunter3-env@x.example.org/ bad", 1);
   engine::MemoryLogSink log;
   engine::Debug::AddSink(&log);
@@ -235,7 +241,8 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "databasePassword=(set)"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'databaseServer'"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'documentDatabase'"));
-  EXPECT_EQ(engine::RedactConnectionString(connection), "mongodb://<redacted>@db.example.org:27017/?<redacted>");
+  EXPECT_EQ(engine::RedactConnectionString(connection),
+            "mongodb://<redacted>@db.example.org:27017/?<redacted>");
 }
 
 TEST(SettingsNames, EnvironmentNamesFollowTheMembers) {

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "app/SimDriver.h"
-#include "tests/SimSession.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Text.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/ToggleGroup.h"
 #include "shop/PrisonItemDatabase.h"
@@ -22,6 +21,7 @@
 #include "shop/ShopPurchaseButtonUI.h"
 #include "shop/ShopPurchaseGroupUI.h"
 #include "shop/ShopUI.h"
+#include "tests/SimSession.h"
 
 using engine::Json;
 
@@ -31,8 +31,9 @@ class ShopSim : public velmora::test::ScriptedGame {
  protected:
   static std::string Text(const Json& d, const std::string& name) { return d["ui"][name].value("text", ""); }
   static bool Active(const Json& d, const std::string& name) { return d["ui"][name]["active"].get<bool>(); }
-  static std::vector<std::string> Alerts(const Json& d) { return d["alerts"].get<std::vector<std::string>>(); }
-
+  static std::vector<std::string> Alerts(const Json& d) {
+    return d["alerts"].get<std::vector<std::string>>();
+  }
 };
 
 const char* kOpenShop = "start\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n";
@@ -57,9 +58,10 @@ TEST_F(ShopSim, RaceTabPricesFirstRaceAt400ThenAt1220AndRefusesTooFewCoins) {
 }
 
 TEST_F(ShopSim, SelectingAnOwnedRaceTakesTheGenderOnShowAndClosesShopAndMenu) {
-  const auto d = Play(std::string("prefs-set PurchasedRaces string {\"purchasedRacesIndexes\":[0,3]}\n") + kOpenShop +
-                      "press RaceShop.Prev\npress RaceShop.Prev\ntoggle RaceShop.Female on\n"
-                      "toggle RaceShop.Female off\ndump\npress RaceShop.Buy\ndump\n");
+  const auto d =
+      Play(std::string("prefs-set PurchasedRaces string {\"purchasedRacesIndexes\":[0,3]}\n") + kOpenShop +
+           "press RaceShop.Prev\npress RaceShop.Prev\ntoggle RaceShop.Female on\n"
+           "toggle RaceShop.Female off\ndump\npress RaceShop.Buy\ndump\n");
   EXPECT_EQ(Text(d[0], "RaceShop.Name"), "Robots") << "previous from race 0 wraps to the last race and back";
   EXPECT_EQ(Text(d[0], "RaceShop.Buy"), "SELECT");
   EXPECT_EQ(d[1]["race"], 3);
@@ -69,7 +71,8 @@ TEST_F(ShopSim, SelectingAnOwnedRaceTakesTheGenderOnShowAndClosesShopAndMenu) {
 }
 
 TEST_F(ShopSim, TabsShowTheirOwnContentAndOneStaysOn) {
-  const auto d = Play(std::string(kOpenShop) + "toggle PrisonTab on\ndump\ntoggle PrisonTab off\ndump\n"
+  const auto d = Play(std::string(kOpenShop) +
+                      "toggle PrisonTab on\ndump\ntoggle PrisonTab off\ndump\n"
                       "toggle ItemTab on\ndump\npress ShopCloseButton\ndump\n");
   EXPECT_FALSE(Active(d[0], "RaceShopContent"));
   EXPECT_TRUE(Active(d[0], "PrisonShopContent"));
@@ -117,31 +120,35 @@ TEST_F(ShopSim, FreeRaceOfferGivesOneRaceOnceOnLevelTwo) {
 
 TEST_F(ShopSim, FreeRaceSkipsOwnedRacesBothWaysAndHidesWhenNoneIsLeft) {
   const std::string owned = "prefs-set PurchasedRaces string {\"purchasedRacesIndexes\":[0,1,2]}\n";
-  auto d = Play(owned + "prefs-set currentLVL int 2\nstart\nframes 1\ndump\npress FreeRace.Prev\ndump\n"
-                        "press FreeRace.Next\ndump\n");
+  auto d = Play(owned +
+                "prefs-set currentLVL int 2\nstart\nframes 1\ndump\npress FreeRace.Prev\ndump\n"
+                "press FreeRace.Next\ndump\n");
   EXPECT_EQ(Text(d[0], "FreeRace.Name"), "Robots");
   EXPECT_EQ(Text(d[1], "FreeRace.Name"), "Aliens") << "back from race 3 past 2, 1 and 0 to the last unowned";
   EXPECT_EQ(Text(d[2], "FreeRace.Name"), "Robots") << "on from the last wraps past 0, 1 and 2";
 
-  d = Play("prefs-set PurchasedRaces string {\"purchasedRacesIndexes\":[0,1,2,3,4]}\n"
-           "prefs-set currentLVL int 2\nstart\nframes 2\ndump\n");
+  d = Play(
+      "prefs-set PurchasedRaces string {\"purchasedRacesIndexes\":[0,1,2,3,4]}\n"
+      "prefs-set currentLVL int 2\nstart\nframes 2\ndump\n");
   EXPECT_FALSE(Active(d[0], "FreeRacePanel")) << "every race owned";
 }
 
 TEST_F(ShopSim, FreeRaceHidesOnOtherLevelsIncludingOneChosenFromLevelTwo) {
-  const auto d = Play("prefs-set pasedLVL1 int 1\nprefs-set pasedLVL2 int 2\nprefs-set currentLVL int 2\n"
-                      "start\nframes 1\ndump\npress MenuOpenButton\npress LevelListButton\npress Level.3\n"
-                      "frames 1\ndump\n");
+  const auto d = Play(
+      "prefs-set pasedLVL1 int 1\nprefs-set pasedLVL2 int 2\nprefs-set currentLVL int 2\n"
+      "start\nframes 1\ndump\npress MenuOpenButton\npress LevelListButton\npress Level.3\n"
+      "frames 1\ndump\n");
   EXPECT_TRUE(Active(d[0], "FreeRacePanel"));
   EXPECT_FALSE(Active(d[1], "FreeRacePanel"));
   EXPECT_EQ(d[1]["level"], 3);
 }
 
 TEST_F(ShopSim, ItemPanelsSellForLegacyMoneyAtTheFirstSkinPriceThenTheirOwn) {
-  const auto d = Play(std::string("prefs-set money float 1500\n") + kOpenShop +
-                      "toggle ItemTab on\npress SkinShop.Next\npress SkinShop.Prev\npress SkinShop.Next\ndump\n"
-                      "press SkinShop.Buy\ndump\npress SkinShop.Buy\npress SkinShop.Next\ndump\n"
-                      "press SkinShop.Buy\ndump\npress BottleShop.Prev\ndump\npress BottleShop.Buy.2\ndump\n");
+  const auto d =
+      Play(std::string("prefs-set money float 1500\n") + kOpenShop +
+           "toggle ItemTab on\npress SkinShop.Next\npress SkinShop.Prev\npress SkinShop.Next\ndump\n"
+           "press SkinShop.Buy\ndump\npress SkinShop.Buy\npress SkinShop.Next\ndump\n"
+           "press SkinShop.Buy\ndump\npress BottleShop.Prev\ndump\npress BottleShop.Buy.2\ndump\n");
   EXPECT_EQ(Text(d[0], "SkinShop.Buy"), "400") << "only the free skin is owned";
   EXPECT_TRUE(Active(d[0], "SkinShop.Item.1"));
   EXPECT_FLOAT_EQ(d[1]["money"].get<float>(), 1100) << "paging back and forth takes the price once";
@@ -170,7 +177,9 @@ class ShopWidgets : public ::testing::Test {
     engine::Debug::AddSink(&log);
     engine::SceneManager::Register(0, "Widgets", [this](engine::Scene& scene) {
       root = scene.CreateObject("Root");
-      auto button = [&](const std::string& name) { return root->CreateChild(name)->AddComponent<engine::Button>(); };
+      auto button = [&](const std::string& name) {
+        return root->CreateChild(name)->AddComponent<engine::Button>();
+      };
       group = root->AddComponent<velmora::ShopPurchaseGroupUI>();
       buy = root->CreateChild("Buy")->AddComponent<velmora::ShopPurchaseButtonUI>();
       buy->_purchaseButton = buy->gameObject()->AddComponent<engine::Button>();
@@ -184,7 +193,8 @@ class ShopWidgets : public ::testing::Test {
       shopUI->_shopUI = root->CreateChild("Shop");
       shopUI->_openShopButton = button("Open");
       shopUI->_closeShopButton = button("Close");
-      for (auto* t : {&raceToggle, &prisonToggle}) *t = root->CreateChild("Toggle")->AddComponent<engine::Toggle>();
+      for (auto* t : {&raceToggle, &prisonToggle})
+        *t = root->CreateChild("Toggle")->AddComponent<engine::Toggle>();
       shopUI->_raceToggle = raceToggle;
       shopUI->_prisonToggle = prisonToggle;
       shopUI->_raceShopContent = root->CreateChild("RaceContent");
@@ -284,7 +294,8 @@ TEST(ShopData, OffersAreReadAndBadEntriesNameTheirPlace) {
   std::string error;
   ASSERT_TRUE(velmora::LoadShopData(VELMORA_ASSETS_DIR "/data/shop.json", data, error)) << error;
   int ads = 0, coins = 0;
-  for (const auto& item : data.prisonItems->items) (item.purchaseType == velmora::PurchaseType::Advertise ? ads : coins)++;
+  for (const auto& item : data.prisonItems->items)
+    (item.purchaseType == velmora::PurchaseType::Advertise ? ads : coins)++;
   EXPECT_GE(ads, 1);
   EXPECT_GE(coins, 2);
   EXPECT_EQ(data.prisonItems->GetItem(data.prisonItems->Count()), nullptr);
@@ -294,8 +305,10 @@ TEST(ShopData, OffersAreReadAndBadEntriesNameTheirPlace) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"offers":[{"count":3,"purchaseType":"Gems","price":1}]})", "offers[0]: field 'purchaseType' must be"},
-      {R"({"offers":[{"count":0,"purchaseType":"Advertise"}]})", "offers[0]: field 'count' must be from 1 to 1000"},
+      {R"({"offers":[{"count":3,"purchaseType":"Gems","price":1}]})",
+       "offers[0]: field 'purchaseType' must be"},
+      {R"({"offers":[{"count":0,"purchaseType":"Advertise"}]})",
+       "offers[0]: field 'count' must be from 1 to 1000"},
       {R"({"offers":[{"count":2,"purchaseType":"Coins"}]})", "offers[0]: field 'price' is missing"},
       {R"({"offers":[{"count":2,"purchaseType":"Coins","price":-5}]})", "field 'price' must be from 0"},
       {R"({"offers":{}})", "field 'offers' must be an array"},
@@ -323,13 +336,14 @@ TEST_F(ShopSim, APurchaseStoresItsKeysInOneCommit) {
     const char* changed;  // a key the purchase writes
   };
   const Case cases[] = {
-      {"prefs-set money int 5000\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\npress RaceShop.Next\n",
+      {"prefs-set money int 5000\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\npress "
+       "RaceShop.Next\n",
        "press RaceShop.Buy\n", "PurchasedRaces"},
       {"prefs-set money int 5000\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n"
        "toggle PrisonTab on\npress PrisonShop.Next\n",
        "press PrisonShop.Buy\n", "BottleAmount"},
-      {"prefs-set login string tester\nprefs-set currentLVL int 2\nstart\nframes 2\n", "press FreeRace.Take\n",
-       "free_race_give_refs"},
+      {"prefs-set login string tester\nprefs-set currentLVL int 2\nstart\nframes 2\n",
+       "press FreeRace.Take\n", "free_race_give_refs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
@@ -346,10 +360,12 @@ TEST_F(ShopSim, APurchaseStoresItsKeysInOneCommit) {
 namespace {
 
 TEST_F(ShopSim, AdvertisementOfferGrantsWhatWasOnShowOncePerEarnedReward) {
-  const std::string open = "prefs-set login string tester\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n"
-                           "toggle PrisonTab on\n";
-  auto d = Play(open + "dump\npress PrisonShop.Buy\npress PrisonShop.Next\nadvance 3\ndump\n"
-                       "press PrisonShop.Prev\npress PrisonShop.Buy\nadvance 3\ndump\n");
+  const std::string open =
+      "prefs-set login string tester\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\n"
+      "toggle PrisonTab on\n";
+  auto d = Play(open +
+                "dump\npress PrisonShop.Buy\npress PrisonShop.Next\nadvance 3\ndump\n"
+                "press PrisonShop.Prev\npress PrisonShop.Buy\nadvance 3\ndump\n");
   const int prisons = d[0]["prisons"];
   EXPECT_EQ(d[1]["prisons"], prisons + 1) << "paging during the advertisement changes nothing";
   EXPECT_EQ(d[2]["prisons"], prisons + 2);

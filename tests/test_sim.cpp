@@ -22,8 +22,8 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 
-using velmora::sim::SimDriver;
 using engine::Json;
+using velmora::sim::SimDriver;
 
 namespace {
 
@@ -89,7 +89,8 @@ TEST_F(SimBinaryTest, FramesThenDumpReportsFrameTimeAndTheEngineMembersInOrder) 
   std::vector<std::string> keys;
   for (auto it = d.begin(); it != d.end(); ++it) keys.push_back(it.key());
   // No scene loaded, so no ui.
-  EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "sounds", "vibrations", "urls", "quit", "log", "prefs"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "sounds", "vibrations", "urls", "quit", "log",
+                                            "prefs"}));
   EXPECT_EQ(d["sounds"], Json::array());
   EXPECT_EQ(d["vibrations"], 0);
   EXPECT_EQ(d["quit"], false);
@@ -148,21 +149,22 @@ TEST_F(SimBinaryTest, CommentsBlankLinesAndQuit) {
 }
 
 TEST_F(SimBinaryTest, PrefsSetOfEachTypeShowsInPrefsAndDeleteAllEmptiesThem) {
-  Result r = Run(
-      "prefs-set money int 3\n"
-      "prefs-set money float 2.5\n"
-      "prefs-set login string  Tom  No#1 Smith  # the comment goes\n"
-      "prefs-set depth int -4\n"
-      "dump\n"
-      "prefs-delete-all\n"
-      "dump\n");
+  Result r =
+      Run("prefs-set money int 3\n"
+          "prefs-set money float 2.5\n"
+          "prefs-set login string  Tom  No#1 Smith  # the comment goes\n"
+          "prefs-set depth int -4\n"
+          "dump\n"
+          "prefs-delete-all\n"
+          "dump\n");
   ASSERT_EQ(r.status, 0) << r.err;
   auto dumps = DumpLines(r.out);
   ASSERT_EQ(dumps.size(), 2u);
   const Json& prefs = dumps[0]["prefs"];
   EXPECT_EQ(prefs["money"]["int"], 3);
   EXPECT_EQ(prefs["money"]["float"], 2.5);
-  EXPECT_EQ(prefs["login"], Json({{"string", "Tom  No#1 Smith"}})) << "inner blanks and '#' inside a word kept";
+  EXPECT_EQ(prefs["login"], Json({{"string", "Tom  No#1 Smith"}}))
+      << "inner blanks and '#' inside a word kept";
   EXPECT_EQ(prefs["depth"]["int"], -4);
   EXPECT_EQ(dumps[1]["prefs"], Json::object());
 }
@@ -181,8 +183,8 @@ TEST_F(SimBinaryTest, AnUnusablePrefsFileIsNamedWithItsReason) {
   const std::string folder = (dir / "no-such-folder").string();
   Result r = Run("dump\n", "--prefs '" + folder + "/p.db'");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("velmora-sim: cannot use the preferences file '" + folder +
-                       "/p.db': the folder " + folder + " does not exist\n"),
+  EXPECT_NE(r.err.find("velmora-sim: cannot use the preferences file '" + folder + "/p.db': the folder " +
+                       folder + " does not exist\n"),
             std::string::npos)
       << r.err;
 }
@@ -243,7 +245,11 @@ TEST_F(SimDriverTest, RunLengthsHaveALimitAndBadWordsAreEchoedShortAndEscaped) {
     std::string error;  // "" when the line runs
   };
   // The limit itself runs; a byte-order mark before the first line is skipped.
-  EXPECT_EQ(Run("\xEF\xBB\xBF" "frames " + limit + "\nadvance 0.5\ndump\n"), 0) << err.str();
+  EXPECT_EQ(Run("\xEF\xBB\xBF"
+                "frames " +
+                limit + "\nadvance 0.5\ndump\n"),
+            0)
+      << err.str();
   ASSERT_EQ(Dumps().size(), 1u);
   EXPECT_EQ(Dumps()[0]["frame"], SimDriver::kMaxFrames + 30);
 
@@ -259,7 +265,9 @@ TEST_F(SimDriverTest, RunLengthsHaveALimitAndBadWordsAreEchoedShortAndEscaped) {
        "prefs-set: '" + std::string(32, '7') + "' (268 more bytes) is not an int"},
       {"bogus\x01it's", R"(unknown command 'bogus\x01it\'s')"},
       {"frames caf\xc3\xa9", R"(frames: 'caf\xc3\xa9' is not a whole number)"},
-      {"\xEF\xBB\xBF" "frames 1", R"(unknown command '\xef\xbb\xbfframes')"},  // a mark only opens a script
+      {"\xEF\xBB\xBF"
+       "frames 1",
+       R"(unknown command '\xef\xbb\xbfframes')"},  // a mark only opens a script
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -275,8 +283,8 @@ TEST_F(SimDriverTest, AdvanceRunsWholeFramesRoundedUp) {
     const char* seconds;
     int frames;
   };
-  const Case cases[] = {{"0", 0}, {"0.1", 6}, {"0.7", 42}, {"1", 60}, {"1.75", 105},
-                        {"0.01", 1}, {"0.51", 31}, {"2.3", 138}};
+  const Case cases[] = {{"0", 0},      {"0.1", 6},  {"0.7", 42},  {"1", 60},
+                        {"1.75", 105}, {"0.01", 1}, {"0.51", 31}, {"2.3", 138}};
   int total = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -288,19 +296,21 @@ TEST_F(SimDriverTest, AdvanceRunsWholeFramesRoundedUp) {
 }
 
 TEST_F(SimDriverTest, GameMembersGoBetweenTimeAndTheEngineTailAndDiscardedOnesAreLeftOut) {
-  driver.AddDumpMember("probeBeforeUi", [] { return Json(4); }, "ui");
+  driver.AddDumpMember(
+      "probeBeforeUi", [] { return Json(4); }, "ui");
   driver.AddDumpMember("probeTail", [] { return Json::array({"hi"}); });
   driver.AddDumpMember("probeAbsent", [] { return Json(Json::value_t::discarded); });
   ASSERT_EQ(Run("dump\n"), 0);
   const Json d = Dumps().at(0);
   std::vector<std::string> keys;
   for (auto it = d.begin(); it != d.end(); ++it) {
-    if (it.key().rfind("probe", 0) == 0 || it.key() == "frame" || it.key() == "time" || it.key() == "sounds" ||
-        it.key() == "prefs") {
+    if (it.key().rfind("probe", 0) == 0 || it.key() == "frame" || it.key() == "time" ||
+        it.key() == "sounds" || it.key() == "prefs") {
       keys.push_back(it.key());
     }
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "probeBeforeUi", "probeTail", "sounds", "prefs"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"frame", "time", "probeBeforeUi", "probeTail", "sounds", "prefs"}));
   EXPECT_EQ(d["probeTail"], Json::array({"hi"}));
 }
 

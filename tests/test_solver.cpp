@@ -1,7 +1,6 @@
 // The solver: its move rule against the game's, its answers against a plain breadth-first search, the
 // committed level table against the game's deal, and solutions replayed through the real game scene.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -86,20 +85,20 @@ TEST(SolverRule, MovesFollowTheGame) {
     std::string after;  // when accepted
   };
   const Case cases[] = {
-      {{"AABB", "C"}, {0, 1}, false, ""},           // another colour under the room
+      {{"AABB", "C"}, {0, 1}, false, ""},  // another colour under the room
       {{"AABB", "B"}, {0, 1}, true, "AA|BBB"},
-      {{"AABB", "BBB"}, {0, 1}, false, ""},         // the whole run or nothing
+      {{"AABB", "BBB"}, {0, 1}, false, ""},  // the whole run or nothing
       {{"AABB", ""}, {0, 1}, true, "AA|BB"},
       {{"ABBB", "B"}, {0, 1}, true, "A|BBBB"},
-      {{"abcD", ""}, {0, 1}, true, "abC|D"},        // the prisoner under the run is uncovered
-      {{"abdD", ""}, {0, 1}, true, "abD|D"},        // the covered D ends the run and is uncovered
+      {{"abcD", ""}, {0, 1}, true, "abC|D"},  // the prisoner under the run is uncovered
+      {{"abdD", ""}, {0, 1}, true, "abD|D"},  // the covered D ends the run and is uncovered
       {{"abCC", ""}, {0, 1}, true, "aB|CC"},
-      {{"", "A"}, {0, 1}, false, ""},                // nothing to move
-      {{"AABB", "CCCC"}, {0, 1}, false, ""},         // a full target
-      {{"AAAA", ""}, {0, 1}, false, ""},             // a full cell is frozen
+      {{"", "A"}, {0, 1}, false, ""},         // nothing to move
+      {{"AABB", "CCCC"}, {0, 1}, false, ""},  // a full target
+      {{"AAAA", ""}, {0, 1}, false, ""},      // a full cell is frozen
       {{"AAAA", "A"}, {0, 1}, false, ""},
       {{"aaaA", "AA"}, {1, 0}, false, ""},
-      {{"aaA", "A"}, {1, 0}, true, "AAAA|"},         // completing a cell shows all of it
+      {{"aaA", "A"}, {1, 0}, true, "AAAA|"},  // completing a cell shows all of it
       {{"AB", "B"}, {0, 0}, false, ""},
       {{"AB", "B"}, {0, 5}, false, ""},
   };
@@ -124,7 +123,8 @@ int ShortestByBreadth(const Board& start) {
     for (int f = 0; f < static_cast<int>(b.cells.size()); ++f) {
       for (int t = 0; t < static_cast<int>(b.cells.size()); ++t) {
         Board next = b;
-        if (solver::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second) queue.push_back({next, depth + 1});
+        if (solver::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second)
+          queue.push_back({next, depth + 1});
       }
     }
   }
@@ -147,7 +147,8 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
     const int empty = 1 + random.Range(0, 2);
     std::vector<int> deal;
     for (int c = 1; c <= colours; ++c) deal.insert(deal.end(), static_cast<size_t>(slots), c);
-    for (size_t i = deal.size() - 1; i > 0; --i) std::swap(deal[i], deal[static_cast<size_t>(random.Range(0, static_cast<int>(i) + 1))]);
+    for (size_t i = deal.size() - 1; i > 0; --i)
+      std::swap(deal[i], deal[static_cast<size_t>(random.Range(0, static_cast<int>(i) + 1))]);
     Board b;
     b.slots = slots;
     const bool covered = random.Range(0, 3) == 0;
@@ -275,7 +276,7 @@ class SolverScene : public ::testing::Test {
   }
   void StartAt(int level) {
     engine::PlayerPrefs::SetInt("currentLVL", level);
-    engine::PlayerPrefs::SetInt("BottleAmount", 3);  // spare prisons for the extra cell
+    engine::PlayerPrefs::SetInt("BottleAmount", 3);     // spare prisons for the extra cell
     engine::PlayerPrefs::SetString("login", "solver");  // no login form over the board
     std::string error;
     ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
@@ -352,7 +353,10 @@ TEST_F(SolverScene, HintMarksTheNextMoveAndGoesWhenAMoveStarts) {
   EXPECT_EQ(hint->MarkedTarget(), plan.moves[0].to);
   ASSERT_NE(engine::SceneManager::Current()->Find("HintSource"), nullptr);
   EXPECT_EQ(engine::SceneManager::Current()->Find("HintSource")->parent(),
-            engine::SceneManager::Current()->FindObjectOfType<BottleFactory>()->Bottles()[static_cast<size_t>(plan.moves[0].from)]->gameObject());
+            engine::SceneManager::Current()
+                ->FindObjectOfType<BottleFactory>()
+                ->Bottles()[static_cast<size_t>(plan.moves[0].from)]
+                ->gameObject());
   Tap(plan.moves[0].from);
   Tap(plan.moves[0].to);
   EXPECT_EQ(hint->MarkedSource(), -1);
@@ -518,7 +522,8 @@ TEST(SolveTool, PrintsTheTableLinesAndSolutions) {
     board = solver::WithExtraCell(board);
     bool usesExtra = false;
     int count = 0;
-    for (int from, to; std::getline(moves, line) && std::sscanf(line.c_str(), "%d,%d", &from, &to) == 2; ++count) {
+    for (int from, to; std::getline(moves, line) && std::sscanf(line.c_str(), "%d,%d", &from, &to) == 2;
+         ++count) {
       EXPECT_TRUE(solver::ApplyMove(board, {from, to})) << line;
       usesExtra = usesExtra || from == 13 || to == 13;
     }
@@ -527,7 +532,8 @@ TEST(SolveTool, PrintsTheTableLinesAndSolutions) {
     EXPECT_EQ(std::to_string(count), table[287].fields[*extra ? 6 : 5]);
   }
 
-  for (const char* bad : {"--levels 0-3", "--levels 5-2", "--levels x", "--solution 501", "--bogus", "--levels"}) {
+  for (const char* bad :
+       {"--levels 0-3", "--levels 5-2", "--levels x", "--solution 501", "--bogus", "--levels"}) {
     EXPECT_EQ(RunSolve(bad).status, 2) << bad;
   }
 }
@@ -539,7 +545,8 @@ TEST(SimSolve, PlaysTheLevelToItsEnd) {
   std::istringstream early("solve\n");
   EXPECT_EQ(driver.Run(early), 2);
   EXPECT_NE(err.str().find("solve: no board"), std::string::npos) << err.str();
-  std::istringstream script("prefs-set login string solver\nprefs-set currentLVL int 20\nstart\ndump\nsolve\ndump\n");
+  std::istringstream script(
+      "prefs-set login string solver\nprefs-set currentLVL int 20\nstart\ndump\nsolve\ndump\n");
   ASSERT_EQ(driver.Run(script), 0) << err.str();
   std::istringstream lines(out.str());
   std::string first, second;
@@ -555,7 +562,6 @@ TEST(SimSolve, PlaysTheLevelToItsEnd) {
   EXPECT_TRUE(after["hint"].is_null());
   EXPECT_EQ(after["steps"], std::stoi(CommittedTable()[20].fields[5]));
 }
-
 
 // A fresh install: the login form is up over the board, and the free race waits on level 2. `solve`
 // gets past both as a player must ("Later", then taking the race on show) and wins.

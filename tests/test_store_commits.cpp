@@ -87,9 +87,7 @@ TEST_F(StoreCommits, EveryOperationOnSeveralKeysIsOneCommit) {
          EXPECT_EQ(PlayerPrefs::GetInt("currentLVL"), 4);
        }},
       {"a prize won by an advertisement", 5, [](StoreCommits& t) { t.Solve(); },
-       [](StoreCommits& t) {
-         t.Obj("LevelCompletePanel")->GetComponent<NextLVLControll>()->GetAdsPrize();
-       },
+       [](StoreCommits& t) { t.Obj("LevelCompletePanel")->GetComponent<NextLVLControll>()->GetAdsPrize(); },
        [] {
          EXPECT_EQ(PlayerPrefs::GetInt("last_prize_lvl_refs"), 5);
          EXPECT_TRUE(PlayerPrefs::GetInt("money") > 0 || PlayerPrefs::GetInt("RaceIndex") > 0);
@@ -133,8 +131,9 @@ TEST_F(StoreCommits, APlayerIsToldOnceThatProgressCannotBeSaved) {
   StartAt(2);
   engine::GameObject* notice = engine::SceneManager::Current()->Find("SaveWarning");
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(engine::SceneManager::Current()->Find("SaveWarning.Text")->GetComponent<engine::Text>()->text,
-            "Progress cannot be saved: the save file cannot be used (the folder " + folder + " does not exist)");
+  EXPECT_EQ(
+      engine::SceneManager::Current()->Find("SaveWarning.Text")->GetComponent<engine::Text>()->text,
+      "Progress cannot be saved: the save file cannot be used (the folder " + folder + " does not exist)");
   Press("SaveWarning");
   backend->Step(30);
   EXPECT_FALSE(notice->activeSelf());

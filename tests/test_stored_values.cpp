@@ -73,8 +73,17 @@ TEST_F(StoredValues, ACompletionMovesToTheNextLevelOrToOneWithoutOverflowAndPays
     int next;
     int reward;
   } cases[] = {
-      {1, 2, 10},         {3, 4, 30},   {5, 6, 50},   {499, 500, 40}, {500, 1, 50},  {501, 1, 10},
-      {INT_MAX, 1, 20},   {0, 1, 50},   {-3, -2, 20}, {-5, -4, 50},   {INT_MIN, INT_MIN + 1, 20},
+      {1, 2, 10},
+      {3, 4, 30},
+      {5, 6, 50},
+      {499, 500, 40},
+      {500, 1, 50},
+      {501, 1, 10},
+      {INT_MAX, 1, 20},
+      {0, 1, 50},
+      {-3, -2, 20},
+      {-5, -4, 50},
+      {INT_MIN, INT_MIN + 1, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -24,8 +24,9 @@ class TutorialSim : public velmora::test::ScriptedGame {
 
 TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
   // Level 1: cells 0 and 1 hold two colours each, cell 2 is empty.
-  const auto d = Play("start\npress LoginLater\ndump\nadvance 1\ndump\ntap-bottle 0\ndump\nadvance 0.5\ntap-bottle 2\n"
-                      "advance 2\ndump\ntap-bottle 1\ndump\ntap-bottle 2\nadvance 3\ndump\n");
+  const auto d = Play(
+      "start\npress LoginLater\ndump\nadvance 1\ndump\ntap-bottle 0\ndump\nadvance 0.5\ntap-bottle 2\n"
+      "advance 2\ndump\ntap-bottle 1\ndump\ntap-bottle 2\nadvance 3\ndump\n");
   EXPECT_TRUE(On(d[0], "Education.Text0"));
   EXPECT_EQ(d[0]["ui"]["Education.Text0"]["text"], "Tap a cell to open its door");
   EXPECT_TRUE(On(d[0], "Tutorial.Step0"));
@@ -34,7 +35,8 @@ TEST_F(TutorialSim, NewPlayerOnLevelOneIsLedMoveByMoveWithPointerAndHints) {
   // Over cell 0, bobbing above it.
   const Json& cell0 = d[1]["bottles"][0]["pos"];
   ASSERT_TRUE(d[1]["tutorialPointer"].is_array());
-  EXPECT_NEAR(d[1]["tutorialPointer"][0].get<float>(), cell0[0].get<float>(), 7.0f) << "within the cell's length";
+  EXPECT_NEAR(d[1]["tutorialPointer"][0].get<float>(), cell0[0].get<float>(), 7.0f)
+      << "within the cell's length";
   EXPECT_GT(d[1]["tutorialPointer"][1].get<float>(), cell0[1].get<float>() + 3);
 
   EXPECT_EQ(d[2]["selected"], 0) << "the hints never take the board's taps";
@@ -88,8 +90,8 @@ TEST_F(TutorialSim, SavedStepsResumeTheTextTutorialOnLevelOne) {
   };
   for (const Case& c : {Case{1, "Education.Text1"}, Case{2, "Education.Text2"}, Case{3, ""}}) {
     SCOPED_TRACE(c.step);
-    const auto d = Play("prefs-delete-all\nprefs-set login string tester\nprefs-set TutorialStep int " + std::to_string(c.step) +
-                        "\nstart\nframes 1\ndump\n");
+    const auto d = Play("prefs-delete-all\nprefs-set login string tester\nprefs-set TutorialStep int " +
+                        std::to_string(c.step) + "\nstart\nframes 1\ndump\n");
     for (int i = 0; i < 3; ++i) {
       const std::string name = "Education.Text" + std::to_string(i);
       EXPECT_EQ(On(d[0], name), name == c.shown) << name;
@@ -103,8 +105,9 @@ TEST_F(TutorialSim, CompletedTutorialShowsNothingAndLevelSevenPlaysTheShopTutori
   EXPECT_FALSE(On(d[0], "Tutorial"));
   EXPECT_FALSE(On(d[0], "Education.Text0"));
 
-  d = Play("prefs-delete-all\nprefs-set TutorialStep int 3\nprefs-set currentLVL int 7\nstart\nframes 1\ndump\n"
-           "advance 4.9\ndump\nadvance 0.2\ndump\npress ShopCloseButton\ndump\n");
+  d = Play(
+      "prefs-delete-all\nprefs-set TutorialStep int 3\nprefs-set currentLVL int 7\nstart\nframes 1\ndump\n"
+      "advance 4.9\ndump\nadvance 0.2\ndump\npress ShopCloseButton\ndump\n");
   EXPECT_TRUE(On(d[0], "ShopTutorial"));
   EXPECT_FALSE(On(d[0], "Education.Text0")) << "not on level 1";
   EXPECT_FALSE(On(d[1], "ShopPanel"));
@@ -123,8 +126,9 @@ TEST_F(TutorialSim, ShopTutorialWaitsForAnExhaustedStepList) {
 }
 
 TEST_F(TutorialSim, TakingTheFreeRaceEndsTheTextTutorialInTheShop) {
-  const auto d = Play("prefs-set pasedLVL1 int 1\nprefs-set currentLVL int 2\nstart\nframes 2\npress FreeRace.Take\n"
-                      "dump\nadvance 5\ndump\n");
+  const auto d = Play(
+      "prefs-set pasedLVL1 int 1\nprefs-set currentLVL int 2\nstart\nframes 2\npress FreeRace.Take\n"
+      "dump\nadvance 5\ndump\n");
   EXPECT_TRUE(On(d[0], "Education.Text3"));
   EXPECT_TRUE(On(d[0], "Education.Panel"));
   EXPECT_FALSE(On(d[0], "MenuPanel")) << "the free race closed the menu";

@@ -183,7 +183,8 @@ TEST_F(WalletTest, EveryChangeStoresAndAnnouncesTheGenderBeforeItsOwnEvent) {
 }
 
 TEST_F(WalletTest, StoredOwnershipIsReadInOrderAndUnreadableTextIsKeptUntilOwnershipChanges) {
-  const std::string deep = R"({"purchasedRacesIndexes":[0,)" + std::string(15000, '[') + std::string(15000, ']') + "]}";
+  const std::string deep =
+      R"({"purchasedRacesIndexes":[0,)" + std::string(15000, '[') + std::string(15000, ']') + "]}";
   struct Case {
     const char* stored;  // null: key absent
     std::vector<int> owned;

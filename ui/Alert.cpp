@@ -16,9 +16,9 @@ void Alert::ShowAlert(const std::string& message) {
   engine::GameObject* panel = _panel.Get();
   engine::Text* label = _alertText.Get();
   if (!panel || !label) {
-    engine::Debug::LogError(std::string("Alert: cannot show \"") + message + "\": " +
-                            (!panel ? "the message panel (_panel)" : "the message label (_alertText)") +
-                            " is not set");
+    engine::Debug::LogError(
+        std::string("Alert: cannot show \"") + message +
+        "\": " + (!panel ? "the message panel (_panel)" : "the message label (_alertText)") + " is not set");
     return;
   }
   StopAllRoutines();  // the earlier message's timer must not close this one
@@ -30,7 +30,9 @@ void Alert::ShowAlert(const std::string& message) {
   }
 }
 
-std::vector<std::string> Alert::TakeShownMessages() { return std::exchange(_shown, {}); }
+std::vector<std::string> Alert::TakeShownMessages() {
+  return std::exchange(_shown, {});
+}
 
 engine::Routine Alert::HideLater() {
   co_await engine::WaitSeconds(SHOW_TIME);

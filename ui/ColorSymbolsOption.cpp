@@ -5,11 +5,17 @@
 
 namespace velmora {
 
-void ColorSymbolsOption::Awake() { enabled_ = engine::PlayerPrefs::GetInt(PREFS_KEY, 0) == 1; }
+void ColorSymbolsOption::Awake() {
+  enabled_ = engine::PlayerPrefs::GetInt(PREFS_KEY, 0) == 1;
+}
 
-void ColorSymbolsOption::Start() { ShowState(); }
+void ColorSymbolsOption::Start() {
+  ShowState();
+}
 
-void ColorSymbolsOption::OnDestroy() { enabled_ = false; }
+void ColorSymbolsOption::OnDestroy() {
+  enabled_ = false;
+}
 
 void ColorSymbolsOption::Toggle() {
   enabled_ = !enabled_;
@@ -17,7 +23,9 @@ void ColorSymbolsOption::Toggle() {
   ShowState();
 }
 
-std::string ColorSymbolsOption::Caption(bool on) { return on ? "Symbols: on" : "Symbols: off"; }
+std::string ColorSymbolsOption::Caption(bool on) {
+  return on ? "Symbols: on" : "Symbols: off";
+}
 
 void ColorSymbolsOption::ShowState() {
   if (engine::Text* label = _label.Get()) label->text = Caption(enabled_);

@@ -17,7 +17,8 @@ void EducationContol::Start() {
   }
   _tutorialStep = engine::PlayerPrefs::GetInt(TutorialManager::STEP_KEY, 0);
   if (ElementSwitcher* moves = ElementSwitcher::Instance()) {
-    if (_tutorialStep == 0) moves->SubscribeOnSelect(engine::Action<>::Bind<&EducationContol::ShowSecondText>(this));
+    if (_tutorialStep == 0)
+      moves->SubscribeOnSelect(engine::Action<>::Bind<&EducationContol::ShowSecondText>(this));
     if (_tutorialStep == 0 || _tutorialStep == 1) {
       moves->SubscribeOnElementsMoved(engine::Action<>::Bind<&EducationContol::ShowThirdText>(this));
     }

@@ -36,7 +36,9 @@ class HintPulse final : public engine::Component {
 
 }  // namespace
 
-void HintControl::Awake() { instance_ = this; }
+void HintControl::Awake() {
+  instance_ = this;
+}
 
 void HintControl::Start() {
   instance_ = this;
@@ -76,7 +78,9 @@ void HintControl::OnLanded() {
   Request(Ask::Landed);
 }
 
-void HintControl::ShowHint() { Request(Ask::Hint); }
+void HintControl::ShowHint() {
+  Request(Ask::Hint);
+}
 
 void HintControl::Request(Ask ask) {
   auto search = std::make_shared<Search>();
@@ -157,7 +161,8 @@ void HintControl::Mark(int source, int target) {
     return;
   }
   // Both marks hang under their cells, so a new layout takes them away with the board.
-  engine::GameObject* glowObject = bottles[static_cast<size_t>(source)]->gameObject()->CreateChild("HintSource");
+  engine::GameObject* glowObject =
+      bottles[static_cast<size_t>(source)]->gameObject()->CreateChild("HintSource");
   auto* glow = glowObject->AddComponent<engine::SpriteRenderer>();
   glow->sprite = sourceSprite;
   glow->color = engine::Color(1.0f, 0.86f, 0.25f, 0.8f);
@@ -166,7 +171,8 @@ void HintControl::Mark(int source, int target) {
   auto* pulse = glowObject->AddComponent<HintPulse>();
   pulse->glow = glow;
   pulse->baseSize = glow->size;
-  engine::GameObject* starObject = bottles[static_cast<size_t>(target)]->gameObject()->CreateChild("HintTarget");
+  engine::GameObject* starObject =
+      bottles[static_cast<size_t>(target)]->gameObject()->CreateChild("HintTarget");
   auto* star = starObject->AddComponent<engine::SpriteRenderer>();
   star->sprite = targetSprite;
   star->color = engine::Color(1.0f, 0.86f, 0.25f, 1);
@@ -187,7 +193,11 @@ void HintControl::ClearMarks() {
   _markSource = _markTarget = -1;
 }
 
-int HintControl::MarkedSource() const { return _sourceMark ? _markSource : -1; }
-int HintControl::MarkedTarget() const { return _targetMark ? _markTarget : -1; }
+int HintControl::MarkedSource() const {
+  return _sourceMark ? _markSource : -1;
+}
+int HintControl::MarkedTarget() const {
+  return _targetMark ? _markTarget : -1;
+}
 
 }  // namespace velmora

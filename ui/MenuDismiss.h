@@ -20,7 +20,7 @@ class MenuDismiss final : public engine::Component {
   engine::Ref<engine::Button> _closeMenu;
   engine::Ref<engine::Button> _closeLevelList;
 
-  void Back();      // what the back key does
+  void Back();  // what the back key does
   void TapOutside();
 
  protected:

@@ -13,9 +13,11 @@ void WellDoneLayout::LateUpdate() {
   const int withRow = row && row->activeSelf() ? 1 : 0;
   if (withRow == laidOut_) return;
   laidOut_ = withRow;
-  if (auto* rect = GetComponent<engine::RectTransform>()) rect->sizeDelta.y = withRow ? heightWithRow : heightWithoutRow;
+  if (auto* rect = GetComponent<engine::RectTransform>())
+    rect->sizeDelta.y = withRow ? heightWithRow : heightWithoutRow;
   for (const Placement& p : placements) {
-    if (engine::RectTransform* rect = p.rect.Get()) rect->anchoredPosition = withRow ? p.withRow : p.withoutRow;
+    if (engine::RectTransform* rect = p.rect.Get())
+      rect->anchoredPosition = withRow ? p.withRow : p.withoutRow;
   }
 }
 

@@ -15,7 +15,8 @@ void SaveWarning::Update() {
   engine::GameObject* panel = _panel.Get();
   engine::Text* text = _text.Get();
   if (!panel || !text) {
-    engine::Debug::LogError("SaveWarning: _panel or _text is not set; the player is not told that " + problem);
+    engine::Debug::LogError("SaveWarning: _panel or _text is not set; the player is not told that " +
+                            problem);
     return;
   }
   text->text = std::string(LEAD) + problem;

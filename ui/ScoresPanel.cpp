@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-std::vector<ScoresPanel::Row> ScoresPanel::Rank(std::vector<UserData> records, const std::string& login, int top) {
+std::vector<ScoresPanel::Row> ScoresPanel::Rank(std::vector<UserData> records, const std::string& login,
+                                                int top) {
   std::stable_sort(records.begin(), records.end(), [](const UserData& a, const UserData& b) {
     if (a.passedLVLs != b.passedLVLs) return a.passedLVLs > b.passedLVLs;
     return a.steps < b.steps;
@@ -26,9 +27,12 @@ std::vector<ScoresPanel::Row> ScoresPanel::Rank(std::vector<UserData> records, c
 }
 
 std::string ScoresPanel::RowText(const Row& row) {
-  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  auto count = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
   std::string text = std::to_string(row.rank) + ". " + row.record.userName + "   " +
-                     count(row.record.passedLVLs, "level", "levels") + ", " + count(row.record.steps, "step", "steps");
+                     count(row.record.passedLVLs, "level", "levels") + ", " +
+                     count(row.record.steps, "step", "steps");
   if (row.own) text += " (you)";
   return text;
 }
@@ -60,7 +64,9 @@ void ScoresPanel::ShowStatus(const std::string& text) {
   }
 }
 
-void ScoresPanel::ShowOffline() { ShowStatus(OFFLINE_TEXT); }
+void ScoresPanel::ShowOffline() {
+  ShowStatus(OFFLINE_TEXT);
+}
 
 void ScoresPanel::ShowScores(const std::vector<UserData>& records) {
   const std::vector<Row> rows = Rank(records, engine::PlayerPrefs::GetString(PlayerAdder::LOGIN_PREFS, ""),

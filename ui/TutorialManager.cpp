@@ -102,6 +102,8 @@ void TutorialManager::PlayShopTutorial() {
   }
 }
 
-void TutorialManager::FinishTutorial() { engine::PlayerPrefs::SetInt(COMPLETE_KEY, 1); }
+void TutorialManager::FinishTutorial() {
+  engine::PlayerPrefs::SetInt(COMPLETE_KEY, 1);
+}
 
 }  // namespace velmora

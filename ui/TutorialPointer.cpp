@@ -15,7 +15,9 @@ namespace velmora {
 
 namespace {
 
-bool IsEmpty(const Element* e) { return e->ElementColor() == ColorGeneratorOLD::NullColor(); }
+bool IsEmpty(const Element* e) {
+  return e->ElementColor() == ColorGeneratorOLD::NullColor();
+}
 
 bool HasPrisoners(const Bottle& bottle) {
   for (const Element* e : bottle.Elements()) {

@@ -7,7 +7,8 @@
 namespace velmora {
 
 void VibrateControl::Start() {
-  if (!engine::PlayerPrefs::HasKey(Constants::VIBRATE_KEY)) engine::PlayerPrefs::SetInt(Constants::VIBRATE_KEY, 1);
+  if (!engine::PlayerPrefs::HasKey(Constants::VIBRATE_KEY))
+    engine::PlayerPrefs::SetInt(Constants::VIBRATE_KEY, 1);
   Show(engine::PlayerPrefs::GetInt(Constants::VIBRATE_KEY, 0) == 1);
 }
 

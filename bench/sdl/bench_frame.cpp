@@ -16,8 +16,8 @@
 #include "core/Element.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
-#include "engine/GameObject.h"
 #include "engine/DrawList.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -142,7 +142,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.SetIterationTime(first);
     engine::SceneManager::Clear();
   }
-  state.counters["board_laid_out_ms"] = benchmark::Counter(boardSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+  state.counters["board_laid_out_ms"] =
+      benchmark::Counter(boardSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -180,8 +181,10 @@ void BM_RenderLargestBoard(benchmark::State& state) {
   const struct mallinfo2 heap = mallinfo2();
   state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
   state.counters["textures"] = static_cast<double>(board.backend->sprites().loadedCount());
-  state.counters["texture_MB"] = static_cast<double>(board.backend->sprites().loadedBytes()) / (1024.0 * 1024.0);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["texture_MB"] =
+      static_cast<double>(board.backend->sprites().loadedBytes()) / (1024.0 * 1024.0);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderLargestBoard)->Unit(benchmark::kMillisecond);
 
@@ -196,7 +199,8 @@ void BM_RenderAndPresentLargestBoard(benchmark::State& state) {
     board.backend->Draw();
     board.backend->Present();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderAndPresentLargestBoard)->Unit(benchmark::kMillisecond);
 

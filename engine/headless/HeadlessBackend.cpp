@@ -59,11 +59,21 @@ const std::vector<DrawItem>& HeadlessBackend::drawList() const {
   return drawList_;
 }
 
-void HeadlessBackend::TapScreen(Vector2 screenPixels) { taps_.push_back(screenPixels); }
-void HeadlessBackend::PointerDown(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
-void HeadlessBackend::PointerMove(Vector2 screenPixels) { pointer_.push_back({screenPixels, true}); }
-void HeadlessBackend::PointerUp(Vector2 screenPixels) { pointer_.push_back({screenPixels, false}); }
-void HeadlessBackend::PressBack() { back_ = true; }
+void HeadlessBackend::TapScreen(Vector2 screenPixels) {
+  taps_.push_back(screenPixels);
+}
+void HeadlessBackend::PointerDown(Vector2 screenPixels) {
+  pointer_.push_back({screenPixels, true});
+}
+void HeadlessBackend::PointerMove(Vector2 screenPixels) {
+  pointer_.push_back({screenPixels, true});
+}
+void HeadlessBackend::PointerUp(Vector2 screenPixels) {
+  pointer_.push_back({screenPixels, false});
+}
+void HeadlessBackend::PressBack() {
+  back_ = true;
+}
 
 void HeadlessBackend::TapWorld(Vector2 world) {
   Camera* camera = Camera::main();
@@ -97,6 +107,8 @@ void HeadlessBackend::PlayClip(const std::string& clip, float volume, bool, bool
   lastVolume = volume;
 }
 
-void HeadlessBackend::StopSource(const AudioSource*) { ++stops_; }
+void HeadlessBackend::StopSource(const AudioSource*) {
+  ++stops_;
+}
 
 }  // namespace engine

@@ -28,8 +28,8 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   void PointerDown(Vector2 screenPixels);
   void PointerMove(Vector2 screenPixels);
   void PointerUp(Vector2 screenPixels);
-  void PressBack();  // the phone's back key, in the next Step
-  void TapWorld(Vector2 world);          // through the main camera; an error when there is none
+  void PressBack();              // the phone's back key, in the next Step
+  void TapWorld(Vector2 world);  // through the main camera; an error when there is none
   size_t pendingTaps() const { return taps_.size() + pointer_.size(); }
 
   std::vector<std::string> TakeSounds();  // every clip started since the last take, whatever its volume
@@ -53,7 +53,8 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   void Vibrate() override { ++vibrations_; }
 
   // IAudioBackend
-  void PlayClip(const std::string& clip, float volume, bool oneShot, bool loop, const AudioSource* source) override;
+  void PlayClip(const std::string& clip, float volume, bool oneShot, bool loop,
+                const AudioSource* source) override;
   void StopSource(const AudioSource* source) override;
 
  private:

@@ -19,7 +19,8 @@ const char* const kPreloaded[] = {"select", "land", "hammer1", "hammer2", "win"}
 
 SdlAudio::SdlAudio(std::string soundsFolder) : folder_(std::move(soundsFolder)) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    Debug::LogWarning(std::string("Audio: no audio device (") + SDL_GetError() + "); the game plays silently");
+    Debug::LogWarning(std::string("Audio: no audio device (") + SDL_GetError() +
+                      "); the game plays silently");
     return;
   }
   open_ = true;
@@ -43,7 +44,8 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& clip) {
   if (it != chunks_.end()) return it->second;
   const std::string path = folder_ + "/" + clip + ".wav";
   Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-  if (!chunk) Debug::LogError("Audio: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
+  if (!chunk)
+    Debug::LogError("Audio: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
   chunks_[clip] = chunk;
   return chunk;
 }
@@ -53,7 +55,8 @@ float SdlAudio::Level(const Channel& channel) const {
   return gain < 0 ? 0 : (gain > 1 ? 1 : gain);
 }
 
-void SdlAudio::Play(const std::string& clip, float volume, bool oneShot, bool loop, const AudioSource* source) {
+void SdlAudio::Play(const std::string& clip, float volume, bool oneShot, bool loop,
+                    const AudioSource* source) {
   if (!open_) return;
   Mix_Chunk* chunk = Chunk(clip);
   if (!chunk) return;
@@ -68,7 +71,8 @@ void SdlAudio::Play(const std::string& clip, float volume, bool oneShot, bool lo
     }
   }
   const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (ch < 0 || ch >= static_cast<int>(channels_.size())) return;  // all channels busy: dropped, as a phone would
+  if (ch < 0 || ch >= static_cast<int>(channels_.size()))
+    return;  // all channels busy: dropped, as a phone would
   Channel& c = channels_[ch];
   c.busy = true;
   c.volume = volume;
@@ -105,7 +109,8 @@ void SdlAudio::Update() {
     c.source.Reset();
     if (!source) continue;
     bool stillPlaying = false;
-    for (const Channel& other : channels_) stillPlaying = stillPlaying || (other.busy && other.source.Get() == source);
+    for (const Channel& other : channels_)
+      stillPlaying = stillPlaying || (other.busy && other.source.Get() == source);
     if (!stillPlaying) source->MarkFinished();
   }
 }

@@ -64,8 +64,8 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                             options.height, flags);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
   if (!window_) {
     Debug::LogError(std::string("SDL: cannot open a window: ") + SDL_GetError());
     return;
@@ -132,7 +132,8 @@ void SdlBackend::UpdateViewport() {
   } else {
     vh = static_cast<int>(std::lround(dw / kAspect));
   }
-  if (sprites_ && (vw != viewport_[2] || vh != viewport_[3])) sprites_->OutputResized();  // art made again at the new size
+  if (sprites_ && (vw != viewport_[2] || vh != viewport_[3]))
+    sprites_->OutputResized();  // art made again at the new size
   viewport_[0] = (dw - vw) / 2;
   viewport_[1] = (dh - vh) / 2;
   viewport_[2] = vw;
@@ -149,7 +150,9 @@ void SdlBackend::FeedPointerAt(float windowX, float windowY, bool down) {
   Input::FeedPointer({px, static_cast<float>(viewport_[3]) - py}, down);
 }
 
-InputField* SdlBackend::Focused() const { return focus_.Get(); }
+InputField* SdlBackend::Focused() const {
+  return focus_.Get();
+}
 
 void SdlBackend::Unfocus(bool endEdit) {
   InputField* field = focus_.Get();
@@ -184,13 +187,15 @@ void SdlBackend::Handle(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateViewport();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        UpdateViewport();
       redraw_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      FeedPointerAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y), e.type == SDL_MOUSEBUTTONDOWN);
+      FeedPointerAt(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
+                    e.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -266,7 +271,8 @@ void SdlBackend::RunSteps(int steps) {
 
 bool SdlBackend::Frame() {
   const Uint64 now = SDL_GetPerformanceCounter();
-  const double elapsed = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  const double elapsed =
+      static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
   return Frame(elapsed);
 }
@@ -339,7 +345,9 @@ void SdlBackend::Draw() {
   if (console_) console_->Draw();
 }
 
-int SdlBackend::drawCalls() const { return drawer_ ? drawer_->drawCalls() : 0; }
+int SdlBackend::drawCalls() const {
+  return drawer_ ? drawer_->drawCalls() : 0;
+}
 
 void SdlBackend::Present() {
   if (!ok()) return;
@@ -390,7 +398,8 @@ void SdlBackend::Vibrate() {
   SDL_HapticRumblePlay(haptic_, 0.6f, 250);
 }
 
-void SdlBackend::PlayClip(const std::string& clip, float volume, bool oneShot, bool loop, const AudioSource* source) {
+void SdlBackend::PlayClip(const std::string& clip, float volume, bool oneShot, bool loop,
+                          const AudioSource* source) {
   if (audio_) audio_->Play(clip, volume, oneShot, loop, source);
 }
 

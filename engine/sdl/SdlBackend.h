@@ -88,7 +88,8 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   void Vibrate() override;
 
   // IAudioBackend
-  void PlayClip(const std::string& clip, float volume, bool oneShot, bool loop, const AudioSource* source) override;
+  void PlayClip(const std::string& clip, float volume, bool oneShot, bool loop,
+                const AudioSource* source) override;
   void StopSource(const AudioSource* source) override;
 
  private:
@@ -117,7 +118,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   int viewport_[4] = {0, 0, 0, 0};  // x, y, w, h in output pixels
   float pixelsPerPoint_ = 1;        // output pixels per window point (high-DPI)
   bool pointerHeld_ = false;
-  long long fingerId_ = -1;         // the finger that is the pointer, -1 for none
+  long long fingerId_ = -1;  // the finger that is the pointer, -1 for none
   Ref<InputField> focus_;
   unsigned long long lastCounter_ = 0;
   double accumulator_ = 0;

@@ -5,9 +5,9 @@
 #include "engine/services/DevConsole.h"
 
 #if VELMORA_HAVE_IMGUI
-#include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
+#include <imgui.h>
 #endif
 
 namespace engine {
@@ -74,9 +74,11 @@ bool SdlConsole::ProcessEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      return io.WantCaptureMouse || Covers(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      return io.WantCaptureMouse ||
+             Covers(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
     case SDL_MOUSEMOTION:
-      return io.WantCaptureMouse || Covers(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+      return io.WantCaptureMouse ||
+             Covers(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
     case SDL_MOUSEWHEEL:
       return io.WantCaptureMouse;
     case SDL_KEYDOWN:
@@ -144,7 +146,8 @@ void SdlConsole::Draw() {
     if (scrollToEnd_) ImGui::SetScrollHereY(1.0f);
     scrollToEnd_ = false;
     ImGui::EndChild();
-    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackHistory;
+    const ImGuiInputTextFlags flags =
+        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackHistory;
     if (ImGui::InputText("##command", input_, sizeof input_, flags, &History, &historyPos_)) {
       const std::string line = input_;
       input_[0] = '\0';
@@ -165,8 +168,12 @@ void SdlConsole::Draw() {
 
 SdlConsole::SdlConsole(SDL_Window*, SDL_Renderer*) {}
 SdlConsole::~SdlConsole() = default;
-bool SdlConsole::ProcessEvent(const SDL_Event&) { return false; }
-bool SdlConsole::Covers(float, float) const { return false; }
+bool SdlConsole::ProcessEvent(const SDL_Event&) {
+  return false;
+}
+bool SdlConsole::Covers(float, float) const {
+  return false;
+}
 void SdlConsole::Draw() {}
 
 #endif

@@ -60,7 +60,8 @@ SdlDrawer::~SdlDrawer() {
 }
 
 Vector2 SdlDrawer::WorldToPixels(Vector3 world) const {
-  return {width_ * 0.5f + (world.x - eye_.x) * pixelsPerUnit_, height_ * 0.5f - (world.y - eye_.y) * pixelsPerUnit_};
+  return {width_ * 0.5f + (world.x - eye_.x) * pixelsPerUnit_,
+          height_ * 0.5f - (world.y - eye_.y) * pixelsPerUnit_};
 }
 
 Vector2 SdlDrawer::CanvasToPixels(Vector2 canvas) const {
@@ -96,7 +97,8 @@ void SdlDrawer::DrawPlaceholder(const Quad& q) {
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   auto quad = [&](float x0, float y0, float x1, float y1, float alpha) {
-    const SDL_Color tint{Channel(q.color.r), Channel(q.color.g), Channel(q.color.b), Channel(q.color.a * alpha)};
+    const SDL_Color tint{Channel(q.color.r), Channel(q.color.g), Channel(q.color.b),
+                         Channel(q.color.a * alpha)};
     const int base = static_cast<int>(vertices.size());
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     for (int i = 0; i < 4; ++i) {
@@ -154,7 +156,8 @@ void SdlDrawer::Copy(const Quad& q, const float* srcFraction) {
     SDL_RenderCopyF(renderer_, q.texture, srcp, &dst);
   } else {
     const SDL_FPoint centre{q.pivotX, q.pivotY};
-    SDL_RenderCopyExF(renderer_, q.texture, srcp, &dst, q.angle, &centre, q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_RenderCopyExF(renderer_, q.texture, srcp, &dst, q.angle, &centre,
+                      q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
   ++drawCalls_;
 }
@@ -233,7 +236,8 @@ void SdlDrawer::DrawWorldSprite(const DrawItem& item) {
   }
   auto clipped = [&](float x0, float y0, float x1, float y1) {
     const SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
-                     static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
+                     static_cast<int>(std::ceil(x1) - std::floor(x0)),
+                     static_cast<int>(std::ceil(y1) - std::floor(y0))};
     if (r.w <= 0 || r.h <= 0) return;
     SDL_RenderSetClipRect(renderer_, &r);
     Copy(q);
@@ -345,9 +349,10 @@ void SdlDrawer::DrawRadial(SDL_Texture* texture, const DrawItem& item, float x, 
 
   const float rot = -item.rotationZ * Mathf::Deg2Rad;
   const float rc = std::cos(rot), rs = std::sin(rot);
-  const SDL_Color tint{Channel(item.color.r), Channel(item.color.g), Channel(item.color.b), Channel(item.color.a)};
+  const SDL_Color tint{Channel(item.color.r), Channel(item.color.g), Channel(item.color.b),
+                       Channel(item.color.a)};
   auto vertex = [&](float lx, float ly) {  // local, y up
-    const float px = lx, py = -ly;           // y down
+    const float px = lx, py = -ly;         // y down
     SDL_Vertex v;
     v.position = {cx + px * rc - py * rs, cy + px * rs + py * rc};
     v.color = tint;
@@ -358,7 +363,8 @@ void SdlDrawer::DrawRadial(SDL_Texture* texture, const DrawItem& item, float x, 
   std::vector<SDL_Vertex> vertices{vertex(0, 0)};
   for (float a : angles) {
     const float dx = std::cos(a), dy = std::sin(a);
-    const float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+    const float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                             std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
     vertices.push_back(vertex(dx * t, dy * t));
   }
   std::vector<int> indices;

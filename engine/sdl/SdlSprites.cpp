@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kKeepFrames = 600;     // a texture not drawn for ten seconds is decoded again if it comes back
-constexpr float kGrowth = 1.5f;      // drawn larger than its texture: the next one is at least this much larger
+constexpr int kKeepFrames = 600;  // a texture not drawn for ten seconds is decoded again if it comes back
+constexpr float kGrowth = 1.5f;   // drawn larger than its texture: the next one is at least this much larger
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 
 bool AllOpaque(const SDL_Surface* s) {
@@ -55,10 +55,22 @@ SDL_Surface* Turned(SDL_Surface* src, int quarterTurns, bool flipX) {
     for (int x = 0; x < out->w; ++x) {
       int sx = 0, sy = 0;  // the source pixel, before mirroring
       switch (quarterTurns) {
-        case 1: sx = y; sy = h - 1 - x; break;
-        case 2: sx = w - 1 - x; sy = h - 1 - y; break;
-        case 3: sx = w - 1 - y; sy = x; break;
-        default: sx = x; sy = y; break;
+        case 1:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 2:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case 3:
+          sx = w - 1 - y;
+          sy = x;
+          break;
+        default:
+          sx = x;
+          sy = y;
+          break;
       }
       row[x] = at(src, flipX ? w - 1 - sx : sx, sy);
     }
@@ -75,7 +87,9 @@ int Grown(float want, int have, int art) {
 
 }  // namespace
 
-SdlSprites::SdlSprites(SDL_Renderer* renderer) : renderer_(renderer) { placeholder_.placeholder = true; }
+SdlSprites::SdlSprites(SDL_Renderer* renderer) : renderer_(renderer) {
+  placeholder_.placeholder = true;
+}
 
 SdlSprites::~SdlSprites() {
   for (auto& [name, entry] : entries_) Drop(entry);
@@ -91,11 +105,13 @@ bool SdlSprites::Load(const std::string& folder) {
     return false;
   }
   if (!manifest.is_object() || !manifest.contains("sprites") || !manifest["sprites"].is_object()) {
-    Debug::LogError("Sprites: " + path + ": field 'sprites' is missing; every sprite is drawn as a placeholder");
+    Debug::LogError("Sprites: " + path +
+                    ": field 'sprites' is missing; every sprite is drawn as a placeholder");
     return false;
   }
   int ppu = 0;
-  if (manifest.contains("pixelsPerUnit") && JsonToInt(manifest["pixelsPerUnit"], ppu) && ppu > 0) pixelsPerUnit_ = ppu;
+  if (manifest.contains("pixelsPerUnit") && JsonToInt(manifest["pixelsPerUnit"], ppu) && ppu > 0)
+    pixelsPerUnit_ = ppu;
   for (const auto& [name, def] : manifest["sprites"].items()) {
     Entry entry;
     std::string where = path + ": sprite '" + name + "'";
@@ -129,7 +145,8 @@ void SdlSprites::Drop(Entry& entry) {
   for (Sprite& t : entry.turned) Drop(t);
 }
 
-bool SdlSprites::LoadTexture(Entry& entry, Sprite& into, int width, int height, int quarterTurns, bool flipX) {
+bool SdlSprites::LoadTexture(Entry& entry, Sprite& into, int width, int height, int quarterTurns,
+                             bool flipX) {
   const std::string path = folder_ + "/" + entry.file;
   SDL_Surface* decoded = IMG_Load(path.c_str());
   if (!decoded) {
@@ -155,7 +172,8 @@ bool SdlSprites::LoadTexture(Entry& entry, Sprite& into, int width, int height, 
   if (width != art->w || height != art->h) {
     sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kFormat);
     if (!sized || SDL_SoftStretchLinear(art, nullptr, sized, nullptr) != 0) {
-      Debug::LogWarning("Sprites: cannot scale " + path + " (" + SDL_GetError() + "); drawing it at its own size");
+      Debug::LogWarning("Sprites: cannot scale " + path + " (" + SDL_GetError() +
+                        "); drawing it at its own size");
       if (sized) SDL_FreeSurface(sized);
       sized = art;
     } else {
@@ -194,7 +212,8 @@ bool SdlSprites::LoadTexture(Entry& entry, Sprite& into, int width, int height, 
 }
 
 const SdlSprites::Sprite* SdlSprites::Placeholder(const std::string& name) {
-  if (reported_.insert(name).second) Debug::LogWarning("Sprites: no sprite '" + name + "'; drawing a placeholder");
+  if (reported_.insert(name).second)
+    Debug::LogWarning("Sprites: no sprite '" + name + "'; drawing a placeholder");
   return &placeholder_;
 }
 
@@ -214,8 +233,8 @@ const SdlSprites::Sprite* SdlSprites::Info(SpriteName name) {
   return &entry->sprite;
 }
 
-const SdlSprites::Sprite* SdlSprites::Get(SpriteName name, float drawWidth, float drawHeight, int quarterTurns,
-                                          bool flipX) {
+const SdlSprites::Sprite* SdlSprites::Get(SpriteName name, float drawWidth, float drawHeight,
+                                          int quarterTurns, bool flipX) {
   if (name.empty()) return nullptr;
   Entry* entry = Find(name);
   if (!entry || entry->failed) return Placeholder(name.str());
@@ -277,7 +296,8 @@ size_t SdlSprites::loadedBytes() const {
   size_t n = 0;
   for (const auto& [name, entry] : entries_) {
     n += static_cast<size_t>(entry.sprite.width) * static_cast<size_t>(entry.sprite.height) * 4;
-    for (const Sprite& t : entry.turned) n += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+    for (const Sprite& t : entry.turned)
+      n += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
   }
   return n;
 }

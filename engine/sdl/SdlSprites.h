@@ -44,7 +44,8 @@ class SdlSprites {
   // quarterTurns (0-3, clockwise on screen) and flipX give the texture already turned and mirrored, so a
   // cell or door standing at a right angle is copied, not rotated, every frame; drawWidth and drawHeight
   // are the size before turning.
-  const Sprite* Get(SpriteName name, float drawWidth, float drawHeight, int quarterTurns = 0, bool flipX = false);
+  const Sprite* Get(SpriteName name, float drawWidth, float drawHeight, int quarterTurns = 0,
+                    bool flipX = false);
   const Sprite* Get(const std::string& name) { return Get(SpriteName::Of(name), 0, 0); }
   // Pivot and placeholder of a sprite without decoding it (masks only need its shape).
   const Sprite* Info(SpriteName name);

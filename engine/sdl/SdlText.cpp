@@ -13,7 +13,8 @@ constexpr int kMaxPixelSize = 400;
 constexpr int kKeepFrames = 180;  // a label unused for three seconds is rebuilt if it comes back
 }  // namespace
 
-SdlText::SdlText(SDL_Renderer* renderer, std::string fontFile) : renderer_(renderer), fontFile_(std::move(fontFile)) {
+SdlText::SdlText(SDL_Renderer* renderer, std::string fontFile)
+    : renderer_(renderer), fontFile_(std::move(fontFile)) {
   // TTF_Init counts its callers, so every SdlText can start and stop it.
   if (TTF_Init() != 0) {
     Debug::LogError(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
@@ -35,7 +36,8 @@ TTF_Font* SdlText::Font(int pixelSize) {
   if (fontFailed_) return nullptr;
   TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
   if (!font) {
-    Debug::LogError("Text: cannot open the font " + fontFile_ + ": " + TTF_GetError() + "; labels are not drawn");
+    Debug::LogError("Text: cannot open the font " + fontFile_ + ": " + TTF_GetError() +
+                    "; labels are not drawn");
     fontFailed_ = true;
     return nullptr;
   }
@@ -57,8 +59,11 @@ const SdlText::Label* SdlText::Get(const std::string& text, int pixelSize, int w
   TTF_Font* font = Font(pixelSize);
   if (!font) return nullptr;
   const SDL_Color white{255, 255, 255, 255};
-  TTF_SetFontWrappedAlign(font, align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
-  SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth))
+  TTF_SetFontWrappedAlign(font, align == 2   ? TTF_WRAPPED_ALIGN_RIGHT
+                                : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                             : TTF_WRAPPED_ALIGN_LEFT);
+  SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
+                                                                  static_cast<Uint32>(wrapWidth))
                                  : TTF_RenderUTF8_Blended(font, text.c_str(), white);
   if (!s) return nullptr;  // e.g. text of only a newline
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);

@@ -53,10 +53,16 @@ const char* ShowResultName(ShowResult result) {
   return "failed";
 }
 
-bool AdScreen::Interactive() { return TheScreen().interactive; }
-void AdScreen::SetInteractive(bool interactive) { TheScreen().interactive = interactive; }
+bool AdScreen::Interactive() {
+  return TheScreen().interactive;
+}
+void AdScreen::SetInteractive(bool interactive) {
+  TheScreen().interactive = interactive;
+}
 
-const AdShow* AdScreen::Showing() { return TheScreen().hasShow ? &TheScreen().show : nullptr; }
+const AdShow* AdScreen::Showing() {
+  return TheScreen().hasShow ? &TheScreen().show : nullptr;
+}
 
 void AdScreen::End(ShowResult result) {
   Screen& s = TheScreen();
@@ -67,11 +73,17 @@ void AdScreen::End(ShowResult result) {
   if (onEnd) onEnd(result);
 }
 
-const std::vector<AdShow>& AdScreen::Banners() { return TheScreen().banners; }
+const std::vector<AdShow>& AdScreen::Banners() {
+  return TheScreen().banners;
+}
 
-std::vector<AdShow> AdScreen::TakeShown() { return std::exchange(TheScreen().shown, {}); }
+std::vector<AdShow> AdScreen::TakeShown() {
+  return std::exchange(TheScreen().shown, {});
+}
 
-void AdScreen::AttachPresenter() { ++TheScreen().presenters; }
+void AdScreen::AttachPresenter() {
+  ++TheScreen().presenters;
+}
 void AdScreen::DetachPresenter() {
   Screen& s = TheScreen();
   if (s.presenters > 0) --s.presenters;
@@ -97,7 +109,8 @@ uint64_t AdScreen::Begin(AdShow show, std::function<void(ShowResult)> onEnd) {
 
 void AdScreen::SetBanner(const std::string& network, const AdShow* banner) {
   Screen& s = TheScreen();
-  auto it = std::find_if(s.banners.begin(), s.banners.end(), [&](const AdShow& b) { return b.network == network; });
+  auto it =
+      std::find_if(s.banners.begin(), s.banners.end(), [&](const AdShow& b) { return b.network == network; });
   if (!banner) {
     if (it != s.banners.end()) s.banners.erase(it);
     return;
@@ -132,11 +145,19 @@ ISecondAdNetwork* AdNetworks::Second() {
   return n.second ? n.second : n.testSecond.get();
 }
 
-void AdNetworks::SetFirst(IFirstAdNetwork* network) { Networks().first = network; }
-void AdNetworks::SetSecond(ISecondAdNetwork* network) { Networks().second = network; }
+void AdNetworks::SetFirst(IFirstAdNetwork* network) {
+  Networks().first = network;
+}
+void AdNetworks::SetSecond(ISecondAdNetwork* network) {
+  Networks().second = network;
+}
 
-TestAdControl& AdNetworks::FirstControl() { return Networks().firstControl; }
-TestAdControl& AdNetworks::SecondControl() { return Networks().secondControl; }
+TestAdControl& AdNetworks::FirstControl() {
+  return Networks().firstControl;
+}
+TestAdControl& AdNetworks::SecondControl() {
+  return Networks().secondControl;
+}
 
 void AdNetworks::Tick() {
   Installed& n = Networks();

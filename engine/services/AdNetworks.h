@@ -23,9 +23,9 @@ enum class AdKind { Banner, Interstitial, Rewarded };
 
 // --- The first network --------------------------------------------------------------------------
 
-enum class AdSize { Banner };       // the network's standard banner
+enum class AdSize { Banner };  // the network's standard banner
 enum class AdPosition { Bottom };
-struct AdRequest {};                // the game always loads with an empty request
+struct AdRequest {};  // the game always loads with an empty request
 
 class IBannerView {
  public:
@@ -56,7 +56,8 @@ class IFirstAdNetwork {
  public:
   virtual ~IFirstAdNetwork() = default;
   virtual void Initialize(std::function<void()> onComplete) = 0;
-  virtual std::shared_ptr<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
+  virtual std::shared_ptr<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size,
+                                                      AdPosition position) = 0;
   virtual std::shared_ptr<IInterstitialAd> MakeInterstitial(const std::string& adUnitId) = 0;
   virtual std::shared_ptr<IRewardedAd> MakeRewarded(const std::string& adUnitId) = 0;
 };
@@ -124,7 +125,8 @@ class AdScreen {
 
   // Used by the networks.
   static uint64_t Begin(AdShow show, std::function<void(ShowResult)> onEnd);
-  static void SetBanner(const std::string& network, const AdShow* banner);  // null: that network's banner gone
+  static void SetBanner(const std::string& network,
+                        const AdShow* banner);  // null: that network's banner gone
   static void Reset();
 };
 

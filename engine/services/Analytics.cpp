@@ -44,8 +44,12 @@ LocalAnalytics& Analytics::Local() {
   return local;
 }
 
-IAnalytics* Analytics::Service() { return gService ? gService : &Local(); }
+IAnalytics* Analytics::Service() {
+  return gService ? gService : &Local();
+}
 
-void Analytics::SetService(IAnalytics* service) { gService = service; }
+void Analytics::SetService(IAnalytics* service) {
+  gService = service;
+}
 
 }  // namespace engine

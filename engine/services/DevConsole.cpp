@@ -27,19 +27,22 @@ DevConsole& DevConsole::Main() {
   return *console;
 }
 
-void DevConsole::Register(const std::string& name, const std::string& description, std::function<void()> run) {
+void DevConsole::Register(const std::string& name, const std::string& description,
+                          std::function<void()> run) {
   Unregister(name);
   commands_.push_back({name, description, std::move(run), {}});
 }
 
-void DevConsole::Register(const std::string& name, const std::string& description, std::function<void(int)> run) {
+void DevConsole::Register(const std::string& name, const std::string& description,
+                          std::function<void(int)> run) {
   Unregister(name);
   commands_.push_back({name, description, {}, std::move(run)});
 }
 
 void DevConsole::Unregister(const std::string& name) {
-  commands_.erase(std::remove_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == name; }),
-                  commands_.end());
+  commands_.erase(
+      std::remove_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == name; }),
+      commands_.end());
 }
 
 bool DevConsole::Execute(const std::string& line) {
@@ -53,7 +56,8 @@ bool DevConsole::Execute(const std::string& line) {
     for (const Command& c : commands_) Reply(c.name + (c.runWithInt ? " N" : "") + " - " + c.description);
     return false;
   }
-  auto it = std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == words[0]; });
+  auto it =
+      std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == words[0]; });
   if (it == commands_.end()) {
     Reply("unknown command '" + words[0] + "' (help lists the commands)");
     return false;

@@ -16,7 +16,7 @@ class DevConsole : public ILogSink {
   struct Command {
     std::string name;
     std::string description;
-    std::function<void()> run;          // for a command without arguments
+    std::function<void()> run;            // for a command without arguments
     std::function<void(int)> runWithInt;  // for a command with one whole number
   };
   struct Line {

@@ -4,7 +4,11 @@
 
 namespace engine {
 
-void DevConsoleView::OnEnable() { DevConsole::Main().SetVisible(true); }
-void DevConsoleView::OnDisable() { DevConsole::Main().SetVisible(false); }
+void DevConsoleView::OnEnable() {
+  DevConsole::Main().SetVisible(true);
+}
+void DevConsoleView::OnDisable() {
+  DevConsole::Main().SetVisible(false);
+}
 
 }  // namespace engine

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-std::unique_ptr<IDocumentClient> ConnectRemoteDocumentClient(const std::string& connectionString);  // MongoDocumentClient.cpp
+std::unique_ptr<IDocumentClient> ConnectRemoteDocumentClient(
+    const std::string& connectionString);  // MongoDocumentClient.cpp
 
 std::unique_ptr<IDocumentClient> DocumentDatabase::Connect(const std::string& connectionString) {
   if (connectionString.empty()) return std::make_unique<LocalDocumentClient>();
@@ -121,7 +122,8 @@ bool LocalDocumentClient::FindAll(const std::string&, const std::string& collect
   return true;
 }
 
-bool LocalDocumentClient::SetCollection(const std::string& collection, const Json& documents, std::string& error) {
+bool LocalDocumentClient::SetCollection(const std::string& collection, const Json& documents,
+                                        std::string& error) {
   if (!documents.is_array()) {
     error = "the documents of '" + collection + "' must be a JSON array";
     return false;

@@ -28,7 +28,8 @@ class DocumentDatabase {
   // use (malformed, or a build without it) gives a client whose every query fails with the reason.
   static std::unique_ptr<IDocumentClient> Connect(const std::string& connectionString);
 
-  // `text` (a client's error message) with every occurrence of the connection string's password replaced by "***".
+  // `text` (a client's error message) with every occurrence of the connection string's password replaced by
+  // "***".
   static std::string RedactIn(const std::string& text, const std::string& connectionString);
 };
 

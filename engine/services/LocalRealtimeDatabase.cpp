@@ -59,11 +59,14 @@ LocalRealtimeDatabase::LocalRealtimeDatabase(const std::string& path) : path_(pa
   Load();
 }
 
-LocalRealtimeDatabase::~LocalRealtimeDatabase() { sqlite3_close_v2(db_); }
+LocalRealtimeDatabase::~LocalRealtimeDatabase() {
+  sqlite3_close_v2(db_);
+}
 
 void LocalRealtimeDatabase::Load() {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, json FROM nodes ORDER BY key", -1, &statement, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "SELECT key, json FROM nodes ORDER BY key", -1, &statement, nullptr) !=
+      SQLITE_OK) {
     Debug::LogError("Realtime database: cannot read " + path_ + ": " + sqlite3_errmsg(db_));
     return;
   }
@@ -73,7 +76,8 @@ void LocalRealtimeDatabase::Load() {
     const std::string name = key ? key : "";
     Json value;
     std::string error;
-    if (!RealtimeDatabase::IsValidKey(name) || !RealtimeDatabase::ParseOutsideJson(text ? text : "", value, error)) {
+    if (!RealtimeDatabase::IsValidKey(name) ||
+        !RealtimeDatabase::ParseOutsideJson(text ? text : "", value, error)) {
       // Left in the file as it is: a later write of this key replaces it.
       Debug::LogError("Realtime database: " + path_ + ": the entry \"" + name + "\" is skipped (" +
                       (error.empty() ? std::string("not a usable key") : error) + ")");
@@ -89,7 +93,8 @@ void LocalRealtimeDatabase::Store(const std::string& topKey) {
   if (!db_ || !persist_) return;
   const Json* node = Find(tree_, {topKey});
   sqlite3_stmt* statement = nullptr;
-  const char* sql = node ? "INSERT OR REPLACE INTO nodes(key, json) VALUES(?1, ?2)" : "DELETE FROM nodes WHERE key = ?1";
+  const char* sql =
+      node ? "INSERT OR REPLACE INTO nodes(key, json) VALUES(?1, ?2)" : "DELETE FROM nodes WHERE key = ?1";
   int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_bind_text(statement, 1, topKey.c_str(), static_cast<int>(topKey.size()), SQLITE_TRANSIENT);
@@ -101,7 +106,8 @@ void LocalRealtimeDatabase::Store(const std::string& topKey) {
   }
   sqlite3_finalize(statement);
   if (rc != SQLITE_DONE) {
-    Debug::LogError("Realtime database: cannot write \"" + topKey + "\" to " + path_ + ": " + sqlite3_errmsg(db_));
+    Debug::LogError("Realtime database: cannot write \"" + topKey + "\" to " + path_ + ": " +
+                    sqlite3_errmsg(db_));
   }
 }
 
@@ -180,8 +186,9 @@ ListenerId LocalRealtimeDatabase::AddValueListener(const DatabasePath& path, Val
 }
 
 void LocalRealtimeDatabase::RemoveValueListener(ListenerId id) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
+      listeners_.end());
 }
 
 void LocalRealtimeDatabase::Poll() {
@@ -210,7 +217,8 @@ void LocalRealtimeDatabase::Poll() {
     if (listener.dirty && listener.frame < now) ids.push_back(listener.id);
   }
   for (ListenerId id : ids) {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
+    auto it =
+        std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
     if (it == listeners_.end()) continue;  // removed by an earlier listener
     it->dirty = false;
     const Json* node = Find(tree_, it->path);

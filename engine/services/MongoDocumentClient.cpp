@@ -81,7 +81,8 @@ class MongoDocumentClient : public IDocumentClient {
 // Lowers a timeout option to the cap; never raises one that is shorter already.
 void CapTimeout(mongoc_uri_t* uri, const char* option) {
   const int32_t current = mongoc_uri_get_option_as_int32(uri, option, DocumentDatabase::MAX_WAIT_MS);
-  const int32_t capped = current <= 0 ? DocumentDatabase::MAX_WAIT_MS : std::min(current, int32_t{DocumentDatabase::MAX_WAIT_MS});
+  const int32_t capped = current <= 0 ? DocumentDatabase::MAX_WAIT_MS
+                                      : std::min(current, int32_t{DocumentDatabase::MAX_WAIT_MS});
   mongoc_uri_set_option_as_int32(uri, option, capped);
 }
 
@@ -94,13 +95,15 @@ std::unique_ptr<IDocumentClient> ConnectRemoteDocumentClient(const std::string& 
   InitDriverOnce();
   bson_error_t failure;
   mongoc_uri_t* uri = mongoc_uri_new_with_error(connectionString.c_str(), &failure);
-  if (!uri) return std::make_unique<FailingDocumentClient>(std::string("bad connection string: ") + failure.message);
+  if (!uri)
+    return std::make_unique<FailingDocumentClient>(std::string("bad connection string: ") + failure.message);
   CapTimeout(uri, MONGOC_URI_SERVERSELECTIONTIMEOUTMS);
   CapTimeout(uri, MONGOC_URI_CONNECTTIMEOUTMS);
   CapTimeout(uri, MONGOC_URI_SOCKETTIMEOUTMS);
   mongoc_client_t* client = mongoc_client_new_from_uri_with_error(uri, &failure);
   mongoc_uri_destroy(uri);
-  if (!client) return std::make_unique<FailingDocumentClient>(std::string("cannot make the client: ") + failure.message);
+  if (!client)
+    return std::make_unique<FailingDocumentClient>(std::string("cannot make the client: ") + failure.message);
   mongoc_client_set_appname(client, "velmora");
   return std::make_unique<MongoDocumentClient>(client);
 #else

@@ -30,7 +30,8 @@ std::string DataSnapshot::ValueText() const {
 std::vector<std::pair<std::string, std::string>> DataSnapshot::Children() const {
   std::vector<std::pair<std::string, std::string>> out;
   if (value_.is_object()) {
-    for (auto it = value_.begin(); it != value_.end(); ++it) out.emplace_back(it.key(), ToCompactJson(it.value()));
+    for (auto it = value_.begin(); it != value_.end(); ++it)
+      out.emplace_back(it.key(), ToCompactJson(it.value()));
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   } else if (value_.is_array()) {
     for (size_t i = 0; i < value_.size(); ++i) out.emplace_back(std::to_string(i), ToCompactJson(value_[i]));
@@ -38,7 +39,9 @@ std::vector<std::pair<std::string, std::string>> DataSnapshot::Children() const 
   return out;
 }
 
-std::string DataSnapshot::GetRawJsonValue() const { return exists_ ? ToCompactJson(value_) : "null"; }
+std::string DataSnapshot::GetRawJsonValue() const {
+  return exists_ ? ToCompactJson(value_) : "null";
+}
 
 void DatabaseRead::Complete(DataSnapshot result) {
   if (completed_) return;
@@ -58,13 +61,18 @@ DatabaseReference DatabaseReference::Child(const std::string& key) const {
   return DatabaseReference(std::move(path));
 }
 
-bool DatabaseReference::IsValid() const { return RealtimeDatabase::IsValidPath(path_); }
+bool DatabaseReference::IsValid() const {
+  return RealtimeDatabase::IsValidPath(path_);
+}
 
-std::shared_ptr<DatabaseRead> DatabaseReference::GetValueAsync() const { return RealtimeDatabase::Service().Read(path_); }
+std::shared_ptr<DatabaseRead> DatabaseReference::GetValueAsync() const {
+  return RealtimeDatabase::Service().Read(path_);
+}
 
 void DatabaseReference::SetRawJsonValueAsync(const std::string& json) const {
   if (!IsValid()) {
-    Debug::LogError("Realtime database: \"" + RealtimeDatabase::PathText(path_) + "\" is not a usable path; nothing written");
+    Debug::LogError("Realtime database: \"" + RealtimeDatabase::PathText(path_) +
+                    "\" is not a usable path; nothing written");
     return;
   }
   RealtimeDatabase::Service().SetRawJson(path_, json);
@@ -74,7 +82,9 @@ ListenerId DatabaseReference::AddValueChanged(ValueListener listener) const {
   return RealtimeDatabase::Service().AddValueListener(path_, std::move(listener));
 }
 
-void DatabaseReference::RemoveValueChanged(ListenerId id) const { RealtimeDatabase::Service().RemoveValueListener(id); }
+void DatabaseReference::RemoveValueChanged(ListenerId id) const {
+  RealtimeDatabase::Service().RemoveValueListener(id);
+}
 
 IRealtimeDatabase& RealtimeDatabase::Service() {
   auto& current = Current();
@@ -82,7 +92,9 @@ IRealtimeDatabase& RealtimeDatabase::Service() {
   return *current;
 }
 
-void RealtimeDatabase::Use(std::unique_ptr<IRealtimeDatabase> service) { Current() = std::move(service); }
+void RealtimeDatabase::Use(std::unique_ptr<IRealtimeDatabase> service) {
+  Current() = std::move(service);
+}
 
 std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
   // The settings have checked the address and logged any fault (an unusable one is empty).
@@ -102,7 +114,8 @@ std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
     }
   }
   const std::string folder = Application::dataPath();
-  return std::make_unique<LocalRealtimeDatabase>((folder.empty() ? std::string(".") : folder) + "/realtime.sqlite");
+  return std::make_unique<LocalRealtimeDatabase>((folder.empty() ? std::string(".") : folder) +
+                                                 "/realtime.sqlite");
 }
 
 bool RealtimeDatabase::IsValidKey(const std::string& key) {
@@ -110,7 +123,12 @@ bool RealtimeDatabase::IsValidKey(const std::string& key) {
   for (unsigned char c : key) {
     if (c < 0x20 || c == 0x7f) return false;
     switch (c) {
-      case '/': case '.': case '#': case '$': case '[': case ']':
+      case '/':
+      case '.':
+      case '#':
+      case '$':
+      case '[':
+      case ']':
         return false;
       default:
         break;

@@ -242,7 +242,8 @@ struct RedisRealtimeDatabase::Impl {
         if (Connect()) {
           delay = options.retryMin;
         } else {
-          nextAttempt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
+          nextAttempt = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
           delay = std::min(delay * 2, options.retryMax);
         }
       }
@@ -254,7 +255,8 @@ struct RedisRealtimeDatabase::Impl {
         }
       } catch (const ConnectionLost& lost) {
         Drop(lost.reason);
-        nextAttempt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
+        nextAttempt =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
       }
       batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(finished));
       // Whatever is left could not be done: reads fail, writes are dropped.
@@ -274,7 +276,8 @@ struct RedisRealtimeDatabase::Impl {
     pollfd fds[2] = {{wake[0], POLLIN, 0}, {subscriber ? subscriber->fd : -1, POLLIN, 0}};
     int timeout = 1000;
     if (!command) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextAttempt - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(nextAttempt - Clock::now()).count();
       timeout = static_cast<int>(std::clamp<long long>(left, 0, 1000));
     }
     poll(fds, 2, timeout);
@@ -284,7 +287,8 @@ struct RedisRealtimeDatabase::Impl {
   }
 
   redisContext* Open(std::string& reason) {
-    redisContext* c = redisConnectWithTimeout(address.host.c_str(), address.port, ToTimeval(options.connectTimeout));
+    redisContext* c =
+        redisConnectWithTimeout(address.host.c_str(), address.port, ToTimeval(options.connectTimeout));
     if (!c || c->err) {
       reason = c ? c->errstr : "out of memory";
       if (c) redisFree(c);
@@ -296,7 +300,8 @@ struct RedisRealtimeDatabase::Impl {
     }
     redisSetTimeout(c, ToTimeval(options.commandTimeout));
     if (!address.password.empty()) {
-      Reply reply(static_cast<redisReply*>(redisCommand(c, "AUTH %b", address.password.data(), address.password.size())));
+      Reply reply(static_cast<redisReply*>(
+          redisCommand(c, "AUTH %b", address.password.data(), address.password.size())));
       if (!reply || reply->type == REDIS_REPLY_ERROR) {
         // The server's own message names no password.
         reason = reply ? std::string("the server refused the password: ") + reply->str : c->errstr;
@@ -311,8 +316,9 @@ struct RedisRealtimeDatabase::Impl {
     std::string reason;
     command = Open(reason);
     if (command) {
-      Reply reply(static_cast<redisReply*>(
-          address.database != 0 ? redisCommand(command, "SELECT %d", address.database) : redisCommand(command, "PING")));
+      Reply reply(static_cast<redisReply*>(address.database != 0
+                                               ? redisCommand(command, "SELECT %d", address.database)
+                                               : redisCommand(command, "PING")));
       if (!reply || reply->type == REDIS_REPLY_ERROR) {
         reason = reply ? reply->str : command->errstr;
         Disconnect();
@@ -325,13 +331,15 @@ struct RedisRealtimeDatabase::Impl {
     if (!command) {
       if (!warned) {
         warned = true;
-        Post(LogLine{LogLevel::Warning, "Realtime database: cannot reach " + RedactedAddress(address) + " (" + reason +
+        Post(LogLine{LogLevel::Warning, "Realtime database: cannot reach " + RedactedAddress(address) + " (" +
+                                            reason +
                                             "); the game plays on without online data and keeps trying"});
       }
       return false;
     }
     Post(StateChange{true});
-    Post(LogLine{LogLevel::Info, std::string("Realtime database: ") + (warned ? "connected again to " : "connected to ") +
+    Post(LogLine{LogLevel::Info, std::string("Realtime database: ") +
+                                     (warned ? "connected again to " : "connected to ") +
                                      RedactedAddress(address)});
     warned = false;
     CheckNotifications();
@@ -375,16 +383,18 @@ struct RedisRealtimeDatabase::Impl {
 
   void CheckNotifications() {
     Reply reply(static_cast<redisReply*>(redisCommand(command, "CONFIG GET notify-keyspace-events")));
-    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements < 2) return;  // not allowed to ask: trust it
+    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements < 2)
+      return;  // not allowed to ask: trust it
     const std::string flags(reply->element[1]->str ? reply->element[1]->str : "", reply->element[1]->len);
     const bool keyspace = flags.find('K') != std::string::npos;
     const bool strings = flags.find('$') != std::string::npos || flags.find('A') != std::string::npos;
     const bool hashes = flags.find('h') != std::string::npos || flags.find('A') != std::string::npos;
     if ((!keyspace || !strings || !hashes) && !warnedNotifications) {
       warnedNotifications = true;
-      Post(LogLine{LogLevel::Warning, "Realtime database: the server sends no keyspace notifications for strings and "
-                                      "hashes (notify-keyspace-events needs K, $ and h); followed values change only "
-                                      "after a reconnect"});
+      Post(LogLine{LogLevel::Warning,
+                   "Realtime database: the server sends no keyspace notifications for strings and "
+                   "hashes (notify-keyspace-events needs K, $ and h); followed values change only "
+                   "after a reconnect"});
     }
   }
 
@@ -656,7 +666,9 @@ RedisRealtimeDatabase::RedisRealtimeDatabase(RedisAddress address, Options optio
 
 RedisRealtimeDatabase::~RedisRealtimeDatabase() = default;
 
-bool RedisRealtimeDatabase::IsConnected() const { return impl_->connected; }
+bool RedisRealtimeDatabase::IsConnected() const {
+  return impl_->connected;
+}
 
 std::shared_ptr<DatabaseRead> RedisRealtimeDatabase::Read(const DatabasePath& path) {
   auto read = std::make_shared<DatabaseRead>();
@@ -673,7 +685,8 @@ void RedisRealtimeDatabase::SetRawJson(const DatabasePath& path, const std::stri
   Json value;
   std::string error;
   if (!RealtimeDatabase::IsValidPath(path)) {
-    Debug::LogError("Realtime database: \"" + RealtimeDatabase::PathText(path) + "\" is not a usable path; nothing written");
+    Debug::LogError("Realtime database: \"" + RealtimeDatabase::PathText(path) +
+                    "\" is not a usable path; nothing written");
     return;
   }
   if (!RealtimeDatabase::ParseOutsideJson(json, value, error)) {
@@ -731,7 +744,7 @@ void RedisRealtimeDatabase::Poll() {
 
   // Nothing completes in the frame it started; callbacks may start reads and add listeners.
   const int now = Time::frameCount();
-  std::vector<std::pair<std::shared_ptr<DatabaseRead>, Impl::PendingRead>> due;
+  std::vector<std::pair<std::shared_ptr<DatabaseRead>, Impl::PendingRead> > due;
   for (auto it = impl_->reads.begin(); it != impl_->reads.end();) {
     if (it->second.done && it->second.frame < now) {
       due.emplace_back(it->second.read, std::move(it->second));

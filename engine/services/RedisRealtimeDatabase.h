@@ -42,7 +42,8 @@ class RedisRealtimeDatabase : public IRealtimeDatabase {
   };
 
   RedisRealtimeDatabase(RedisAddress address, Options options);
-  explicit RedisRealtimeDatabase(RedisAddress address) : RedisRealtimeDatabase(std::move(address), Options()) {}
+  explicit RedisRealtimeDatabase(RedisAddress address)
+      : RedisRealtimeDatabase(std::move(address), Options()) {}
   ~RedisRealtimeDatabase() override;
 
   std::shared_ptr<DatabaseRead> Read(const DatabasePath& path) override;

@@ -50,7 +50,9 @@ const char* KindName(AdKind kind) {
 namespace detail {
 
 // One ad object of the first network: a banner view, an interstitial or a rewarded ad.
-class TestAdObject : public IRewardedAd, public IBannerView, public std::enable_shared_from_this<TestAdObject> {
+class TestAdObject : public IRewardedAd,
+                     public IBannerView,
+                     public std::enable_shared_from_this<TestAdObject> {
  public:
   TestAdObject(std::string unit, AdKind kind, RandomGenerator* fill)
       : unit_(std::move(unit)), kind_(kind), fill_(fill), valid_(IsAdUnitId(unit_)) {}
@@ -58,8 +60,9 @@ class TestAdObject : public IRewardedAd, public IBannerView, public std::enable_
   void LoadAd(const AdRequest&) override {
     if (destroyed_) return;
     if (!valid_) {
-      if (!warned_) Debug::LogWarning(std::string("First ad network: '") + unit_ + "' is not an ad unit id; the " +
-                                      KindName(kind_) + " never loads");
+      if (!warned_)
+        Debug::LogWarning(std::string("First ad network: '") + unit_ + "' is not an ad unit id; the " +
+                          KindName(kind_) + " never loads");
       warned_ = true;
       return;
     }
@@ -75,7 +78,8 @@ class TestAdObject : public IRewardedAd, public IBannerView, public std::enable_
 
   void Show() override {
     if (!IsLoaded() || showing_) {
-      Debug::LogWarning(std::string("First ad network: the ") + KindName(kind_) + " is not loaded; nothing is shown");
+      Debug::LogWarning(std::string("First ad network: the ") + KindName(kind_) +
+                        " is not loaded; nothing is shown");
       return;
     }
     loaded_ = false;
@@ -181,7 +185,8 @@ void TestFirstAdNetwork::Initialize(std::function<void()> onComplete) {
   if (onComplete) initCallbacks_.push_back(std::move(onComplete));
 }
 
-std::shared_ptr<IBannerView> TestFirstAdNetwork::MakeBannerView(const std::string& adUnitId, AdSize, AdPosition) {
+std::shared_ptr<IBannerView> TestFirstAdNetwork::MakeBannerView(const std::string& adUnitId, AdSize,
+                                                                AdPosition) {
   auto ad = std::make_shared<detail::TestAdObject>(adUnitId, AdKind::Banner, &fill_);
   objects_.push_back(ad);
   return ad;
@@ -232,8 +237,9 @@ int TestFirstAdNetwork::LiveObjects() const {
 // --- Second network ---------------------------------------------------------------------------------
 
 const std::vector<std::string>& TestSecondAdNetwork::Placements() {
-  static const std::vector<std::string> placements = {"Interstitial_Android", "Rewarded_Android", "Banner_Android",
-                                                      "Interstitial_iOS",     "Rewarded_iOS",     "Banner_iOS"};
+  static const std::vector<std::string> placements = {"Interstitial_Android", "Rewarded_Android",
+                                                      "Banner_Android",       "Interstitial_iOS",
+                                                      "Rewarded_iOS",         "Banner_iOS"};
   return placements;
 }
 
@@ -257,7 +263,9 @@ void TestSecondAdNetwork::Notify(const std::function<void(IAdsListener&)>& call)
   }
 }
 
-void TestSecondAdNetwork::Later(std::function<void()> run) { due_.push_back({Time::frameCount(), std::move(run)}); }
+void TestSecondAdNetwork::Later(std::function<void()> run) {
+  due_.push_back({Time::frameCount(), std::move(run)});
+}
 
 void TestSecondAdNetwork::Fail(const std::string& placementId, const std::string& message) {
   Later([this, placementId, message] {
@@ -270,7 +278,9 @@ void TestSecondAdNetwork::Initialize(const std::string& gameId, bool testMode) {
   if (initializing_ || initialized_) return;
   if (!IsGameId(gameId)) {
     Later([this, gameId] {
-      Notify([&](IAdsListener& l) { l.OnAdError("Second ad network: '" + gameId + "' is not a game id; not initialised"); });
+      Notify([&](IAdsListener& l) {
+        l.OnAdError("Second ad network: '" + gameId + "' is not a game id; not initialised");
+      });
     });
     Debug::LogWarning("Second ad network: '" + gameId + "' is not a game id; no ads will be ready");
     return;
@@ -315,7 +325,9 @@ void TestSecondAdNetwork::Show(const std::string& placementId) {
 
 void TestSecondAdNetwork::ShowBanner(const std::string& placementId) {
   if (!initialized_) {
-    Later([this] { Notify([&](IAdsListener& l) { l.OnAdError("Second ad network: not initialised; no banner"); }); });
+    Later([this] {
+      Notify([&](IAdsListener& l) { l.OnAdError("Second ad network: not initialised; no banner"); });
+    });
     return;
   }
   bannerWanted_ = true;
@@ -339,20 +351,23 @@ void TestSecondAdNetwork::Tick() {
   const double now = Time::realtimeAsDouble();
   // Notifications asked for before this frame, in order; ones added meanwhile wait a frame.
   std::vector<Due> ready;
-  auto split = std::stable_partition(due_.begin(), due_.end(), [&](const Due& d) { return d.afterFrame >= frame; });
+  auto split =
+      std::stable_partition(due_.begin(), due_.end(), [&](const Due& d) { return d.afterFrame >= frame; });
   ready.assign(std::make_move_iterator(split), std::make_move_iterator(due_.end()));
   due_.erase(split, due_.end());
   for (Due& d : ready) d.run();
 
   if (initializing_) {
-    const bool done = AdScreen::Interactive() ? (LoadSettingsUsable() && now >= initDueAt_) : frame > initFrame_;
+    const bool done =
+        AdScreen::Interactive() ? (LoadSettingsUsable() && now >= initDueAt_) : frame > initFrame_;
     if (done) {
       initializing_ = false;
       initialized_ = true;
       nextFillAt_ = now + LoadSeconds();
     }
   }
-  if (initialized_ && AdScreen::Interactive() && !filled_ && !showing_ && LoadSettingsUsable() && now >= nextFillAt_) {
+  if (initialized_ && AdScreen::Interactive() && !filled_ && !showing_ && LoadSettingsUsable() &&
+      now >= nextFillAt_) {
     filled_ = Fills(fill_);
     if (!filled_) nextFillAt_ = now + (LoadSeconds() > Time::kFixedStep ? LoadSeconds() : Time::kFixedStep);
   }

@@ -22,7 +22,8 @@ class TestFirstAdNetwork : public IFirstAdNetwork {
   ~TestFirstAdNetwork() override;
 
   void Initialize(std::function<void()> onComplete) override;
-  std::shared_ptr<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  std::shared_ptr<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size,
+                                              AdPosition position) override;
   std::shared_ptr<IInterstitialAd> MakeInterstitial(const std::string& adUnitId) override;
   std::shared_ptr<IRewardedAd> MakeRewarded(const std::string& adUnitId) override;
 
@@ -53,7 +54,10 @@ class TestSecondAdNetwork : public ISecondAdNetwork {
   bool IsInitialized() const override { return initialized_; }
   bool IsReady() const override;
   void Show(const std::string& placementId) override;
-  void SetBannerPosition(BannerPosition position) override { bannerPosition_ = position; bannerPositioned_ = true; }
+  void SetBannerPosition(BannerPosition position) override {
+    bannerPosition_ = position;
+    bannerPositioned_ = true;
+  }
   void ShowBanner(const std::string& placementId) override;
   void HideBanner() override;
 

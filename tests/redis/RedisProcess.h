@@ -68,10 +68,12 @@ class Outside {
       argv.push_back(w.data());
       lengths.push_back(w.size());
     }
-    auto* reply = static_cast<redisReply*>(redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    auto* reply = static_cast<redisReply*>(
+        redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
     if (!reply) return "<no reply>";
     std::string out;
-    if (reply->type == REDIS_REPLY_STRING || reply->type == REDIS_REPLY_STATUS || reply->type == REDIS_REPLY_ERROR) {
+    if (reply->type == REDIS_REPLY_STRING || reply->type == REDIS_REPLY_STATUS ||
+        reply->type == REDIS_REPLY_ERROR) {
       out.assign(reply->str, reply->len);
     } else if (reply->type == REDIS_REPLY_INTEGER) {
       out = std::to_string(reply->integer);
@@ -100,9 +102,11 @@ class OwnServer {
   int Port() const { return port_; }
   bool Start(const std::string& password = "") {
     const std::string port = std::to_string(port_);
-    std::vector<std::string> words = {binary_, "--port", port, "--bind", "127.0.0.1", "--save", "", "--appendonly",
-                                      "no", "--dir", folder_, "--notify-keyspace-events", "KEA", "--logfile",
-                                      folder_ + "/redis.log"};
+    std::vector<std::string> words = {binary_,  "--port",       port,
+                                      "--bind", "127.0.0.1",    "--save",
+                                      "",       "--appendonly", "no",
+                                      "--dir",  folder_,        "--notify-keyspace-events",
+                                      "KEA",    "--logfile",    folder_ + "/redis.log"};
     if (!password.empty()) words.insert(words.end(), {"--requirepass", password});
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
@@ -110,7 +114,8 @@ class OwnServer {
     // The server must not hold the test's output open: if the test dies, ctest would wait for it.
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
-    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    for (int fd : {0, 1, 2})
+      posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     const int spawned = posix_spawn(&pid_, binary_.c_str(), &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) return false;

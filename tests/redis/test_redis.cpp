@@ -18,15 +18,15 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/services/RedisRealtimeDatabase.h"
 #include "progression/PlayerStat.h"
 #include "scene/Scenes.h"
 #include "scene/SimGame.h"
-#include "engine/Settings.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/services/RedisRealtimeDatabase.h"
 #include "services/OnlineDataCore.h"
 #include "tests/redis/RedisProcess.h"
 
@@ -99,7 +99,8 @@ class OnRedis : public ::testing::Test {
   // isLoginHave's answer, or -1 when the routine ended without one.
   int LoginTaken(const std::string& login) {
     int answer = -1;
-    engine::RoutineId id = host->StartRoutine(core->isLoginHave(login, [&](bool taken) { answer = taken ? 1 : 0; }));
+    engine::RoutineId id =
+        host->StartRoutine(core->isLoginHave(login, [&](bool taken) { answer = taken ? 1 : 0; }));
     FramesUntil([&] { return !scene->IsRoutineRunning(id); });
     return answer;
   }
@@ -112,8 +113,8 @@ class OnRedis : public ::testing::Test {
   AdsListener* listener = nullptr;
 };
 
-#define REQUIRE_SHARED_SERVER(port)                                                          \
-  const int port = SharedPort();                                                              \
+#define REQUIRE_SHARED_SERVER(port) \
+  const int port = SharedPort();    \
   if (port == 0) GTEST_SKIP() << "redis-server is not installed (or its fixture did not run)"
 
 TEST_F(OnRedis, ScoreRecordIsExactJsonAndLoginsAreTakenOrFree) {

@@ -36,15 +36,15 @@ TEST(DataErrorWindow, ABrokenDataFileIsShownInTheWindowAndEndsWithAnError) {
     board.replace(at + field.size(), board.find_first_of("\n,}", at) - at - field.size(), "-3");
     std::ofstream(dir / "data" / "board.json", std::ios::binary | std::ios::trunc) << board;
   }
-  const std::string command = "cd '" + dir.string() + "' && VELMORA_ASSETS='" + dir.string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy '" +
-                              VELMORA_APP_PATH + "' --data '" + (dir / "save").string() +
-                              "' --frames 3 --screenshot shot.png > out 2> err";
+  const std::string command =
+      "cd '" + dir.string() + "' && VELMORA_ASSETS='" + dir.string() +
+      "' SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy '" + VELMORA_APP_PATH +
+      "' --data '" + (dir / "save").string() + "' --frames 3 --screenshot shot.png > out 2> err";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  const std::string message =
-      (dir / "data" / "board.json").string() + ": board: field 'cameraSize' must be from 0.01 to 1000 (it is -3)";
+  const std::string message = (dir / "data" / "board.json").string() +
+                              ": board: field 'cameraSize' must be from 0.01 to 1000 (it is -3)";
   EXPECT_NE(ReadAll(dir / "err").find("velmora: " + message), std::string::npos) << ReadAll(dir / "err");
 
   Picture shot;

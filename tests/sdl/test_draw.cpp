@@ -1,10 +1,9 @@
 // The drawer's geometry, read back from the software renderer: screen images with their fill methods, and
 // world sprites with size, rotation, pivot and masks. Sprites come from a small sheet written for the test.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,22 +30,25 @@ namespace {
 // Camera: 5 units of half height over 960 pixels, so 96 pixels a unit, world (0, 0) at pixel (270, 480).
 constexpr float kPixelsPerUnit = 96;
 
-int PixelX(float worldX) { return static_cast<int>(270 + worldX * kPixelsPerUnit); }
-int PixelY(float worldY) { return static_cast<int>(480 - worldY * kPixelsPerUnit); }
+int PixelX(float worldX) {
+  return static_cast<int>(270 + worldX * kPixelsPerUnit);
+}
+int PixelY(float worldY) {
+  return static_cast<int>(480 - worldY * kPixelsPerUnit);
+}
 
 void WriteSheet(const std::filesystem::path& folder) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
   IMG_SavePNG(s, (folder / "white.png").string().c_str());
   SDL_FreeSurface(s);
-  std::ofstream(folder / "manifest.json")
-      << R"({"pixelsPerUnit": 16, "sprites": {
+  std::ofstream(folder / "manifest.json") << R"({"pixelsPerUnit": 16, "sprites": {
             "white": {"file": "white.png", "width": 16, "height": 16, "pivot": [0.5, 0.5]},
             "hinge": {"file": "white.png", "width": 16, "height": 16, "pivot": [0, 0.5]}}})";
 }
 
-engine::SpriteRenderer* Sprite(engine::Scene& scene, const std::string& sprite, engine::Vector2 at, engine::Vector2 size,
-                               engine::Color color, float angle = 0) {
+engine::SpriteRenderer* Sprite(engine::Scene& scene, const std::string& sprite, engine::Vector2 at,
+                               engine::Vector2 size, engine::Color color, float angle = 0) {
   engine::GameObject* o = scene.CreateObject(sprite);
   o->transform().SetPosition({at.x, at.y, 0});
   o->transform().SetLocalRotation(engine::Quaternion::AngleZ(angle));
@@ -58,8 +60,8 @@ engine::SpriteRenderer* Sprite(engine::Scene& scene, const std::string& sprite, 
 }
 
 // A 200 x 200 canvas-unit image centred at an anchor: 100 x 100 pixels on screen.
-void Filled(engine::Scene& scene, engine::GameObject* canvas, engine::Vector2 anchor, engine::ImageFillMethod method,
-            float amount) {
+void Filled(engine::Scene& scene, engine::GameObject* canvas, engine::Vector2 anchor,
+            engine::ImageFillMethod method, float amount) {
   engine::GameObject* o = scene.CreateObject("Fill", canvas);
   auto* rt = o->AddComponent<engine::RectTransform>();
   rt->anchorMin = rt->anchorMax = anchor;

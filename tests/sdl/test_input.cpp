@@ -1,9 +1,8 @@
 // What the window backend makes of SDL's mouse, touch, wheel, keyboard and quit events, on a small scene in
 // a window wider than 9:16 (so the game sits in a letterboxed viewport).
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
-#include <SDL.h>
 
 #include <string>
 #include <vector>
@@ -196,7 +195,8 @@ TEST_F(SdlInput, TheWheelScrollsTheViewUnderThePointer) {
   EXPECT_FLOAT_EQ(scene_.scroll->verticalNormalizedPosition, 1);
   turnDownAt(kBarWidth + 405, 240);
   ASSERT_TRUE(backend_->StepFrame());
-  EXPECT_NEAR(scene_.scroll->verticalNormalizedPosition, 1 - 120.0f / 2700, 1e-4) << "one step down of 120 units";
+  EXPECT_NEAR(scene_.scroll->verticalNormalizedPosition, 1 - 120.0f / 2700, 1e-4)
+      << "one step down of 120 units";
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_NEAR(scene_.scroll->verticalNormalizedPosition, 1 - 120.0f / 2700, 1e-4) << "a turn scrolls once";
 }

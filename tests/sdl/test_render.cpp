@@ -5,8 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/Bottle.h"
@@ -35,7 +35,7 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kLayoutFrameLimit = 600;
-constexpr int kSettleFrames = 300;  // the splash holds and fades, doors and prisoners come to rest
+constexpr int kSettleFrames = 300;           // the splash holds and fades, doors and prisoners come to rest
 constexpr double kReferenceTolerance = 3.0;  // mean per-channel difference, 0..255
 
 struct Sample {
@@ -66,7 +66,9 @@ std::string TempFolder() {
   return mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
 }
 
-Rgb ToRgb(engine::Color c) { return {c.r, c.g, c.b}; }
+Rgb ToRgb(engine::Color c) {
+  return {c.r, c.g, c.b};
+}
 
 void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& backend) {
   const engine::Camera* camera = engine::Camera::main();
@@ -85,7 +87,8 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
       const float below = draw->_ColorSprite->WorldSize().y * 0.22f;
       const engine::Vector3 at = camera->WorldToScreenPoint({middle.x, middle.y - below, middle.z});
       out.samples.push_back({static_cast<int>(b), static_cast<int>(s), static_cast<int>(at.x),
-                             engine::Screen::height() - 1 - static_cast<int>(at.y), ToRgb(slots[s]->ElementColor())});
+                             engine::Screen::height() - 1 - static_cast<int>(at.y),
+                             ToRgb(slots[s]->ElementColor())});
     }
   }
   for (const engine::DrawItem& item : backend.drawList()) {
@@ -95,8 +98,8 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
     const engine::Vector2 a = engine::EventSystem::CanvasToScreen(item.position.XY() - item.size * 0.5f);
     const engine::Vector2 b = engine::EventSystem::CanvasToScreen(item.position.XY() + item.size * 0.5f);
     const int h = engine::Screen::height();
-    out.labels.push_back({name, item.text, static_cast<int>(a.x), h - static_cast<int>(b.y), static_cast<int>(b.x),
-                          h - static_cast<int>(a.y), ToRgb(item.color)});
+    out.labels.push_back({name, item.text, static_cast<int>(a.x), h - static_cast<int>(b.y),
+                          static_cast<int>(b.x), h - static_cast<int>(a.y), ToRgb(item.color)});
   }
 }
 
@@ -186,9 +189,9 @@ TEST_F(Level1Render, EveryCellShowsItsPrisonersColours) {
         if (LooksLike(pic.At(s.x + dx, s.y + dy), s.colour)) ++matching;
       }
     }
-    EXPECT_GE(matching * 4, total) << "bottle " << s.bottle << " slot " << s.slot << " at (" << s.x << ", " << s.y
-                                   << "): too few pixels of the prisoner's colour (" << matching << " of " << total
-                                   << ")";
+    EXPECT_GE(matching * 4, total) << "bottle " << s.bottle << " slot " << s.slot << " at (" << s.x << ", "
+                                   << s.y << "): too few pixels of the prisoner's colour (" << matching
+                                   << " of " << total << ")";
   }
 }
 
@@ -204,7 +207,8 @@ TEST_F(Level1Render, HeadsUpLabelsAreDrawn) {
         if (!pic.Contains(x, y)) continue;
         ++total;
         const Rgb p = pic.At(x, y);
-        const float d = std::fabs(p.r - label.colour.r) + std::fabs(p.g - label.colour.g) + std::fabs(p.b - label.colour.b);
+        const float d = std::fabs(p.r - label.colour.r) + std::fabs(p.g - label.colour.g) +
+                        std::fabs(p.b - label.colour.b);
         if (d < 0.25f) ++inked;
       }
     }
@@ -223,8 +227,8 @@ TEST_F(Level1Render, MatchesTheReferencePicture) {
     GTEST_SKIP() << "reference rewritten: " << reference;
   }
   Picture expected;
-  ASSERT_TRUE(expected.Load(reference)) << "no reference picture " << reference
-                                        << " (make one with VELMORA_UPDATE_REFERENCE=1)";
+  ASSERT_TRUE(expected.Load(reference))
+      << "no reference picture " << reference << " (make one with VELMORA_UPDATE_REFERENCE=1)";
   const double difference = level_->picture.MeanDifference(expected);
   if (difference >= 0 && difference < kReferenceTolerance) return;
   // Keep this run's picture where it can be looked at.
@@ -232,8 +236,8 @@ TEST_F(Level1Render, MatchesTheReferencePicture) {
   std::error_code ec;
   std::filesystem::copy_file(level_->png, kept, std::filesystem::copy_options::overwrite_existing, ec);
   ADD_FAILURE() << "level 1 looks different from " << reference << " (mean difference " << difference
-                << ", reference " << expected.width << " x " << expected.height << "); this run's picture is " << kept
-                << ". If the change is meant, rerun with VELMORA_UPDATE_REFERENCE=1.";
+                << ", reference " << expected.width << " x " << expected.height << "); this run's picture is "
+                << kept << ". If the change is meant, rerun with VELMORA_UPDATE_REFERENCE=1.";
 }
 
 }  // namespace

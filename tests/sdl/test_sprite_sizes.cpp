@@ -1,10 +1,9 @@
 // Sprites are decoded at the size they are drawn: grown (never past the art) when drawn larger, made
 // again after the output changes size, freed when not drawn for a while; opaque art is known as such.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,11 +58,11 @@ TEST_F(SpriteSizes, ArtIsDecodedAtTheDrawnSizeGrownOnDemandAndMadeAgainAfterARes
     int wantW, wantH;
   };
   const Step steps[] = {
-      {16, 8, 16, 8},     // made at the drawn size
-      {15.5f, 8, 16, 8},  // a hair smaller: the same texture
-      {20, 10, 24, 12},   // larger: grown by half at least, so a growing sprite is not decoded every frame
-      {200, 100, 64, 32}, // never past the art's own size
-      {10, 5, 64, 32},    // smaller again: kept
+      {16, 8, 16, 8},      // made at the drawn size
+      {15.5f, 8, 16, 8},   // a hair smaller: the same texture
+      {20, 10, 24, 12},    // larger: grown by half at least, so a growing sprite is not decoded every frame
+      {200, 100, 64, 32},  // never past the art's own size
+      {10, 5, 64, 32},     // smaller again: kept
   };
   for (const Step& s : steps) {
     const engine::SdlSprites::Sprite* sprite = sprites.Get(solid, s.w, s.h);

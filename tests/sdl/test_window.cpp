@@ -46,12 +46,14 @@ struct Prisoner {
 
 struct Expected {
   std::string error;
-  Point from, to;                  // click points: the centres of cells 0 and 2
-  std::vector<Prisoner> initial;   // what cell 0 shows at the start
-  std::vector<Prisoner> arrived;   // what cell 2 holds after the move
+  Point from, to;                 // click points: the centres of cells 0 and 2
+  std::vector<Prisoner> initial;  // what cell 0 shows at the start
+  std::vector<Prisoner> arrived;  // what cell 2 holds after the move
 };
 
-bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 Point ToWindow(engine::Vector3 world) {
   const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(world);
@@ -127,11 +129,13 @@ bool Exists(const std::filesystem::path& p) {
   return std::filesystem::exists(p, ec);
 }
 
-void Touch(const std::filesystem::path& p) { std::ofstream(p) << "1\n"; }
+void Touch(const std::filesystem::path& p) {
+  std::ofstream(p) << "1\n";
+}
 
 // Polls the driver's latest screenshot until it passes the check or the time is up.
-bool WaitForPicture(const std::filesystem::path& shot, double seconds, const std::function<bool(const Picture&)>& check,
-                    Picture& last) {
+bool WaitForPicture(const std::filesystem::path& shot, double seconds,
+                    const std::function<bool(const Picture&)>& check, Picture& last) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {
     Picture p;
@@ -193,9 +197,10 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   }
   const std::string command =
       // Other tests of this process point SDL at its offscreen driver; the window needs the X server.
-      "cd " + dir.string() + " && unset SDL_VIDEODRIVER && APP='" + std::string(VELMORA_APP_PATH) + "' DIR='" + dir.string() +
-      "' FROM_X=" + std::to_string(expected.from.x) + " FROM_Y=" + std::to_string(expected.from.y) +
-      " TO_X=" + std::to_string(expected.to.x) + " TO_Y=" + std::to_string(expected.to.y) +
+      "cd " + dir.string() + " && unset SDL_VIDEODRIVER && APP='" + std::string(VELMORA_APP_PATH) +
+      "' DIR='" + dir.string() + "' FROM_X=" + std::to_string(expected.from.x) +
+      " FROM_Y=" + std::to_string(expected.from.y) + " TO_X=" + std::to_string(expected.to.x) +
+      " TO_Y=" + std::to_string(expected.to.y) +
       " SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software timeout -k 2 28 xvfb-run -a -s '-screen 0 " +
       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24' sh " + script.string() + " > " +
       (dir / "drive.log").string() + " 2>&1 &";
@@ -204,18 +209,21 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   // The board is up once cell 0's prisoners show (the splash may still be fading over it) and cell 2 is
   // still empty.
   Picture before, after;
-  const bool boardShown = WaitForPicture(dir / "wait.png", 20, [&](const Picture& pic) {
-    if (!AllShown(pic, expected.initial)) return false;
-    for (const Prisoner& p : expected.arrived) {
-      if (Coverage(pic, p.at, p.colour) >= 0.1f) return false;
-    }
-    return true;
-  }, before);
+  const bool boardShown = WaitForPicture(
+      dir / "wait.png", 20,
+      [&](const Picture& pic) {
+        if (!AllShown(pic, expected.initial)) return false;
+        for (const Prisoner& p : expected.arrived) {
+          if (Coverage(pic, p.at, p.colour) >= 0.1f) return false;
+        }
+        return true;
+      },
+      before);
   Touch(dir / (boardShown ? "go" : "stop"));
   bool moved = false;
   if (boardShown) {
-    moved = WaitForPicture(dir / "after.png", 15, [&](const Picture& pic) { return AllShown(pic, expected.arrived); },
-                           after);
+    moved = WaitForPicture(
+        dir / "after.png", 15, [&](const Picture& pic) { return AllShown(pic, expected.arrived); }, after);
     Touch(dir / "stop");
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -224,8 +232,8 @@ TEST(WindowUnderXvfb, TwoClicksMoveThePrisonersOnScreen) {
   }
   EXPECT_TRUE(boardShown) << "level 1 never showed its prisoners; see " << dir;
   EXPECT_TRUE(moved) << "after the clicks at (" << expected.from.x << ", " << expected.from.y << ") and ("
-                     << expected.to.x << ", " << expected.to.y << ") cell 2 never showed the moved prisoners; see "
-                     << dir;
+                     << expected.to.x << ", " << expected.to.y
+                     << ") cell 2 never showed the moved prisoners; see " << dir;
   if (moved) {
     EXPECT_GT(after.MeanDifference(before), 0.05) << "the screen did not change";
   }

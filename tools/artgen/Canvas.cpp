@@ -15,7 +15,9 @@ Vec2 Canvas::ToPixel(Vec2 local) const {
   return xf_.translate + Vec2{v.x * xf_.cos - v.y * xf_.sin, v.x * xf_.sin + v.y * xf_.cos};
 }
 
-void Canvas::Push() { stack_.push_back(xf_); }
+void Canvas::Push() {
+  stack_.push_back(xf_);
+}
 
 void Canvas::Pop() {
   if (stack_.empty()) return;
@@ -23,7 +25,9 @@ void Canvas::Pop() {
   stack_.pop_back();
 }
 
-void Canvas::PushKeepOut(const Shape& shape) { keepOuts_.push_back({shape, xf_}); }
+void Canvas::PushKeepOut(const Shape& shape) {
+  keepOuts_.push_back({shape, xf_});
+}
 
 void Canvas::PopKeepOut() {
   if (!keepOuts_.empty()) keepOuts_.pop_back();
@@ -38,8 +42,12 @@ float Canvas::Open(Vec2 pixel, float half) const {
   return open;
 }
 
-void Canvas::Translate(Vec2 t) { xf_.translate = ToPixel(t); }
-void Canvas::Scale(float s) { xf_.scale *= s; }
+void Canvas::Translate(Vec2 t) {
+  xf_.translate = ToPixel(t);
+}
+void Canvas::Scale(float s) {
+  xf_.scale *= s;
+}
 void Canvas::Rotate(float angle) {
   xf_.rotation += angle;
   xf_.cos = std::cos(xf_.rotation);
@@ -76,9 +84,11 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, FillStyle style) {
   Box pb;
   Box big{{-1e6f, -1e6f}, {1e6f, 1e6f}};
   Box clamped = lb.Intersected(big);
-  Vec2 corners[4] = {clamped.min, {clamped.max.x, clamped.min.y}, clamped.max, {clamped.min.x, clamped.max.y}};
+  Vec2 corners[4] = {
+      clamped.min, {clamped.max.x, clamped.min.y}, clamped.max, {clamped.min.x, clamped.max.y}};
   for (Vec2 c : corners) pb = pb.Including(ToPixel(c));
-  pb = pb.Grown(feather + 1).Intersected(Box{{0, 0}, {static_cast<float>(width_), static_cast<float>(height_)}});
+  pb = pb.Grown(feather + 1)
+           .Intersected(Box{{0, 0}, {static_cast<float>(width_), static_cast<float>(height_)}});
   if (pb.Empty()) return;
   int x0 = static_cast<int>(std::floor(pb.min.x)), y0 = static_cast<int>(std::floor(pb.min.y));
   int x1 = std::min(width_, static_cast<int>(std::ceil(pb.max.x)));
@@ -107,7 +117,9 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, FillStyle style) {
   }
 }
 
-void Canvas::Fill(const Shape& shape, Rgba color, FillStyle style) { Fill(shape, paint::Solid(color), style); }
+void Canvas::Fill(const Shape& shape, Rgba color, FillStyle style) {
+  Fill(shape, paint::Solid(color), style);
+}
 
 void Canvas::Shadow(const Shape& shape, Vec2 offset, float blur, float alpha, Rgba color) {
   // Offsets are in pixels whatever the transform, so shadows fall the same way everywhere.
@@ -216,7 +228,8 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
       }
     }
     for (size_t i : ring) filled[i] = 2;
-    for (size_t i = 0; i < count; ++i) if (filled[i] == 2) filled[i] = 1;
+    for (size_t i = 0; i < count; ++i)
+      if (filled[i] == 2) filled[i] = 1;
   }
   return out;
 }

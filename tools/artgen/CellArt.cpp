@@ -19,19 +19,34 @@ struct Theme {
 
 Theme ThemeOf(int t) {
   switch (t) {
-    case 1: return {Rgba::Hex(0x9a5a36), Rgba::Hex(0x5e3520), Rgba::Hex(0x2e2522), Rgba::Hex(0x3c302b), Rgba::Hex(0xffb070)};
-    case 2: return {Rgba::Hex(0x9c6a3e), Rgba::Hex(0x5f3d22), Rgba::Hex(0x33241a), Rgba::Hex(0x25190f), Rgba::Hex(0xffd08a)};
-    case 3: return {Rgba::Hex(0x9aa7b6), Rgba::Hex(0x5b6879), Rgba::Hex(0x1f2834), Rgba::Hex(0x2c3848), Rgba::Hex(0x9ee8ff)};
-    case 4: return {Rgba::Hex(0x8c5ad6), Rgba::Hex(0x4d2a8a), Rgba::Hex(0x1d1233), Rgba::Hex(0x3a2466), Rgba::Hex(0xa8ffd8)};
-    default: return {Rgba::Hex(0x9aa0a8), Rgba::Hex(0x5d636d), Rgba::Hex(0x2a2d36), Rgba::Hex(0x353944), Rgba::Hex(0xffe0a0)};
+    case 1:
+      return {Rgba::Hex(0x9a5a36), Rgba::Hex(0x5e3520), Rgba::Hex(0x2e2522), Rgba::Hex(0x3c302b),
+              Rgba::Hex(0xffb070)};
+    case 2:
+      return {Rgba::Hex(0x9c6a3e), Rgba::Hex(0x5f3d22), Rgba::Hex(0x33241a), Rgba::Hex(0x25190f),
+              Rgba::Hex(0xffd08a)};
+    case 3:
+      return {Rgba::Hex(0x9aa7b6), Rgba::Hex(0x5b6879), Rgba::Hex(0x1f2834), Rgba::Hex(0x2c3848),
+              Rgba::Hex(0x9ee8ff)};
+    case 4:
+      return {Rgba::Hex(0x8c5ad6), Rgba::Hex(0x4d2a8a), Rgba::Hex(0x1d1233), Rgba::Hex(0x3a2466),
+              Rgba::Hex(0xa8ffd8)};
+    default:
+      return {Rgba::Hex(0x9aa0a8), Rgba::Hex(0x5d636d), Rgba::Hex(0x2a2d36), Rgba::Hex(0x353944),
+              Rgba::Hex(0xffe0a0)};
   }
 }
 
-Shape Outer() { return Shape::RoundRect({kW / 2, kH / 2}, {kW / 2 - kLine, kH / 2 - kLine}, 22); }
-Shape Inner() {
-  return Shape::RoundRect({kW / 2, (kTop + kH - kBottom) / 2}, {kW / 2 - kSide, (kH - kBottom - kTop) / 2}, 14);
+Shape Outer() {
+  return Shape::RoundRect({kW / 2, kH / 2}, {kW / 2 - kLine, kH / 2 - kLine}, 22);
 }
-Shape FrameShape() { return Outer() - Inner(); }
+Shape Inner() {
+  return Shape::RoundRect({kW / 2, (kTop + kH - kBottom) / 2}, {kW / 2 - kSide, (kH - kBottom - kTop) / 2},
+                          14);
+}
+Shape FrameShape() {
+  return Outer() - Inner();
+}
 
 // Blocks laid along the frame: rows across the bottom and top ends, columns up the sides.
 void StoneBlocks(Canvas& c, const Theme& th, uint32_t seed, float blockLen) {
@@ -69,26 +84,34 @@ void StoneBlocks(Canvas& c, const Theme& th, uint32_t seed, float blockLen) {
 
 void Rivet(Canvas& c, Vec2 p, float r, Rgba base) {
   c.Fill(Shape::Circle(p + Vec2{0.8f, 1.2f}, r), Rgba{0, 0, 0, 0.35f}, {2.0f});
-  c.Fill(Shape::Circle(p, r), paint::Radial(p - Vec2{r * 0.4f, r * 0.4f}, r * 1.6f, Lighter(base, 0.5f), Darker(base, 0.3f)));
+  c.Fill(Shape::Circle(p, r),
+         paint::Radial(p - Vec2{r * 0.4f, r * 0.4f}, r * 1.6f, Lighter(base, 0.5f), Darker(base, 0.3f)));
 }
 
 void MetalFrame(Canvas& c, const Theme& th, bool rusty, uint32_t seed) {
   Shape frame = FrameShape();
-  Paint metal = paint::LinearStops({0, 0}, {kW, 0}, {{0, th.frameDark}, {0.04f, Lighter(th.frame, 0.15f)}, {0.09f, th.frame},
-                                                     {0.91f, th.frame}, {0.96f, Lighter(th.frame, 0.1f)}, {1, th.frameDark}});
+  Paint metal = paint::LinearStops({0, 0}, {kW, 0},
+                                   {{0, th.frameDark},
+                                    {0.04f, Lighter(th.frame, 0.15f)},
+                                    {0.09f, th.frame},
+                                    {0.91f, th.frame},
+                                    {0.96f, Lighter(th.frame, 0.1f)},
+                                    {1, th.frameDark}});
   c.Fill(frame, paint::Grain(metal, rusty ? 14.0f : 30.0f, rusty ? 0.16f : 0.04f, seed));
   if (rusty) {
     // Rust blooms.
-    Shape blooms = Shape(
-        [seed](Vec2 p) { return (0.56f - Fbm(p / 38.0f, 3, seed + 5)) * 40.0f; }, Box::Infinite());
+    Shape blooms =
+        Shape([seed](Vec2 p) { return (0.56f - Fbm(p / 38.0f, 3, seed + 5)) * 40.0f; }, Box::Infinite());
     c.Fill(frame & blooms, Rgba::Hex(0xc8742e, 0.55f), {8.0f});
-    Shape pits = Shape([seed](Vec2 p) { return (0.62f - Fbm(p / 9.0f, 2, seed + 9)) * 12.0f; }, Box::Infinite());
+    Shape pits =
+        Shape([seed](Vec2 p) { return (0.62f - Fbm(p / 9.0f, 2, seed + 9)) * 12.0f; }, Box::Infinite());
     c.Fill(frame & pits, Rgba::Hex(0x4a2614, 0.5f), {2.0f});
   }
   // Plate seams across the sides, rivets along them.
   for (float y = 96; y < kH - kBottom - 20; y += 128) {
     for (float x0 : {0.0f, kW - kSide}) {
-      c.Fill(Shape::Rect({x0 + 2, y - 1.5f}, {x0 + kSide - 2, y + 1.5f}), Darker(th.frameDark, 0.3f).WithAlpha(0.8f));
+      c.Fill(Shape::Rect({x0 + 2, y - 1.5f}, {x0 + kSide - 2, y + 1.5f}),
+             Darker(th.frameDark, 0.3f).WithAlpha(0.8f));
       c.Fill(Shape::Rect({x0 + 2, y + 1.5f}, {x0 + kSide - 2, y + 3}), Rgba{1, 1, 1, 0.15f});
     }
   }
@@ -101,11 +124,13 @@ void MetalFrame(Canvas& c, const Theme& th, bool rusty, uint32_t seed) {
   if (!rusty) {
     // Hazard stripes on the closed end.
     Shape band = Shape::Rect({kSide + 8, kH - kBottom + 8}, {kW - kSide - 8, kH - 9});
-    Shape diag = Shape([](Vec2 p) {
-      float u = (p.x + p.y) / 1.4142f;
-      float m = u - 22 * std::floor(u / 22);
-      return std::abs(m - 11) - 5.5f;
-    }, Box::Infinite());
+    Shape diag = Shape(
+        [](Vec2 p) {
+          float u = (p.x + p.y) / 1.4142f;
+          float m = u - 22 * std::floor(u / 22);
+          return std::abs(m - 11) - 5.5f;
+        },
+        Box::Infinite());
     c.Fill(band.Offset(2.5f), Darker(th.frameDark, 0.4f));
     c.Fill(band, Rgba::Hex(0xf2c230));
     c.Fill(band & diag, Rgba::Hex(0x2a2a30));
@@ -156,8 +181,13 @@ void WoodFrame(Canvas& c, const Theme& th, uint32_t seed) {
 
 void GlassFrame(Canvas& c, const Theme& th, uint32_t seed) {
   Shape frame = FrameShape();
-  c.Fill(frame, paint::LinearStops({0, 0}, {kW, 0}, {{0, th.frameDark}, {0.05f, Lighter(th.frame, 0.25f)}, {0.1f, th.frame},
-                                                     {0.9f, th.frame}, {0.95f, Lighter(th.frame, 0.2f)}, {1, th.frameDark}}));
+  c.Fill(frame, paint::LinearStops({0, 0}, {kW, 0},
+                                   {{0, th.frameDark},
+                                    {0.05f, Lighter(th.frame, 0.25f)},
+                                    {0.1f, th.frame},
+                                    {0.9f, th.frame},
+                                    {0.95f, Lighter(th.frame, 0.2f)},
+                                    {1, th.frameDark}}));
   // Glass sheen: long soft highlights along the sides.
   c.Fill(Shape::Capsule({9, 30}, {9, kH - 40}, 3) & frame, Rgba{1, 1, 1, 0.45f}, {3.0f});
   c.Fill(Shape::Capsule({kW - 21, 30}, {kW - 21, kH - 40}, 2) & frame, Rgba{1, 1, 1, 0.25f}, {3.0f});
@@ -205,13 +235,18 @@ void FloorPattern(Canvas& c, int theme, const Theme& th, const Shape& inner) {
       for (float x = kSide + 39; x < kW - kSide; x += 39) {
         c.Fill(Shape::Rect({x - 1.5f, 0}, {x + 1.5f, kH}) & inner, Darker(line, 0.4f));
       }
-      Shape grain = Shape([](Vec2 p) { return (0.55f - Fbm({p.x / 4.0f, p.y / 70.0f}, 3, 41)) * 8.0f; }, Box::Infinite());
+      Shape grain = Shape(
+          [](Vec2 p) {
+            return (0.55f - Fbm({p.x / 4.0f, p.y / 70.0f}, 3, 41)) * 8.0f;
+          },
+          Box::Infinite());
       c.Fill(inner & grain, Rgba{0, 0, 0, 0.25f}, {3.0f});
       break;
     }
     case 3: {
       // Panel grid.
-      for (float y = kTop + 108; y < kH - kBottom; y += 108) c.Fill(Shape::Rect({0, y - 1}, {kW, y + 1}) & inner, line);
+      for (float y = kTop + 108; y < kH - kBottom; y += 108)
+        c.Fill(Shape::Rect({0, y - 1}, {kW, y + 1}) & inner, line);
       c.Fill(Shape::Rect({kW / 2 - 1, 0}, {kW / 2 + 1, kH}) & inner, line);
       // Light strips along the sides.
       for (float x : {kSide + 8, kW - kSide - 8}) {
@@ -257,11 +292,16 @@ struct DoorStyle {
 
 DoorStyle DoorOf(int t) {
   switch (t) {
-    case 1: return {Rgba::Hex(0x8c4f30), false, false, {}, Rgba::Hex(0x7a4a2a)};
-    case 2: return {Rgba::Hex(0x4a4a52), true, false, {}, Rgba::Hex(0xd9a441)};
-    case 3: return {Rgba::Hex(0xa8b4c2), false, false, {}, Rgba::Hex(0xf2c230)};
-    case 4: return {Rgba::Hex(0x6a44b0), false, true, Rgba::Hex(0x9affd6), Rgba::Hex(0xb58cff)};
-    default: return {Rgba::Hex(0x4c525e), false, false, {}, Rgba::Hex(0xd9a441)};
+    case 1:
+      return {Rgba::Hex(0x8c4f30), false, false, {}, Rgba::Hex(0x7a4a2a)};
+    case 2:
+      return {Rgba::Hex(0x4a4a52), true, false, {}, Rgba::Hex(0xd9a441)};
+    case 3:
+      return {Rgba::Hex(0xa8b4c2), false, false, {}, Rgba::Hex(0xf2c230)};
+    case 4:
+      return {Rgba::Hex(0x6a44b0), false, true, Rgba::Hex(0x9affd6), Rgba::Hex(0xb58cff)};
+    default:
+      return {Rgba::Hex(0x4c525e), false, false, {}, Rgba::Hex(0xd9a441)};
   }
 }
 
@@ -285,19 +325,31 @@ void DrawCell(Canvas& c, int theme) {
   c.Fill(outer.Offset(kLine), kInk);
 
   // Back wall, lit from the door end.
-  c.Fill(inner, paint::LinearStops({0, kTop}, {0, kH - kBottom},
-                                   {{0, Lighter(th.floor, 0.12f)}, {0.35f, th.floor}, {1, Darker(th.floor, 0.25f)}}));
+  c.Fill(inner, paint::LinearStops(
+                    {0, kTop}, {0, kH - kBottom},
+                    {{0, Lighter(th.floor, 0.12f)}, {0.35f, th.floor}, {1, Darker(th.floor, 0.25f)}}));
   FloorPattern(c, theme, th, inner);
-  c.Fill(Shape::Ellipse({kW / 2, kTop}, kW * 0.55f, 240) & inner, th.light.WithAlpha(0.16f), {120.0f, 1, Blend::Add});
+  c.Fill(Shape::Ellipse({kW / 2, kTop}, kW * 0.55f, 240) & inner, th.light.WithAlpha(0.16f),
+         {120.0f, 1, Blend::Add});
   // Shadow the frame casts on the wall.
   c.Fill(inner - inner.Offset(-22), Rgba{0, 0, 0, 0.45f}, {26.0f});
 
   switch (theme) {
-    case 1: MetalFrame(c, th, true, seed); break;
-    case 2: WoodFrame(c, th, seed); break;
-    case 3: MetalFrame(c, th, false, seed); break;
-    case 4: GlassFrame(c, th, seed); break;
-    default: StoneBlocks(c, th, seed, 64); break;
+    case 1:
+      MetalFrame(c, th, true, seed);
+      break;
+    case 2:
+      WoodFrame(c, th, seed);
+      break;
+    case 3:
+      MetalFrame(c, th, false, seed);
+      break;
+    case 4:
+      GlassFrame(c, th, seed);
+      break;
+    default:
+      StoneBlocks(c, th, seed, 64);
+      break;
   }
   // Inner lip and outer rim.
   c.Fill(inner.Outline(2.0f), kInk.WithAlpha(0.9f));
@@ -338,8 +390,9 @@ void DrawDoor(Canvas& c, int theme) {
     c.Fill(rail.Offset(3), kInk);
     if (ds.woodRails) {
       Rgba wood = Rgba::Hex(0x8a5a32);
-      c.Fill(rail, paint::Grain(paint::Linear({0, y - railR}, {0, y + railR}, Lighter(wood, 0.2f), Darker(wood, 0.2f)), 6,
-                                0.12f, 7));
+      c.Fill(rail, paint::Grain(
+                       paint::Linear({0, y - railR}, {0, y + railR}, Lighter(wood, 0.2f), Darker(wood, 0.2f)),
+                       6, 0.12f, 7));
       for (float x = 70; x < w - 20; x += 80) {
         c.Fill(Shape::Rect({x - 4, y - railR}, {x + 4, y + railR}), Rgba::Hex(0x3a3a40));
         Rivet(c, {x, y}, 2.2f, Rgba::Hex(0x8a8a90));
@@ -347,7 +400,8 @@ void DrawDoor(Canvas& c, int theme) {
     } else {
       c.Fill(rail, BarPaint({0, y}, {w, y}, railR, ds.metal));
     }
-    c.Fill(Shape::Capsule({20, y - 3}, {w - 16, y - 3}, 1.2f) & rail, Rgba{1, 1, 1, ds.energy ? 0.4f : 0.25f});
+    c.Fill(Shape::Capsule({20, y - 3}, {w - 16, y - 3}, 1.2f) & rail,
+           Rgba{1, 1, 1, ds.energy ? 0.4f : 0.25f});
   }
   // Hinge knuckle at the pivot end.
   Shape knuckle = Shape::RoundRect(hinge, {11, cy - 4}, 9);
@@ -359,7 +413,8 @@ void DrawDoor(Canvas& c, int theme) {
   c.Fill(lock.Offset(3), kInk);
   c.Fill(lock, ToonFor(lock, ds.lock, 5));
   Sheen(c, lock, Shape::Ellipse({w - 40, cy - 14}, 9, 4), 0.4f);
-  Shape hole = Shape::Circle({w - 34, cy - 4}, 4.5f) | Shape::Polygon({{w - 37, cy - 2}, {w - 31, cy - 2}, {w - 29, cy + 10}, {w - 39, cy + 10}});
+  Shape hole = Shape::Circle({w - 34, cy - 4}, 4.5f) |
+               Shape::Polygon({{w - 37, cy - 2}, {w - 31, cy - 2}, {w - 29, cy + 10}, {w - 39, cy + 10}});
   c.Fill(hole, kInk);
 }
 

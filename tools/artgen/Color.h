@@ -29,8 +29,12 @@ inline Rgba MixColor(const Rgba& x, const Rgba& y, float t) {
   return {Mix(x.r, y.r, t), Mix(x.g, y.g, t), Mix(x.b, y.b, t), Mix(x.a, y.a, t)};
 }
 // Towards white by t, keeping alpha.
-inline Rgba Lighter(const Rgba& c, float t) { return MixColor(c, Rgba{1, 1, 1, c.a}, t); }
+inline Rgba Lighter(const Rgba& c, float t) {
+  return MixColor(c, Rgba{1, 1, 1, c.a}, t);
+}
 // Towards black by t, keeping alpha.
-inline Rgba Darker(const Rgba& c, float t) { return MixColor(c, Rgba{0, 0, 0, c.a}, t); }
+inline Rgba Darker(const Rgba& c, float t) {
+  return MixColor(c, Rgba{0, 0, 0, c.a}, t);
+}
 
 }  // namespace artgen

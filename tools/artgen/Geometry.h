@@ -22,8 +22,12 @@ struct Vec2 {
   constexpr Vec2 operator/(Vec2 o) const { return {x / o.x, y / o.y}; }
 };
 
-inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+inline float Dot(Vec2 a, Vec2 b) {
+  return a.x * b.x + a.y * b.y;
+}
+inline float Length(Vec2 v) {
+  return std::sqrt(v.x * v.x + v.y * v.y);
+}
 inline Vec2 Normalize(Vec2 v) {
   float l = Length(v);
   return l > 1e-9f ? v / l : Vec2{0, 0};
@@ -33,11 +37,19 @@ inline Vec2 Rotate(Vec2 v, float angle) {
   float c = std::cos(angle), s = std::sin(angle);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
-inline Vec2 Polar(float angle, float radius) { return {std::cos(angle) * radius, std::sin(angle) * radius}; }
+inline Vec2 Polar(float angle, float radius) {
+  return {std::cos(angle) * radius, std::sin(angle) * radius};
+}
 
-inline float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Mix(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp(float v, float lo, float hi) {
+  return std::min(std::max(v, lo), hi);
+}
+inline float Clamp01(float v) {
+  return Clamp(v, 0.0f, 1.0f);
+}
+inline float Mix(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 inline float SmoothStep(float e0, float e1, float x) {
   float t = Clamp01((x - e0) / (e1 - e0));
   return t * t * (3.0f - 2.0f * t);
@@ -67,7 +79,8 @@ struct Box {
     return Including(o.min).Including(o.max);
   }
   Box Intersected(const Box& o) const {
-    return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)}, {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
+    return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
+            {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
   }
 };
 

@@ -9,9 +9,9 @@ namespace {
 constexpr float kC = kIconSize / 2.0f;
 const Rgba kWhite{1, 1, 1, 1};
 
-const char* const kNames[] = {"undo",     "extra_cell", "ad",        "coin",         "menu",          "shop",
-                              "gift",     "restart",    "sound_on",  "sound_off",    "vibrate_on",    "vibrate_off",
-                              "close",    "lock",       "prison",    "star",         "pointer"};
+const char* const kNames[] = {"undo",  "extra_cell", "ad",       "coin",      "menu",       "shop",
+                              "gift",  "restart",    "sound_on", "sound_off", "vibrate_on", "vibrate_off",
+                              "close", "lock",       "prison",   "star",      "pointer"};
 
 void Glyph(Canvas& c, const Shape& s) {
   c.Shadow(s, {0, 7}, 16, 0.45f, Rgba::Hex(0x1a1426));
@@ -88,7 +88,8 @@ Shape ShopBag() {
   Shape handle = Shape::Arc({kC, 100}, 40, kPi * 1.05f, kPi * 1.95f, 11);
   Shape knobs = Shape::Circle({88, 120}, 7) | Shape::Circle({168, 120}, 7);
   // The handle dips into the bag through two holes.
-  return (bag - knobs) | (handle - bag.Offset(-2)) | (Shape::Capsule({88, 100}, {88, 120}, 6) - Shape::Circle({88, 120}, 7)) |
+  return (bag - knobs) | (handle - bag.Offset(-2)) |
+         (Shape::Capsule({88, 100}, {88, 120}, 6) - Shape::Circle({88, 120}, 7)) |
          (Shape::Capsule({168, 100}, {168, 120}, 6) - Shape::Circle({168, 120}, 7));
 }
 
@@ -98,7 +99,8 @@ Shape Gift() {
   Shape gapV = Shape::Rect({kC - 22, 70}, {kC - 14, 230}) | Shape::Rect({kC + 14, 70}, {kC + 22, 230});
   Shape gapH = Shape::Rect({30, 120}, {226, 128});
   Shape box = (base | lid) - gapV - gapH;
-  Shape bow = Shape::Ellipse({100, 62}, 30, 18).Rotated(0.45f, {100, 62}) - Shape::Ellipse({100, 62}, 16, 7).Rotated(0.45f, {100, 62});
+  Shape bow = Shape::Ellipse({100, 62}, 30, 18).Rotated(0.45f, {100, 62}) -
+              Shape::Ellipse({100, 62}, 16, 7).Rotated(0.45f, {100, 62});
   bow = bow | bow.MirroredX(kC) | Shape::Circle({kC, 72}, 12);
   return box | bow;
 }
@@ -129,7 +131,8 @@ Shape Zigzags() {
   bool first = true;
   for (float s : {-1.0f, 1.0f}) {
     float x = kC + s * 74;
-    std::vector<Vec2> pts = {{x, 76}, {x + s * 12, 98}, {x - s * 6, 118}, {x + s * 12, 138}, {x - s * 6, 158}, {x, 180}};
+    std::vector<Vec2> pts = {{x, 76},           {x + s * 12, 98}, {x - s * 6, 118},
+                             {x + s * 12, 138}, {x - s * 6, 158}, {x, 180}};
     Shape z = Shape::Stroke(pts, 7.5f);
     out = first ? z : (out | z);
     first = false;
@@ -137,7 +140,9 @@ Shape Zigzags() {
   return out;
 }
 
-Shape VibrateOn() { return Phone() | Zigzags(); }
+Shape VibrateOn() {
+  return Phone() | Zigzags();
+}
 
 Shape VibrateOff() {
   Shape slash = Shape::Capsule({60, 48}, {196, 208}, 12);
@@ -149,14 +154,18 @@ Shape Close() {
 }
 
 Shape Lock() {
-  Shape shackle = Shape::Arc({kC, 104}, 46, kPi, 2 * kPi, 15) | Shape::Capsule({kC - 46, 104}, {kC - 46, 130}, 15) |
+  Shape shackle = Shape::Arc({kC, 104}, 46, kPi, 2 * kPi, 15) |
+                  Shape::Capsule({kC - 46, 104}, {kC - 46, 130}, 15) |
                   Shape::Capsule({kC + 46, 104}, {kC + 46, 130}, 15);
   Shape body = Shape::RoundRect({kC, 166}, {78, 56}, 18);
-  Shape hole = Shape::Circle({kC, 158}, 14) | Shape::Polygon({{kC - 8, 160}, {kC + 8, 160}, {kC + 12, 196}, {kC - 12, 196}});
+  Shape hole = Shape::Circle({kC, 158}, 14) |
+               Shape::Polygon({{kC - 8, 160}, {kC + 8, 160}, {kC + 12, 196}, {kC - 12, 196}});
   return shackle | (body - hole);
 }
 
-Shape Prison() { return CellGlyph({kC, kC}, {90, 90}, 18); }
+Shape Prison() {
+  return CellGlyph({kC, kC}, {90, 90}, 18);
+}
 
 // The tutorial's pointer: an arrow pointing down at what to tap.
 Shape Pointer() {
@@ -164,7 +173,9 @@ Shape Pointer() {
   return head | Shape::Capsule({kC, 36}, {kC, 150}, 30);
 }
 
-Shape StarGlyph() { return Shape::Star({kC, 136}, 5, 100, 44, 0).Offset(10); }
+Shape StarGlyph() {
+  return Shape::Star({kC, 136}, 5, 100, 44, 0).Offset(10);
+}
 
 void Coin(Canvas& c) {
   Vec2 ctr{kC, kC};
@@ -196,23 +207,40 @@ bool DrawIcon(Canvas& c, const std::string& name) {
     return true;
   }
   Shape s;
-  if (name == "undo") s = Undo();
-  else if (name == "extra_cell") s = ExtraCell();
-  else if (name == "ad") s = AdBadge();
-  else if (name == "menu") s = Menu();
-  else if (name == "shop") s = ShopBag();
-  else if (name == "gift") s = Gift();
-  else if (name == "restart") s = Restart();
-  else if (name == "sound_on") s = SoundOn();
-  else if (name == "sound_off") s = SoundOff();
-  else if (name == "vibrate_on") s = VibrateOn();
-  else if (name == "vibrate_off") s = VibrateOff();
-  else if (name == "close") s = Close();
-  else if (name == "lock") s = Lock();
-  else if (name == "prison") s = Prison();
-  else if (name == "star") s = StarGlyph();
-  else if (name == "pointer") s = Pointer();
-  else return false;
+  if (name == "undo")
+    s = Undo();
+  else if (name == "extra_cell")
+    s = ExtraCell();
+  else if (name == "ad")
+    s = AdBadge();
+  else if (name == "menu")
+    s = Menu();
+  else if (name == "shop")
+    s = ShopBag();
+  else if (name == "gift")
+    s = Gift();
+  else if (name == "restart")
+    s = Restart();
+  else if (name == "sound_on")
+    s = SoundOn();
+  else if (name == "sound_off")
+    s = SoundOff();
+  else if (name == "vibrate_on")
+    s = VibrateOn();
+  else if (name == "vibrate_off")
+    s = VibrateOff();
+  else if (name == "close")
+    s = Close();
+  else if (name == "lock")
+    s = Lock();
+  else if (name == "prison")
+    s = Prison();
+  else if (name == "star")
+    s = StarGlyph();
+  else if (name == "pointer")
+    s = Pointer();
+  else
+    return false;
   Glyph(c, s);
   return true;
 }

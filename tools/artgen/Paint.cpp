@@ -23,7 +23,8 @@ Paint LinearStops(Vec2 a, Vec2 b, std::vector<std::pair<float, Rgba>> stops) {
     for (size_t i = 1; i < stops.size(); ++i) {
       if (t <= stops[i].first) {
         float span = stops[i].first - stops[i - 1].first;
-        return MixColor(stops[i - 1].second, stops[i].second, span > 0 ? (t - stops[i - 1].first) / span : 1.0f);
+        return MixColor(stops[i - 1].second, stops[i].second,
+                        span > 0 ? (t - stops[i - 1].first) / span : 1.0f);
       }
     }
     return stops.back().second;

@@ -34,7 +34,8 @@ uint8_t Paeth(int a, int b, int c) {
 
 // Each row gets whichever of the four cheap filters leaves the smallest residuals; with `paethOnly`
 // every row takes Paeth, which suits the smooth screen images and halves the work.
-std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int height, int channels, bool paethOnly) {
+std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& raw, int width, int height, int channels,
+                                bool paethOnly) {
   const size_t stride = static_cast<size_t>(width) * channels;
   const size_t bpp = static_cast<size_t>(channels);
   std::vector<uint8_t> out;
@@ -106,7 +107,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
   std::vector<uint8_t> packed(packedSize);
   const int level = big ? 2 : 6;
-  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), level) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), level) !=
+      Z_OK) {
     error = "zlib could not compress " + path;
     return false;
   }
@@ -116,9 +118,9 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   std::vector<uint8_t> header;
   PutU32(header, static_cast<uint32_t>(width));
   PutU32(header, static_cast<uint32_t>(height));
-  header.push_back(8);                       // bit depth
-  header.push_back(opaque ? 2 : 6);          // RGB or RGBA
-  header.insert(header.end(), {0, 0, 0});    // deflate, adaptive filtering, no interlace
+  header.push_back(8);                     // bit depth
+  header.push_back(opaque ? 2 : 6);        // RGB or RGBA
+  header.insert(header.end(), {0, 0, 0});  // deflate, adaptive filtering, no interlace
   PutChunk(file, "IHDR", header);
   PutChunk(file, "IDAT", packed);
   PutChunk(file, "IEND", {});

@@ -25,11 +25,16 @@ struct RaceLook {
 RaceLook LookOf(int race, Gender g) {
   bool f = g == Gender::Female;
   switch (race) {
-    case 1: return {Rgba::Hex(0xd99c6a), Rgba::Hex(0x2f2b33), f ? Rgba::Hex(0x3a2a35) : Rgba::Hex(0x6b4228)};
-    case 2: return {Rgba::Hex(0xe9b48c), Rgba::Hex(0x6b4530), f ? Rgba::Hex(0x7a4a2a) : Rgba::Hex(0x3b2a22)};
-    case 3: return {Rgba::Hex(0xbac7d4), Rgba::Hex(0x66778a), Rgba::Hex(0x8a99a8)};
-    case 4: return {Rgba::Hex(0x98d66e), Rgba::Hex(0x6a4c8c), Rgba::Hex(0x6bb04a)};
-    default: return {Rgba::Hex(0xf7caa5), Rgba::Hex(0x3d3647), f ? Rgba::Hex(0xa9542c) : Rgba::Hex(0x6e4a32)};
+    case 1:
+      return {Rgba::Hex(0xd99c6a), Rgba::Hex(0x2f2b33), f ? Rgba::Hex(0x3a2a35) : Rgba::Hex(0x6b4228)};
+    case 2:
+      return {Rgba::Hex(0xe9b48c), Rgba::Hex(0x6b4530), f ? Rgba::Hex(0x7a4a2a) : Rgba::Hex(0x3b2a22)};
+    case 3:
+      return {Rgba::Hex(0xbac7d4), Rgba::Hex(0x66778a), Rgba::Hex(0x8a99a8)};
+    case 4:
+      return {Rgba::Hex(0x98d66e), Rgba::Hex(0x6a4c8c), Rgba::Hex(0x6bb04a)};
+    default:
+      return {Rgba::Hex(0xf7caa5), Rgba::Hex(0x3d3647), f ? Rgba::Hex(0xa9542c) : Rgba::Hex(0x6e4a32)};
   }
 }
 
@@ -65,8 +70,9 @@ Figure BuildFigure(Gender g) {
   // The uniform is most of the figure, so a prisoner's colour reads at a glance even when it is small.
   if (g == Gender::Male) {
     Shape chest = Shape::Polygon({{44, 118}, {122, 118}, {129, 172}, {37, 172}}).Offset(14);
-    Shape trousers = Shape::Polygon({{40, 168}, {126, 168}, {124, 199}, {90, 199}, {83, 187}, {76, 199}, {42, 199}})
-                         .Offset(5);
+    Shape trousers =
+        Shape::Polygon({{40, 168}, {126, 168}, {124, 199}, {90, 199}, {83, 187}, {76, 199}, {42, 199}})
+            .Offset(5);
     f.torso = chest | trousers;
     Shape left = Shape::Tapered({44, 126}, {26, 166}, 17, 13);
     f.sleeves = left | left.MirroredX(kCx);
@@ -95,7 +101,9 @@ Figure BuildFigure(Gender g) {
 }
 
 // Aliens wear a space suit: its boots and gloves are part of the uniform, in a deeper shade of it.
-bool Suited(int race) { return race == 4; }
+bool Suited(int race) {
+  return race == 4;
+}
 constexpr float kGloveGrey = 0.8f;
 constexpr float kBootGrey = 0.72f;
 
@@ -107,7 +115,9 @@ Shape HeadShape(int race, Gender g) {
 
 // --- clothes -----------------------------------------------------------------------------------
 
-Paint ClothPaint(const Shape& s) { return ToonFor(s, Rgba::Grey(0.97f), 7); }
+Paint ClothPaint(const Shape& s) {
+  return ToonFor(s, Rgba::Grey(0.97f), 7);
+}
 
 void DrawClothesDetail(Canvas& c, const Figure& f, int race, Gender g) {
   const Rgba seam = Rgba::Grey(0.55f);
@@ -153,9 +163,8 @@ void DrawClothesDetail(Canvas& c, const Figure& f, int race, Gender g) {
   // Sleeves over the torso, each with its seam.
   c.Fill(f.sleeves.Offset(2.2f), seam);
   c.Fill(f.sleeves, ClothPaint(f.sleeves));
-  if (race != 1 && race != 3 && race != 4) c.Fill(f.sleeves & Shape::StripesY(race == 2 ? 20.0f : 16.0f,
-                                                                              race == 2 ? 9.0f : 6.5f, 4),
-                                                  faint);
+  if (race != 1 && race != 3 && race != 4)
+    c.Fill(f.sleeves & Shape::StripesY(race == 2 ? 20.0f : 16.0f, race == 2 ? 9.0f : 6.5f, 4), faint);
   // Cuffs.
   float cuff = g == Gender::Male ? 16.0f : 14.0f;
   Shape cuffs = f.sleeves & (Shape::Circle(f.hands[0], cuff) | Shape::Circle(f.hands[1], cuff));
@@ -246,9 +255,15 @@ void Ears(Canvas& c, Rgba skin) {
 
 // The rookie's cap is part of the uniform: it takes the prisoner's colour. The body layer cuts its shape
 // out of itself and draws only its ink; the clothes layer under it paints the cloth.
-Shape CapCrown() { return Shape::Ellipse({kCx, 47}, 47, 32) & Shape::HalfPlane({0, 54}, {0, 1}); }
-Shape CapBrim() { return Shape::Ellipse({kCx, 55}, 49, 8.5f); }
-Shape CapButton() { return Shape::Circle({kCx, 16}, 4); }
+Shape CapCrown() {
+  return Shape::Ellipse({kCx, 47}, 47, 32) & Shape::HalfPlane({0, 54}, {0, 1});
+}
+Shape CapBrim() {
+  return Shape::Ellipse({kCx, 55}, 49, 8.5f);
+}
+Shape CapButton() {
+  return Shape::Circle({kCx, 16}, 4);
+}
 
 void RookieCapInk(Canvas& c) {
   Shape crown = CapCrown(), brim = CapBrim(), button = CapButton();
@@ -314,7 +329,8 @@ void Beard(Canvas& c, Rgba hair) {
   Inked(c, beard, ToonFor(beard, hair, 6), 4.5f);
   for (int i = 0; i < 5; ++i) {
     float x = 58 + i * 12.5f;
-    c.Fill(Shape::Stroke(QuadPoints({x, 108}, {x + 2, 113}, {x - 1, 118 - std::abs(i - 2) * 3.0f}, 6), 1.2f) & beard,
+    c.Fill(Shape::Stroke(QuadPoints({x, 108}, {x + 2, 113}, {x - 1, 118 - std::abs(i - 2) * 3.0f}, 6), 1.2f) &
+               beard,
            Darker(hair, 0.3f));
   }
   Shape moustache = Shape::Tapered({kCx, 95}, {62, 101}, 6, 3) | Shape::Tapered({kCx, 95}, {104, 101}, 6, 3);
@@ -366,7 +382,8 @@ void TricornTrim(Canvas& c) {
   Shape brim = TricornBrim();
   c.Fill(brim - brim.Offset(-4.5f), gold);
   Vec2 s{kCx, 42};
-  c.Fill(Shape::Capsule(s + Vec2{-10, -6}, s + Vec2{10, 6}, 2.2f) | Shape::Capsule(s + Vec2{-10, 6}, s + Vec2{10, -6}, 2.2f),
+  c.Fill(Shape::Capsule(s + Vec2{-10, -6}, s + Vec2{10, 6}, 2.2f) |
+             Shape::Capsule(s + Vec2{-10, 6}, s + Vec2{10, -6}, 2.2f),
          Rgba::Grey(0.92f));
   Shape skull = Shape::Circle(s + Vec2{0, -1}, 7) | Shape::RoundRect(s + Vec2{0, 5}, {4, 3}, 1.5f);
   c.Fill(skull.Offset(1.5f), kInk);
@@ -430,8 +447,8 @@ void RobotBack(Canvas& c, Gender g) {
 
 // The casing is painted in the uniform's colour: a metal sheen, its rim and a forehead seam.
 void RobotCasing(Canvas& c, const Shape& head) {
-  Paint metal = paint::LinearStops({60, 28}, {100, 118},
-                                   {{0, Rgba::Grey(0.99f)}, {0.55f, Rgba::Grey(0.86f)}, {1, Rgba::Grey(0.7f)}});
+  Paint metal = paint::LinearStops(
+      {60, 28}, {100, 118}, {{0, Rgba::Grey(0.99f)}, {0.55f, Rgba::Grey(0.86f)}, {1, Rgba::Grey(0.7f)}});
   c.Fill(head.Offset(1), metal);
   c.Fill(head - head.Offset(-5), Rgba{0, 0, 0, 0.1f});
   Sheen(c, head, Shape::Ellipse({62, 40}, 18, 7).Rotated(-0.4f, {62, 40}), 0.45f);
@@ -469,7 +486,8 @@ void RobotFace(Canvas& c, Gender g) {
   c.Fill(smile, glow.WithAlpha(0.6f), {8.0f, 1, Blend::Add});
   c.Fill(Shape::RoundRect({kCx, 102}, {16, 6}, 5).Offset(2.5f), kInk);
   c.Fill(Shape::RoundRect({kCx, 102}, {16, 6}, 5), Rgba::Hex(0x1a2230));
-  c.Fill(Shape::Arc({kCx, 94}, 10, 0.55f, kPi - 0.55f, 2.0f) & Shape::RoundRect({kCx, 102}, {16, 6}, 5), glow);
+  c.Fill(Shape::Arc({kCx, 94}, 10, 0.55f, kPi - 0.55f, 2.0f) & Shape::RoundRect({kCx, 102}, {16, 6}, 5),
+         glow);
   if (f) {
     Cheeks(c, 96, 0.55f);
     // A bow on the antenna.
@@ -541,11 +559,15 @@ Headwear BandanaWear(const Shape& head, bool knotLeft) {
 }
 
 // An open-face helmet, down over the ears to the jaw.
-Shape HelmetOpening() { return Shape::Ellipse({kCx, 87}, 37, 37); }
+Shape HelmetOpening() {
+  return Shape::Ellipse({kCx, 87}, 37, 37);
+}
 Shape HelmetShell() {
   return (Shape::Circle({kCx, 68}, 51) & Shape::HalfPlane({0, 98}, {0, 1})) - HelmetOpening();
 }
-Shape HelmetRim() { return HelmetOpening().Offset(6) & HelmetShell().Offset(2); }
+Shape HelmetRim() {
+  return HelmetOpening().Offset(6) & HelmetShell().Offset(2);
+}
 
 Headwear HeadwearOf(int race, Gender g) {
   bool fem = g == Gender::Female;
@@ -606,8 +628,10 @@ void HeadwearTrim(Canvas& c, int race, Gender g, const Shape& head) {
       }
       break;
     case 2:
-      if (fem) c.Fill(BandanaBand(head) & Dots(13, 2.2f, {4, 2}), kWhite.WithAlpha(0.9f));
-      else TricornTrim(c);
+      if (fem)
+        c.Fill(BandanaBand(head) & Dots(13, 2.2f, {4, 2}), kWhite.WithAlpha(0.9f));
+      else
+        TricornTrim(c);
       break;
     case 3:
       RobotFace(c, g);
@@ -625,7 +649,9 @@ Shape CoverShape() {
   return hood.SmoothUnion(robe, 10);
 }
 
-Shape FaceOpening() { return Shape::Ellipse({kCx, 80}, 40, 42); }
+Shape FaceOpening() {
+  return Shape::Ellipse({kCx, 80}, 40, 42);
+}
 
 }  // namespace
 
@@ -651,8 +677,10 @@ void DrawPrisonerClothes(Canvas& c, int race, Gender gender) {
     }
   }
   BeginHead(c);
-  if (race == 0) RookieCapCloth(c);
-  else HeadwearCloth(c, race, gender);
+  if (race == 0)
+    RookieCapCloth(c);
+  else
+    HeadwearCloth(c, race, gender);
   c.Pop();
 }
 
@@ -674,8 +702,10 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
   c.Fill(f.clothes.Offset(kUniformOutline) - f.clothes, kInk);
   if (fem) {
     Shape legs = f.legs - f.clothes;
-    if (Suited(race)) c.Fill(legs.Offset(4) - legs, kInk);
-    else Inked(c, legs, ToonFor(legs, look.skin, 3), 4);
+    if (Suited(race))
+      c.Fill(legs.Offset(4) - legs, kInk);
+    else
+      Inked(c, legs, ToonFor(legs, look.skin, 3), 4);
     c.Fill(f.clothes.Offset(kUniformOutline) - f.clothes, kInk);
   }
   for (const Shape& shoe : f.shoes) {
@@ -710,8 +740,10 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
       Rgba brow = Darker(look.hair, 0.2f);
       if (race == 0) {
         HumanFace(c, look.skin, brow, fem, false);
-        if (fem) Bangs(c, head, look.hair);
-        else ShortHair(c, head, look.hair);
+        if (fem)
+          Bangs(c, head, look.hair);
+        else
+          ShortHair(c, head, look.hair);
         RookieCapInk(c);
       } else if (race == 1) {
         if (fem) {
@@ -720,7 +752,9 @@ void DrawPrisonerBody(Canvas& c, int race, Gender gender) {
         } else {
           Vec2 l{67, 77}, r{99, 77};
           Eyes(c, l, r, 6.5f, 8.5f, false);
-          c.Fill(Shape::Tapered({56, 64}, {72, 66}, 3.8f, 3.0f) | Shape::Tapered({110, 64}, {94, 66}, 3.8f, 3.0f), kInk);
+          c.Fill(Shape::Tapered({56, 64}, {72, 66}, 3.8f, 3.0f) |
+                     Shape::Tapered({110, 64}, {94, 66}, 3.8f, 3.0f),
+                 kInk);
           Nose(c, look.skin);
           Beard(c, look.hair);
           BikerSmile(c);

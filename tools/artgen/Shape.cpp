@@ -81,7 +81,7 @@ Shape Shape::Polygon(std::vector<Vec2> points) {
           float ee = Dot(e, e);
           Vec2 b = w - e * (ee > 0 ? Clamp01(Dot(w, e) / ee) : 0.0f);
           d = std::min(d, Dot(b, b));
-          bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+          bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
           if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d);
@@ -179,8 +179,10 @@ Shape Shape::operator|(const Shape& o) const {
   if (!o.fn_) return *this;
   std::vector<Shape> parts;
   for (const Shape* s : {this, &o}) {
-    if (s->parts_) parts.insert(parts.end(), s->parts_->begin(), s->parts_->end());
-    else parts.push_back(*s);
+    if (s->parts_)
+      parts.insert(parts.end(), s->parts_->begin(), s->parts_->end());
+    else
+      parts.push_back(*s);
   }
   return Union(std::move(parts));
 }
@@ -214,7 +216,8 @@ Shape Shape::Offset(float r) const {
 
 Shape Shape::Outline(float halfWidth) const {
   Shape a = *this;
-  return Shape([a, halfWidth](Vec2 p) { return std::abs(a.Distance(p)) - halfWidth; }, bounds_.Grown(halfWidth));
+  return Shape([a, halfWidth](Vec2 p) { return std::abs(a.Distance(p)) - halfWidth; },
+               bounds_.Grown(halfWidth));
 }
 
 Shape Shape::Translated(Vec2 t) const {
@@ -226,7 +229,8 @@ Shape Shape::Rotated(float angle, Vec2 pivot) const {
   Shape a = *this;
   Box b;
   if (!bounds_.Empty()) {
-    Vec2 corners[4] = {bounds_.min, {bounds_.max.x, bounds_.min.y}, bounds_.max, {bounds_.min.x, bounds_.max.y}};
+    Vec2 corners[4] = {
+        bounds_.min, {bounds_.max.x, bounds_.min.y}, bounds_.max, {bounds_.min.x, bounds_.max.y}};
     for (Vec2 c : corners) b = b.Including(pivot + Rotate(c - pivot, angle));
   }
   const float c = std::cos(angle), s = std::sin(angle);
@@ -257,7 +261,8 @@ Shape Shape::Baked(float cell, float margin) const {
   int ny = static_cast<int>(std::ceil(area.Size().y / cell)) + 1;
   auto grid = std::make_shared<std::vector<float>>(static_cast<size_t>(nx) * ny);
   for (int y = 0; y < ny; ++y)
-    for (int x = 0; x < nx; ++x) (*grid)[static_cast<size_t>(y) * nx + x] = Distance(area.min + Vec2{x * cell, y * cell});
+    for (int x = 0; x < nx; ++x)
+      (*grid)[static_cast<size_t>(y) * nx + x] = Distance(area.min + Vec2{x * cell, y * cell});
   Shape exact = *this;
   return Shape(
       [grid, exact, area, cell, nx, ny](Vec2 p) {

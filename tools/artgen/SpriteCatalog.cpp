@@ -5,8 +5,8 @@
 #include "IconArt.h"
 #include "PrisonerArt.h"
 #include "ScreenArt.h"
-#include "SymbolArt.h"
 #include "Style.h"
+#include "SymbolArt.h"
 #include "UiArt.h"
 
 namespace artgen {
@@ -17,7 +17,8 @@ constexpr Rgba kPreviewUniform{0.96f, 0.56f, 0.18f, 1};
 
 std::vector<SpriteDef> AllSprites() {
   std::vector<SpriteDef> out;
-  auto add = [&out](std::string name, int w, int h, std::function<void(Canvas&)> draw, Vec2 pivot = {0.5f, 0.5f}) {
+  auto add = [&out](std::string name, int w, int h, std::function<void(Canvas&)> draw,
+                    Vec2 pivot = {0.5f, 0.5f}) {
     out.push_back({std::move(name), w, h, pivot, std::move(draw)});
   };
   const int pw = kPrisonerWidth, ph = kPrisonerHeight;
@@ -40,9 +41,11 @@ std::vector<SpriteDef> AllSprites() {
   for (int r = 0; r < kRaceCount; ++r) {
     add("cell_" + std::to_string(r), kCellWidth, kCellHeight, [r](Canvas& c) { DrawCell(c, r); },
         {0.5f, kCellPivotY});
-    add("door_" + std::to_string(r), kDoorWidth, kDoorHeight, [r](Canvas& c) { DrawDoor(c, r); }, {0.0f, 0.5f});
+    add("door_" + std::to_string(r), kDoorWidth, kDoorHeight, [r](Canvas& c) { DrawDoor(c, r); },
+        {0.0f, 0.5f});
     add("gate_" + std::to_string(r), kGateSize, kGateSize, [r](Canvas& c) { DrawGate(c, r); });
-    add("background_" + std::to_string(r), kScreenWidth, kScreenHeight, [r](Canvas& c) { DrawBackground(c, r); });
+    add("background_" + std::to_string(r), kScreenWidth, kScreenHeight,
+        [r](Canvas& c) { DrawBackground(c, r); });
   }
   for (int i = 0; i < kSymbolCount; ++i) {
     add("symbol_" + std::to_string(i), kSymbolSize, kSymbolSize, [i](Canvas& c) { DrawSymbol(c, i); });

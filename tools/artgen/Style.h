@@ -24,8 +24,8 @@ inline void Inked(Canvas& c, const Shape& s, Rgba fill, float w, Rgba ink = kInk
 // Toon paint lit from the top of the shape's bounds.
 inline Paint ToonFor(const Shape& s, Rgba base, float rim) {
   const Box& b = s.Bounds();
-  return paint::Toon(base, {b.Center().x - b.Size().x * 0.25f, b.min.y}, {b.Center().x + b.Size().x * 0.2f, b.max.y},
-                     rim);
+  return paint::Toon(base, {b.Center().x - b.Size().x * 0.25f, b.min.y},
+                     {b.Center().x + b.Size().x * 0.2f, b.max.y}, rim);
 }
 
 // A soft white sheen in the upper part of a shape, clipped to it.

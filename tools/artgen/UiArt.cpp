@@ -13,14 +13,15 @@ void GlossyKey(Canvas& c, const Shape& face, float depth) {
   c.Fill(all.Offset(4), Rgba::Grey(0.42f));
   c.Fill(base, Rgba::Grey(0.66f));
   const Box& b = face.Bounds();
-  c.Fill(face, paint::LinearStops({0, b.min.y}, {0, b.max.y}, {{0, Rgba::Grey(0.96f)}, {0.5f, Rgba::Grey(0.9f)},
-                                                              {1, Rgba::Grey(0.8f)}}));
+  c.Fill(face, paint::LinearStops({0, b.min.y}, {0, b.max.y},
+                                  {{0, Rgba::Grey(0.96f)}, {0.5f, Rgba::Grey(0.9f)}, {1, Rgba::Grey(0.8f)}}));
   // Inner rim catches the light at the top and shades at the bottom.
   c.Fill(face - face.Translated({0, 4}), Rgba{1, 1, 1, 0.9f});
   c.Fill(face - face.Translated({0, -5}), Rgba{0, 0, 0, 0.08f});
   Box gloss{{b.min.x + 14, b.min.y + 8}, {b.max.x - 14, b.Center().y - 2}};
   Shape band = Shape::RoundRect(gloss.Center(), gloss.Size() * 0.5f, gloss.Size().y * 0.5f) & face.Offset(-8);
-  c.Fill(band, paint::Linear({0, gloss.min.y}, {0, gloss.max.y}, Rgba{1, 1, 1, 0.85f}, Rgba{1, 1, 1, 0.1f}), {2.0f});
+  c.Fill(band, paint::Linear({0, gloss.min.y}, {0, gloss.max.y}, Rgba{1, 1, 1, 0.85f}, Rgba{1, 1, 1, 0.1f}),
+         {2.0f});
 }
 
 }  // namespace
@@ -67,7 +68,8 @@ void DrawBarBackground(Canvas& c) {
 
 void DrawBarFill(Canvas& c) {
   Shape bar = Shape::RoundRect({300, 30}, {294, 24}, 24);
-  c.Fill(bar, paint::LinearStops({0, 6}, {0, 54}, {{0, Rgba::Grey(0.96f)}, {0.5f, Rgba::Grey(0.9f)}, {1, Rgba::Grey(0.76f)}}));
+  c.Fill(bar, paint::LinearStops({0, 6}, {0, 54},
+                                 {{0, Rgba::Grey(0.96f)}, {0.5f, Rgba::Grey(0.9f)}, {1, Rgba::Grey(0.76f)}}));
   c.Fill(Shape::RoundRect({300, 19}, {280, 7}, 7), Rgba{1, 1, 1, 0.75f}, {3.0f});
   c.Fill(bar.Outline(1.5f), Rgba::Grey(0.55f, 0.8f));
 }
@@ -78,6 +80,8 @@ void DrawHudBar(Canvas& c) {
   c.Fill(Shape::RoundRect({540, 215}, {500, 1.5f}, 1.5f) & band.Offset(-6), Rgba{1, 1, 1, 0.18f});
 }
 
-void DrawWhite(Canvas& c) { c.Clear({1, 1, 1, 1}); }
+void DrawWhite(Canvas& c) {
+  c.Clear({1, 1, 1, 1});
+}
 
 }  // namespace artgen

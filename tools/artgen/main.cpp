@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "velmora-artgen: cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
+    std::fprintf(stderr, "velmora-artgen: cannot create %s: %s\n", dir.string().c_str(),
+                 ec.message().c_str());
     return 1;
   }
 
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
       artgen::Canvas canvas(def.width, def.height);
       def.draw(canvas);
       std::string file = def.name + ".png";
-      if (!artgen::WritePng((dir / file).string(), def.width, def.height, canvas.ToRgba8(), results[i].error)) continue;
+      if (!artgen::WritePng((dir / file).string(), def.width, def.height, canvas.ToRgba8(), results[i].error))
+        continue;
       std::ostringstream e;
       e << "{\"file\": \"" << file << "\", \"width\": " << def.width << ", \"height\": " << def.height
         << ", \"pivot\": [" << Number(def.pivot.x) << ", " << Number(def.pivot.y) << "]}";

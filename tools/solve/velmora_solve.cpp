@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Fail(option + " needs a value");
     const std::string value = argv[++i];
     if (option == "--solution") {
-      if (!ParseLevel(value, solutionLevel)) return Fail("--solution needs a level from 1 to 500, not '" + value + "'");
+      if (!ParseLevel(value, solutionLevel))
+        return Fail("--solution needs a level from 1 to 500, not '" + value + "'");
       continue;
     }
     const size_t dash = value.find('-');
@@ -63,11 +64,13 @@ int main(int argc, char** argv) {
     velmora::LevelReport report;
     if (!velmora::ReportLevel(solutionLevel, optimal, report, error)) return Fail(error);
     if (!report.solvableWithExtra) {
-      std::cerr << "velmora-solve: level " << solutionLevel << " cannot be won, not even with the extra cell\n";
+      std::cerr << "velmora-solve: level " << solutionLevel
+                << " cannot be won, not even with the extra cell\n";
       return 1;
     }
     std::cout << "from,to\n";
-    for (const auto& m : optimal ? report.optimalSolution : report.solution) std::cout << m.from << "," << m.to << "\n";
+    for (const auto& m : optimal ? report.optimalSolution : report.solution)
+      std::cout << m.from << "," << m.to << "\n";
     return 0;
   }
 
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
   std::vector<char> ok(static_cast<size_t>(count), 0);
   std::vector<velmora::solver::Board> boards(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
-    ok[static_cast<size_t>(k)] = velmora::DealtBoard(first + k, boards[static_cast<size_t>(k)], errors[static_cast<size_t>(k)]);
+    ok[static_cast<size_t>(k)] =
+        velmora::DealtBoard(first + k, boards[static_cast<size_t>(k)], errors[static_cast<size_t>(k)]);
   }
   std::atomic<int> next{0};
   const int workers = std::max(1, std::min(count, static_cast<int>(std::thread::hardware_concurrency())));
@@ -86,7 +90,8 @@ int main(int argc, char** argv) {
     pool.emplace_back([&] {
       for (int k = next++; k < count; k = next++) {
         if (!ok[static_cast<size_t>(k)]) continue;
-        reports[static_cast<size_t>(k)] = velmora::ReportBoard(first + k, boards[static_cast<size_t>(k)], optimal);
+        reports[static_cast<size_t>(k)] =
+            velmora::ReportBoard(first + k, boards[static_cast<size_t>(k)], optimal);
       }
     });
   }

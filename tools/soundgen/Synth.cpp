@@ -36,13 +36,16 @@ class LowPass {
   float y_ = 0;
 };
 
-size_t Samples(float seconds) { return static_cast<size_t>(seconds * kSampleRate); }
+size_t Samples(float seconds) {
+  return static_cast<size_t>(seconds * kSampleRate);
+}
 
 // Peak to `peak`, with short fades at both ends so the clip starts and stops without a click.
 void Finish(std::vector<float>& s, float peak) {
   float m = 0;
   for (float v : s) m = std::max(m, std::abs(v));
-  if (m > 0) for (float& v : s) v *= peak / m;
+  if (m > 0)
+    for (float& v : s) v *= peak / m;
   const size_t in = std::min(s.size(), Samples(0.002f)), out = std::min(s.size(), Samples(0.008f));
   for (size_t i = 0; i < in; ++i) s[i] *= static_cast<float>(i) / in;
   for (size_t i = 0; i < out; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / out;
@@ -92,7 +95,7 @@ std::vector<float> HammerStrike(float pitch, unsigned seed) {
   struct Partial {
     float ratio, amp, decay;
   };
-  const Partial partials[] = {{1.0f, 1.0f, 0.11f}, {2.32f, 0.6f, 0.075f}, {3.86f, 0.45f, 0.055f},
+  const Partial partials[] = {{1.0f, 1.0f, 0.11f},  {2.32f, 0.6f, 0.075f}, {3.86f, 0.45f, 0.055f},
                               {5.41f, 0.3f, 0.04f}, {7.13f, 0.2f, 0.028f}, {1.004f, 0.5f, 0.14f}};
   std::vector<float> s(Samples(0.3f));
   Noise noise(seed);
@@ -101,10 +104,12 @@ std::vector<float> HammerStrike(float pitch, unsigned seed) {
   for (size_t i = 0; i < s.size(); ++i) {
     float t = static_cast<float>(i) / kSampleRate;
     float ring = 0;
-    for (const Partial& p : partials) ring += p.amp * std::sin(kTwoPi * pitch * p.ratio * t) * std::exp(-t / p.decay);
+    for (const Partial& p : partials)
+      ring += p.amp * std::sin(kTwoPi * pitch * p.ratio * t) * std::exp(-t / p.decay);
     float n = noise.Next();
     float crack = (n - lp.Step(n)) * std::exp(-t / 0.006f) * 1.2f;
-    float thump = std::sin(kTwoPi * 95.0f * t) * std::exp(-t / 0.03f) * 0.8f + thumpFilter.Step(n) * std::exp(-t / 0.02f);
+    float thump = std::sin(kTwoPi * 95.0f * t) * std::exp(-t / 0.03f) * 0.8f +
+                  thumpFilter.Step(n) * std::exp(-t / 0.02f);
     s[i] = ring * (1.0f - std::exp(-t / 0.0008f)) * 0.5f + crack + thump;
   }
   Finish(s, 0.75f);

@@ -22,13 +22,13 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, std::s
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
   PutLE(out, 36 + dataBytes, 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLE(out, 16, 4);              // fmt chunk size
-  PutLE(out, 1, 2);               // PCM
-  PutLE(out, 1, 2);               // mono
+  PutLE(out, 16, 4);  // fmt chunk size
+  PutLE(out, 1, 2);   // PCM
+  PutLE(out, 1, 2);   // mono
   PutLE(out, kSampleRate, 4);
-  PutLE(out, kSampleRate * 2, 4); // byte rate
-  PutLE(out, 2, 2);               // block align
-  PutLE(out, 16, 2);              // bits per sample
+  PutLE(out, kSampleRate * 2, 4);  // byte rate
+  PutLE(out, 2, 2);                // block align
+  PutLE(out, 16, 2);               // bits per sample
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   PutLE(out, dataBytes, 4);
   for (float s : samples) {

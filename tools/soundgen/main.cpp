@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "velmora-soundgen: cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
+    std::fprintf(stderr, "velmora-soundgen: cannot create %s: %s\n", dir.string().c_str(),
+                 ec.message().c_str());
     return 1;
   }
   struct Clip {
