@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play play-dev asan clean verify-levels
+.PHONY: all deps test sim bench play play-dev asan clean verify-levels format
 
 all: test
 
@@ -61,6 +61,10 @@ asan: deps
 	@cmake --build --preset asan -j$(JOBS)
 	@VELMORA_LONG_RUN=1 ctest --preset asan -j$(JOBS)
 	@JOBS=$(JOBS) ./scripts/fuzz.sh
+
+# Applies .clang-format to every C++ file (the test suite checks it).
+format: deps
+	@./scripts/check-format.sh --fix
 
 clean:
 	@rm -rf build

@@ -13,7 +13,7 @@ PACKAGES=(
   libimgui-dev libmongoc-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   time
 )
 
