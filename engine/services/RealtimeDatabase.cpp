@@ -55,6 +55,24 @@ void DatabaseRead::Fail() {
   completed_ = true;
 }
 
+void LeaderboardRead::Complete(Leaderboard result) {
+  if (completed_) return;
+  result_ = std::move(result);
+  completed_ = true;
+}
+
+void LeaderboardRead::Fail() {
+  if (completed_) return;
+  faulted_ = true;
+  completed_ = true;
+}
+
+std::shared_ptr<LeaderboardRead> IRealtimeDatabase::ReadLeaderboard(int, const std::string&) {
+  auto read = std::make_shared<LeaderboardRead>();
+  read->Fail();
+  return read;
+}
+
 DatabaseReference DatabaseReference::Child(const std::string& key) const {
   DatabasePath path = path_;
   path.push_back(key);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,43 @@ class DatabaseRead {
   DataSnapshot result_;
 };
 
+// One line of the score table. `passedLVLs` and `steps` are the login's record as it stands;
+// `bestLevel` is the highest `passedLVLs` that login has ever written (kept beside the records),
+// which is what the table ranks by: best level first, then fewest steps, then login.
+struct LeaderboardRow {
+  int64_t rank = 0;  // 1 for the first row
+  std::string login;
+  std::string userName;
+  int64_t steps = 0;
+  int64_t passedLVLs = 0;
+  int64_t bestLevel = 0;
+  bool operator==(const LeaderboardRow&) const = default;
+};
+
+struct Leaderboard {
+  std::vector<LeaderboardRow> top;    // the best rows, at most the count asked for
+  std::optional<LeaderboardRow> own;  // the asking login's row, wherever it ranks; none without a record
+  int64_t total = 0;                  // how many logins the table holds
+  bool operator==(const Leaderboard&) const = default;
+};
+
+// A leaderboard query, completed or faulted on a later frame by Poll, like DatabaseRead.
+class LeaderboardRead {
+ public:
+  bool IsCompleted() const { return completed_; }
+  bool IsFaulted() const { return faulted_; }
+  const Leaderboard& Result() const { return result_; }
+
+  // For the backends.
+  void Complete(Leaderboard result);
+  void Fail();
+
+ private:
+  bool completed_ = false;
+  bool faulted_ = false;
+  Leaderboard result_;
+};
+
 using ValueListener = std::function<void(const DataSnapshot&)>;
 using ListenerId = uint64_t;  // 0 is "none"
 
@@ -67,6 +105,10 @@ class IRealtimeDatabase {
   virtual ListenerId AddValueListener(const DatabasePath& path, ValueListener listener) = 0;
   virtual void RemoveValueListener(ListenerId id) = 0;
   virtual void SetPersistenceEnabled(bool enabled) = 0;
+  // The top `count` rows of the score table under "scores" and the row of `ownLogin` (may be empty),
+  // answered from an index kept with the records, never by reading every record. A backend without
+  // such an index answers with a faulted read.
+  virtual std::shared_ptr<LeaderboardRead> ReadLeaderboard(int count, const std::string& ownLogin);
   // Main thread, once a frame: completes reads and tells listeners.
   virtual void Poll() = 0;
 };
