@@ -13,9 +13,9 @@
 
 namespace {
 
-const std::vector<velmora::solver::Board>& Dealt() {
-  static const std::vector<velmora::solver::Board> boards = [] {
-    std::vector<velmora::solver::Board> out(500);
+const std::vector<velmora::rules::Board>& Dealt() {
+  static const std::vector<velmora::rules::Board> boards = [] {
+    std::vector<velmora::rules::Board> out(500);
     std::string error;
     for (int level = 1; level <= 500; ++level)
       velmora::DealtBoard(level, out[static_cast<size_t>(level - 1)], error);
@@ -58,3 +58,38 @@ void BM_OptimalAllLevels(benchmark::State& state) {
 
 BENCHMARK(BM_DecideAllLevels)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimalAllLevels)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+namespace {
+
+// Deciding level 1 as dealt: a handful of states, so what is left is the fixed cost of a search.
+void BM_DecideLevel1(benchmark::State& state) {
+  const velmora::rules::Board& board = Dealt()[0];
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board);
+    states = r.states;
+    benchmark::DoNotOptimize(r.moves.data());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+
+// The check the hint runs after a move's prisoners have landed: can the board still be won? The
+// largest board (level 301, 15 cells of 6) after the first move of its solution.
+void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
+  velmora::rules::Board board = Dealt()[300];
+  const velmora::solver::Result plan = velmora::solver::Decide(board);
+  if (!plan.solved() || plan.moves.empty()) return state.SkipWithError("level 301 has no solution");
+  velmora::rules::ApplyMove(board, plan.moves[0]);
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board);
+    states = r.states;
+    benchmark::DoNotOptimize(r.moves.data());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DecideLevel1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 
 #include "solver/StateTable.h"
 
@@ -11,22 +10,16 @@ namespace velmora::solver {
 
 namespace {
 
-// One cell in a word: colours in nibbles, bottom slot lowest (bits 0..23); the prisoner count in
-// bits 24..27; the covered count in bits 28..30.
-using Cell = uint32_t;
-
-inline int Count(Cell w) {
-  return static_cast<int>((w >> 24) & 15u);
-}
-inline int Covered(Cell w) {
-  return static_cast<int>((w >> 28) & 7u);
-}
-inline int ColorAt(Cell w, int i) {
-  return static_cast<int>((w >> (4 * i)) & 15u);
-}
-inline int Top(Cell w) {
-  return ColorAt(w, Count(w) - 1);
-}
+using rules::Cell;
+using rules::ColorAt;
+using rules::Count;
+using rules::Covered;
+using rules::FullOfOne;
+using rules::kMaxCells;
+using rules::kMaxColors;
+using rules::RunOf;
+using rules::Top;
+using rules::Uniform;
 
 struct State {
   std::array<Cell, kMaxCells> cell{};
@@ -40,33 +33,6 @@ struct Shape {
   int words = 0;        // 64-bit words per key
 };
 
-Cell Encode(const std::vector<int>& prisoners, int covered) {
-  Cell w = 0;
-  for (size_t i = 0; i < prisoners.size(); ++i) w |= static_cast<Cell>(prisoners[i]) << (4 * i);
-  return w | (static_cast<Cell>(prisoners.size()) << 24) | (static_cast<Cell>(covered) << 28);
-}
-
-bool Uniform(Cell w) {
-  const int n = Count(w);
-  for (int i = 1; i < n; ++i) {
-    if (ColorAt(w, i) != ColorAt(w, 0)) return false;
-  }
-  return true;
-}
-
-bool FullOfOne(Cell w, int slots) {
-  return Count(w) == slots && Uniform(w);
-}
-
-int RunOf(Cell w) {
-  const int top = Count(w) - 1;
-  if (top < 0 || top < Covered(w)) return 0;
-  const int c = ColorAt(w, top);
-  int n = 0;
-  for (int i = top; i >= Covered(w) && ColorAt(w, i) == c; --i) ++n;
-  return n;
-}
-
 bool Won(const State& s, const Shape& shape) {
   for (int i = 0; i < shape.cells; ++i) {
     if (Count(s.cell[i]) != 0 && !FullOfOne(s.cell[i], shape.slots)) return false;
@@ -76,28 +42,11 @@ bool Won(const State& s, const Shape& shape) {
 
 // The move from -> to on s, into child; false when the rule refuses it.
 bool Step(const State& s, const Shape& shape, int from, int to, State& child) {
-  const Cell src = s.cell[from], dst = s.cell[to];
-  if (FullOfOne(src, shape.slots)) return false;
-  const int run = RunOf(src);
-  if (run == 0) return false;
-  const int ct = Count(dst);
-  const int c = Top(src);
-  if (ct > 0 && Top(dst) != c) return false;
-  if (shape.slots - ct < run) return false;
-  const int cs = Count(src);
-  Cell newSrc = src & ((1u << (4 * (cs - run))) - 1u);
-  int covered = Covered(src);
-  if (covered > 0) --covered;
-  newSrc |= static_cast<Cell>(cs - run) << 24 | static_cast<Cell>(covered) << 28;
-  Cell newDst = dst & 0x00FFFFFFu;
-  for (int k = 0; k < run; ++k) newDst |= static_cast<Cell>(c) << (4 * (ct + k));
-  int dstCovered = Covered(dst);
-  newDst |= static_cast<Cell>(ct + run) << 24;
-  if (FullOfOne(newDst, shape.slots)) dstCovered = 0;
-  newDst |= static_cast<Cell>(dstCovered) << 28;
+  Cell source = 0, target = 0;
+  if (!rules::Step(s.cell[from], s.cell[to], shape.slots, source, target)) return false;
   child = s;
-  child.cell[from] = newSrc;
-  child.cell[to] = newDst;
+  child.cell[from] = source;
+  child.cell[to] = target;
   return true;
 }
 
@@ -153,7 +102,7 @@ Prepared Prepare(const Board& board) {
   p.shape.bits = 4 * board.slots + (p.shape.covers ? 3 : 0);
   p.shape.words = (p.shape.cells * p.shape.bits + 63) / 64;
   for (int i = 0; i < p.shape.cells; ++i) {
-    p.start.cell[i] = Encode(board.cells[static_cast<size_t>(i)], board.hidden[static_cast<size_t>(i)]);
+    p.start.cell[i] = board.Packed(i);
   }
   return p;
 }
@@ -205,8 +154,14 @@ int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells 
       out[static_cast<size_t>(n++)] = {score, static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
     }
   }
-  std::stable_sort(out.begin(), out.begin() + n,
-                   [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  // Best first, equal scores in the order found (an insertion sort: a few dozen moves, no buffer).
+  for (int i = 1; i < n; ++i) {
+    const Scored m = out[static_cast<size_t>(i)];
+    int j = i;
+    for (; j > 0 && out[static_cast<size_t>(j - 1)].score < m.score; --j)
+      out[static_cast<size_t>(j)] = out[static_cast<size_t>(j - 1)];
+    out[static_cast<size_t>(j)] = m;
+  }
   return n;
 }
 
@@ -224,26 +179,25 @@ std::vector<State> Replay(const State& start, const Shape& shape, const std::vec
   return states;
 }
 
-struct KeyHash {
-  size_t operator()(const std::vector<uint64_t>& k) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (uint64_t w : k) h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    return static_cast<size_t>(h ^ (h >> 31));
-  }
-};
-
 // Where a later position of the solution is one move from an earlier one, jump there. The later
-// position may have its cells in other places; the rest of the moves are renamed to match.
+// position may have its cells in other places; the rest of the moves are renamed to match. The keys of
+// the positions are indexed once, and again only after a jump changed the solution.
 std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Move> moves) {
   std::array<Scored, kMaxCells * kMaxCells> candidates;
+  const size_t words = static_cast<size_t>(shape.words);
+  std::vector<State> states;
+  std::vector<uint64_t> keys;
+  StateTable last(shape.words, moves.size() + 1);  // a position's key -> its last place in the solution
+  auto index = [&] {
+    states = Replay(start, shape, moves);
+    keys.assign(states.size() * words, 0);
+    for (size_t j = 0; j < states.size(); ++j) KeyOf(states[j], shape, &keys[j * words]);
+    last.Clear();
+    for (size_t j = states.size(); j-- > 0;) last.Insert(&keys[j * words], static_cast<uint32_t>(j));
+  };
+  index();
+  std::vector<uint64_t> key(words);
   for (size_t i = 0; i < moves.size(); ++i) {
-    std::vector<State> states = Replay(start, shape, moves);
-    std::unordered_map<std::vector<uint64_t>, size_t, KeyHash> last;
-    std::vector<uint64_t> key(static_cast<size_t>(shape.words));
-    for (size_t j = i + 2; j < states.size(); ++j) {
-      KeyOf(states[j], shape, key.data());
-      last[key] = j;
-    }
     size_t best = 0;
     State bestChild;
     Move bestMove;
@@ -252,9 +206,9 @@ std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Mo
       State child;
       Step(states[i], shape, candidates[k].from, candidates[k].to, child);
       KeyOf(child, shape, key.data());
-      auto it = last.find(key);
-      if (it != last.end() && it->second > best) {
-        best = it->second;
+      const uint32_t* at = last.Find(key.data());
+      if (at && *at >= i + 2 && *at > best) {
+        best = *at;
         bestChild = child;
         bestMove = {candidates[k].from, candidates[k].to};
       }
@@ -277,6 +231,7 @@ std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Mo
     for (size_t j = best; j < moves.size(); ++j)
       shorter.push_back({rename[moves[j].from], rename[moves[j].to]});
     moves = std::move(shorter);
+    index();
   }
   return moves;
 }

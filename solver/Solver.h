@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "solver/Board.h"
+#include "rules/Board.h"
 
 namespace velmora::solver {
+
+using rules::Board;
+using rules::Move;
 
 struct Limits {
   // Stop after this many distinct states (0: no limit); the result then says GaveUp.

@@ -22,7 +22,6 @@
 #include "core/ColorGenerator.h"
 #include "core/DoorCloser.h"
 #include "core/ElementSwitcher.h"
-#include "core/SolverBoard.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Jobs.h"
@@ -42,8 +41,8 @@
 #include "ui/SplashImageControl.h"
 
 using namespace velmora;
-using solver::Board;
-using solver::Move;
+using rules::Board;
+using rules::Move;
 
 namespace {
 
@@ -105,9 +104,9 @@ TEST(SolverRule, MovesFollowTheGame) {
   for (const Case& c : cases) {
     Board b = Parse(4, c.before);
     SCOPED_TRACE(Show(b) + " " + std::to_string(c.move.from) + "->" + std::to_string(c.move.to));
-    EXPECT_EQ(solver::MoveAllowed(b, c.move), c.accepted);
+    EXPECT_EQ(rules::MoveAllowed(b, c.move), c.accepted);
     const Board before = b;
-    EXPECT_EQ(solver::ApplyMove(b, c.move), c.accepted);
+    EXPECT_EQ(rules::ApplyMove(b, c.move), c.accepted);
     EXPECT_EQ(Show(b), c.accepted ? c.after : Show(before));
   }
 }
@@ -119,11 +118,11 @@ int ShortestByBreadth(const Board& start) {
   while (!queue.empty()) {
     auto [b, depth] = queue.front();
     queue.pop_front();
-    if (solver::IsWon(b)) return depth;
+    if (rules::IsWon(b)) return depth;
     for (int f = 0; f < static_cast<int>(b.cells.size()); ++f) {
       for (int t = 0; t < static_cast<int>(b.cells.size()); ++t) {
         Board next = b;
-        if (solver::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second)
+        if (rules::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second)
           queue.push_back({next, depth + 1});
       }
     }
@@ -133,9 +132,9 @@ int ShortestByBreadth(const Board& start) {
 
 bool Replays(Board b, const std::vector<Move>& moves) {
   for (const Move& m : moves) {
-    if (!solver::ApplyMove(b, m)) return false;
+    if (!rules::ApplyMove(b, m)) return false;
   }
-  return solver::IsWon(b);
+  return rules::IsWon(b);
 }
 
 TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
@@ -185,7 +184,7 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
 TEST(SolverSearch, LimitsAndBadBoards) {
   const Board lost = Parse(2, {"AB", "BA"});
   EXPECT_EQ(solver::Decide(lost).outcome, solver::Outcome::Unsolvable);
-  EXPECT_TRUE(solver::Decide(solver::WithExtraCell(lost)).solved());
+  EXPECT_TRUE(solver::Decide(rules::WithExtraCell(lost)).solved());
   std::atomic<bool> cancel{true};
   Board big;
   std::string dealError;
@@ -252,7 +251,7 @@ TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
       EXPECT_LE(optimal, r.moves);
       Board dealt;
       ASSERT_TRUE(DealtBoard(level, dealt, error));
-      EXPECT_GE(optimal, solver::LowerBound(r.solvable ? dealt : solver::WithExtraCell(dealt)));
+      EXPECT_GE(optimal, solver::LowerBound(r.solvable ? dealt : rules::WithExtraCell(dealt)));
     }
   }
 }
@@ -284,7 +283,7 @@ class SolverScene : public ::testing::Test {
   Board OnScreen() {
     Board b;
     auto* factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
-    EXPECT_TRUE(BoardOf(factory->Bottles(), *ColorGenerator::colorGenerator(), b));
+    EXPECT_TRUE(factory->ReadBoard(*ColorGenerator::colorGenerator(), b));
     return b;
   }
   std::vector<std::string> Alerts() { return Alert::Instance()->TakeShownMessages(); }
@@ -386,7 +385,7 @@ TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
   Move first{-1, -1};
   for (int f = 0; f < static_cast<int>(b.cells.size()) && first.from < 0; ++f) {
     for (int t = 0; t < static_cast<int>(b.cells.size()) && first.from < 0; ++t) {
-      if (solver::MoveAllowed(b, {f, t})) first = {f, t};
+      if (rules::MoveAllowed(b, {f, t})) first = {f, t};
     }
   }
   ASSERT_GE(first.from, 0);
@@ -519,15 +518,15 @@ TEST(SolveTool, PrintsTheTableLinesAndSolutions) {
     Board board;
     std::string error;
     ASSERT_TRUE(DealtBoard(287, board, error));
-    board = solver::WithExtraCell(board);
+    board = rules::WithExtraCell(board);
     bool usesExtra = false;
     int count = 0;
     for (int from, to; std::getline(moves, line) && std::sscanf(line.c_str(), "%d,%d", &from, &to) == 2;
          ++count) {
-      EXPECT_TRUE(solver::ApplyMove(board, {from, to})) << line;
+      EXPECT_TRUE(rules::ApplyMove(board, {from, to})) << line;
       usesExtra = usesExtra || from == 13 || to == 13;
     }
-    EXPECT_TRUE(solver::IsWon(board));
+    EXPECT_TRUE(rules::IsWon(board));
     EXPECT_TRUE(usesExtra);
     EXPECT_EQ(std::to_string(count), table[287].fields[*extra ? 6 : 5]);
   }

@@ -6,7 +6,6 @@
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
 #include "core/ElementSwitcher.h"
-#include "core/SolverBoard.h"
 #include "engine/GameObject.h"
 #include "engine/Jobs.h"
 #include "engine/SpriteRenderer.h"
@@ -65,12 +64,11 @@ void HintControl::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
 }
 
-bool HintControl::ReadBoard(solver::Board& out) const {
+bool HintControl::ReadBoard(rules::Board& out) const {
   BottleFactory* factory = _factory.Get();
   ColorGenerator* colors = _colors.Get();
   if (!factory || !colors) return false;
-  const std::vector<Bottle*> bottles = factory->Bottles();
-  return !bottles.empty() && BoardOf(bottles, *colors, out);
+  return factory->ReadBoard(*colors, out);
 }
 
 void HintControl::OnLanded() {
@@ -94,7 +92,7 @@ void HintControl::Request(Ask ask) {
     limits.cancel = &search->cancel;
     search->result = solver::Decide(search->board, limits);
     if (search->ask == Ask::LevelStart && search->result.outcome == solver::Outcome::Unsolvable) {
-      search->extraHelps = solver::Decide(solver::WithExtraCell(search->board), limits).solved();
+      search->extraHelps = solver::Decide(rules::WithExtraCell(search->board), limits).solved();
     }
     search->done = true;
   });
@@ -102,7 +100,7 @@ void HintControl::Request(Ask ask) {
 
 void HintControl::Update() {
   if (_levelStarted) {
-    solver::Board board;
+    rules::Board board;
     ElementSwitcher* s = _switcher.Get();
     // Not under the splash, where the player could not read it.
     if (!FindObjectOfType<SplashImageControl>() && ReadBoard(board) && !(s && s->IsAnimationProcessing)) {
@@ -123,7 +121,7 @@ void HintControl::Update() {
 
 void HintControl::Answer(Search& search) {
   if (search.result.outcome == solver::Outcome::GaveUp) return;
-  solver::Board now;
+  rules::Board now;
   if (!ReadBoard(now) || now.cells != search.board.cells || now.hidden != search.board.hidden) {
     // The board moved on meanwhile: a hint is asked again, a check comes with the next landing.
     if (search.ask == Ask::Hint) Request(Ask::Hint);

@@ -53,7 +53,7 @@ class HintControl : public engine::Component {
   enum class Ask { LevelStart, Landed, Hint };
   struct Search {
     Ask ask;
-    solver::Board board;
+    rules::Board board;
     solver::Result result;
     bool extraHelps = false;  // level start only: the extra cell would make it winnable
     std::atomic<bool> done{false};
@@ -65,7 +65,7 @@ class HintControl : public engine::Component {
   void OnTurnMade() { ClearMarks(); }
   void Request(Ask ask);
   void Answer(Search& search);
-  bool ReadBoard(solver::Board& out) const;
+  bool ReadBoard(rules::Board& out) const;
   void Mark(int source, int target);
   void ClearMarks();
 

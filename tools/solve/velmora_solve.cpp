@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   std::vector<velmora::LevelReport> reports(static_cast<size_t>(count));
   std::vector<std::string> errors(static_cast<size_t>(count));
   std::vector<char> ok(static_cast<size_t>(count), 0);
-  std::vector<velmora::solver::Board> boards(static_cast<size_t>(count));
+  std::vector<velmora::rules::Board> boards(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
     ok[static_cast<size_t>(k)] =
         velmora::DealtBoard(first + k, boards[static_cast<size_t>(k)], errors[static_cast<size_t>(k)]);
