@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "solver/StateTable.h"
@@ -55,7 +56,8 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
   std::array<Cell, kMaxCells> sorted;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    sorted[i] = (w & 0x00FFFFFFu) | (shape.covers ? static_cast<Cell>(Covered(w)) << 24 : 0u);
+    // The covered count right above the slots' colours, inside the cell's bits of the key.
+    sorted[i] = rules::Colors(w) | (shape.covers ? static_cast<Cell>(Covered(w)) << (4 * shape.slots) : 0u);
   }
   std::sort(sorted.begin(), sorted.begin() + shape.cells);
   std::memset(key, 0, sizeof(uint64_t) * static_cast<size_t>(shape.words));
@@ -115,47 +117,51 @@ struct Scored {
 // The moves worth trying from s, the most promising first. Left out, as they lead to a state equal
 // to one already tried: a move into a second empty cell, and moving a whole settled cell into an
 // empty one.
-int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out) {
-  int n = 0;
+int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out,
+               bool bestFirst = true) {
+  // What the scoring reads of each cell, read once.
+  std::array<uint8_t, kMaxCells> count{}, top{};
+  std::array<bool, kMaxCells> uniform{}, plain{};
   int firstEmpty = -1;
   for (int i = 0; i < shape.cells; ++i) {
-    if (Count(s.cell[i]) == 0) {
-      firstEmpty = i;
-      break;
-    }
+    const Cell w = s.cell[i];
+    count[i] = static_cast<uint8_t>(Count(w));
+    top[i] = static_cast<uint8_t>(Top(w));
+    uniform[i] = Uniform(w);
+    plain[i] = uniform[i] && Covered(w) == 0;  // one colour from the bottom up
+    if (count[i] == 0 && firstEmpty < 0) firstEmpty = i;
   }
+  // Per top colour, the cells showing it: a target is one of those or the first empty cell.
+  std::array<uint32_t, kMaxColors + 1> byTop{};
+  for (int i = 0; i < shape.cells; ++i) {
+    if (count[i] > 0) byTop[top[i]] |= 1u << i;
+  }
+  int n = 0;
   for (int from = 0; from < shape.cells; ++from) {
-    const Cell src = s.cell[from];
-    if (FullOfOne(src, shape.slots)) continue;
-    const int run = RunOf(src);
-    if (run == 0) continue;
-    const int c = Top(src);
-    const int cs = Count(src);
-    const bool settled = Uniform(src) && Covered(src) == 0;  // one colour from the bottom up
-    for (int to = 0; to < shape.cells; ++to) {
-      if (to == from) continue;
-      const Cell dst = s.cell[to];
-      const int ct = Count(dst);
-      if (ct == 0) {
-        if (to != firstEmpty || settled) continue;
-      } else if (Top(dst) != c) {
-        continue;
-      }
-      if (shape.slots - ct < run) continue;
+    if (count[from] == 0) continue;
+    const int cs = count[from];
+    const bool covered = Covered(s.cell[from]) > 0;
+    uint32_t targets = byTop[top[from]] & ~(1u << from);
+    if (firstEmpty >= 0 && !plain[from]) targets |= 1u << firstEmpty;
+    for (; targets != 0; targets &= targets - 1) {
+      const int to = std::countr_zero(targets);
+      const int ct = count[to];
+      const int run = rules::Moving(s.cell[from], s.cell[to], shape.slots);
+      if (run == 0) continue;
       int score = 0;
       if (ct > 0) {
         score = 50;
-        if (Uniform(dst) && Covered(dst) == 0) score += 30;  // onto its own colour's cell
-        if (ct + run == shape.slots && Uniform(dst)) score += 100;
+        if (plain[to]) score += 30;  // onto its own colour's cell
+        if (ct + run == shape.slots && uniform[to]) score += 100;
         if (cs == run) score += 10;  // frees a cell
-      } else if (Covered(src) > 0 || cs > run) {
-        score = 5 + (Covered(src) > 0 ? 3 : 0);
+      } else if (covered || cs > run) {
+        score = 5 + (covered ? 3 : 0);
       }
       out[static_cast<size_t>(n++)] = {score, static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
     }
   }
   // Best first, equal scores in the order found (an insertion sort: a few dozen moves, no buffer).
-  for (int i = 1; i < n; ++i) {
+  for (int i = 1; bestFirst && i < n; ++i) {
     const Scored m = out[static_cast<size_t>(i)];
     int j = i;
     for (; j > 0 && out[static_cast<size_t>(j - 1)].score < m.score; --j)
@@ -308,78 +314,193 @@ Result Decide(const Board& board, const Limits& limits) {
   return result;
 }
 
+namespace {
+
+// The cells of a key back as a state, in the key's (sorted) order. The key keeps the colours and, on
+// a board with covers, the covered counts; the prisoner count is the run of filled nibbles.
+State FromKey(const uint64_t* key, const Shape& shape) {
+  State s;
+  const uint64_t mask = (uint64_t{1} << shape.bits) - 1;
+  int bit = 0;
+  for (int i = 0; i < shape.cells; ++i) {
+    uint64_t v = key[bit / 64] >> (bit % 64);
+    if (bit % 64 + shape.bits > 64) v |= key[bit / 64 + 1] << (64 - bit % 64);
+    v &= mask;
+    const Cell colours = static_cast<Cell>(v & ((uint64_t{1} << (4 * shape.slots)) - 1));
+    const Cell covered = shape.covers ? static_cast<Cell>((v >> (4 * shape.slots)) & 7u) : 0u;
+    int count = 0;
+    while (count < shape.slots && ColorAt(colours, count) != 0) ++count;
+    s.cell[i] = colours | static_cast<Cell>(count) << 24 | covered << 28;
+    bit += shape.bits;
+  }
+  return s;
+}
+
+// Positions by id: their keys side by side, and an open-addressing index from a key to its id.
+class Positions {
+ public:
+  explicit Positions(int words) : words_(static_cast<size_t>(words)), slots_(1u << 12, Slot{kNone, 0}) {}
+
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  uint32_t Size() const { return static_cast<uint32_t>(keys_.size() / words_); }
+  const uint64_t* Key(uint32_t id) const { return &keys_[id * words_]; }
+
+  uint32_t Find(const uint64_t* key) const {
+    const uint64_t h = Hash(key);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t slot = h & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      const Slot& at = slots_[slot];
+      if (at.id == kNone || (at.tag == tag && Same(at.id, key))) return at.id;
+    }
+  }
+  // A new position; the key must not be there yet.
+  uint32_t Add(const uint64_t* key) {
+    if ((Size() + 1) * 10 > slots_.size() * 7) Grow();
+    const uint32_t id = Size();
+    keys_.insert(keys_.end(), key, key + words_);
+    Place(id);
+    return id;
+  }
+
+ private:
+  uint64_t Hash(const uint64_t* key) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < words_; ++i) {
+      h ^= key[i];
+      h *= 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 29;
+    }
+    return h ^ (h >> 32);
+  }
+  bool Same(uint32_t id, const uint64_t* key) const {
+    return std::memcmp(Key(id), key, sizeof(uint64_t) * words_) == 0;
+  }
+  // The id with the top half of its key's hash, so most probes settle without reading a key.
+  struct Slot {
+    uint32_t id;
+    uint32_t tag;
+  };
+  void Place(uint32_t id) {
+    const uint64_t h = Hash(Key(id));
+    size_t slot = h & (slots_.size() - 1);
+    while (slots_[slot].id != kNone) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = {id, static_cast<uint32_t>(h >> 32)};
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, Slot{kNone, 0});
+    for (uint32_t id = 0; id < Size(); ++id) Place(id);
+  }
+
+  size_t words_;
+  std::vector<uint64_t> keys_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
 Result SolveOptimal(const Board& board, const Limits& limits) {
   Result result;
   if (!board.Valid()) return result;
   const Prepared p = Prepare(board);
   const Shape& shape = p.shape;
+  // One entry per distinct position, in its canonical (sorted) form: the search expands the key's own
+  // cells, so a position is stored once, as its key. The moves are found again in the board's own cell
+  // order at the end.
   struct Node {
-    State state;
     uint32_t parent;
     uint16_t g;
-    uint8_t from, to;
   };
+  struct Open {
+    uint32_t id;
+    uint16_t g;
+  };
+  Positions positions(shape.words);
   std::vector<Node> nodes;
-  nodes.push_back({p.start, UINT32_MAX, 0, 0, 0});
-  StateTable best(shape.words);  // key -> the node that reached it with the fewest moves
   std::vector<uint64_t> key(static_cast<size_t>(shape.words));
   KeyOf(p.start, shape, key.data());
-  best.Insert(key.data(), 0);
-  // Open nodes by f = g + bound; within one f the newest first, which dives toward the goal.
-  std::vector<std::vector<uint32_t>> open(64);
-  auto push = [&](uint32_t index, int f) {
+  positions.Add(key.data());
+  nodes.push_back({UINT32_MAX, 0});
+  // Open positions by f = g + bound; within one f the newest first, which dives toward the goal. An
+  // entry whose g is no longer its position's was overtaken by a shorter way there.
+  std::vector<std::vector<Open>> open(64);
+  auto push = [&](uint32_t id, uint16_t g, int f) {
     if (static_cast<size_t>(f) >= open.size()) open.resize(static_cast<size_t>(f) + 16);
-    open[static_cast<size_t>(f)].push_back(index);
+    open[static_cast<size_t>(f)].push_back({id, g});
   };
-  push(0, Bound(p.start, shape));
+  push(0, 0, Bound(p.start, shape));
   std::array<Scored, kMaxCells * kMaxCells> candidates;
   size_t f = 0;
   uint64_t expanded = 0;
-  while (true) {
+  uint32_t goal = Positions::kNone;
+  while (goal == Positions::kNone) {
     while (f < open.size() && open[f].empty()) ++f;
     if (f >= open.size()) break;
-    const uint32_t index = open[f].back();
+    const Open entry = open[f].back();
     open[f].pop_back();
-    const Node node = nodes[index];
-    KeyOf(node.state, shape, key.data());
-    if (*best.Find(key.data()) != index) continue;  // reached again with fewer moves
-    if (Won(node.state, shape)) {
-      for (uint32_t at = index; nodes[at].parent != UINT32_MAX; at = nodes[at].parent) {
-        result.moves.push_back({nodes[at].from, nodes[at].to});
-      }
-      std::reverse(result.moves.begin(), result.moves.end());
-      result.outcome = Outcome::Solved;
-      result.states = best.Size();
-      return result;
+    if (nodes[entry.id].g != entry.g) continue;
+    const State state = FromKey(positions.Key(entry.id), shape);
+    if (Won(state, shape)) {
+      goal = entry.id;
+      break;
     }
     if ((++expanded & 1023u) == 0 && Cancelled(limits)) {
-      result.states = best.Size();
+      result.states = positions.Size();
       return result;
     }
-    const int n = Candidates(node.state, shape, candidates);
+    // Every child is queued by its own f, so the order they are made in does not matter here.
+    const int n = Candidates(state, shape, candidates, false);
+    const uint16_t g = static_cast<uint16_t>(entry.g + 1);
     for (int k = 0; k < n; ++k) {
       State child;
-      Step(node.state, shape, candidates[k].from, candidates[k].to, child);
+      Step(state, shape, candidates[k].from, candidates[k].to, child);
       KeyOf(child, shape, key.data());
-      const uint16_t g = static_cast<uint16_t>(node.g + 1);
-      uint32_t* known = best.Find(key.data());
-      if (known && nodes[*known].g <= g) continue;
-      const uint32_t childIndex = static_cast<uint32_t>(nodes.size());
-      nodes.push_back({child, index, g, candidates[k].from, candidates[k].to});
-      if (known) {
-        *known = childIndex;
+      uint32_t id = positions.Find(key.data());
+      if (id != Positions::kNone) {
+        if (nodes[id].g <= g) continue;
+        nodes[id] = {entry.id, g};
       } else {
-        best.Insert(key.data(), childIndex);
-        if (limits.maxStates && best.Size() > limits.maxStates) {
-          result.states = best.Size();
+        id = positions.Add(key.data());
+        nodes.push_back({entry.id, g});
+        if (limits.maxStates && positions.Size() > limits.maxStates) {
+          result.states = positions.Size();
           return result;
         }
       }
-      push(childIndex, g + Bound(child, shape));
+      push(id, g, g + Bound(child, shape));
     }
   }
-  result.outcome = Outcome::Unsolvable;
-  result.states = best.Size();
+  result.states = positions.Size();
+  if (goal == Positions::kNone) {
+    result.outcome = Outcome::Unsolvable;
+    return result;
+  }
+  // The way back to the start, then each step as a move between the board's own cells.
+  std::vector<uint32_t> path;
+  for (uint32_t at = goal; at != UINT32_MAX; at = nodes[at].parent) path.push_back(at);
+  std::reverse(path.begin(), path.end());
+  State at = p.start;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const uint64_t* want = positions.Key(path[i]);
+    bool found = false;
+    for (int from = 0; from < shape.cells && !found; ++from) {
+      for (int to = 0; to < shape.cells && !found; ++to) {
+        State child;
+        if (from == to || !Step(at, shape, from, to, child)) continue;
+        KeyOf(child, shape, key.data());
+        if (std::memcmp(key.data(), want, key.size() * sizeof(uint64_t)) != 0) continue;
+        result.moves.push_back({from, to});
+        at = child;
+        found = true;
+      }
+    }
+    if (!found) {
+      result.moves.clear();
+      result.outcome = Outcome::GaveUp;  // cannot happen: every step was one move
+      return result;
+    }
+  }
+  result.outcome = Outcome::Solved;
   return result;
 }
 

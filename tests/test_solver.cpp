@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -298,10 +302,13 @@ class SolverScene : public ::testing::Test {
 
   // Plays the level by the solver through taps: it is won, and no move surprised the solver.
   void ExpectSolvedByTaps(int level) {
-    SCOPED_TRACE(level);
     Board dealt;
     std::string error;
     ASSERT_TRUE(DealtBoard(level, dealt, error));
+    ExpectSolvedByTaps(level, dealt);
+  }
+  void ExpectSolvedByTaps(int level, const Board& dealt) {
+    SCOPED_TRACE(level);
     StartAt(level);
     EXPECT_EQ(Show(OnScreen()), Show(dealt)) << "the solver's deal is the game's";
     AutoPlay play;
@@ -327,15 +334,76 @@ TEST_F(SolverScene, SolutionsWinTheirLevelsTappedThroughTheGame) {
   }
 }
 
-// Every level; `make verify-levels` runs it.
+// Every level; `make verify-levels` runs it. Dealing and solving touch no scene, so worker threads deal
+// each level and check its table line ahead of the game scene, which plays the levels in order on this
+// thread by taps.
 TEST_F(SolverScene, DISABLED_EverySolutionWinsItsLevel) {
   int first = 1, last = 500;
   if (const char* range = std::getenv("VELMORA_LEVELS")) std::sscanf(range, "%d-%d", &first, &last);
-  for (int level = first; level <= last; ++level) {
-    ExpectSolvedByTaps(level);
+  ASSERT_TRUE(first >= 1 && first <= last && last <= 500) << "VELMORA_LEVELS=A-B with 1 <= A <= B <= 500";
+  const std::vector<TableRow> table = CommittedTable();
+  ASSERT_EQ(table.size(), 501u);
+  std::vector<int> palette;
+  std::string error;
+  ASSERT_TRUE(PaletteForDeal(palette, error)) << error;
+  struct Ahead {
+    bool ready = false;
+    bool dealt = false;
+    Board board;
+    std::string problem;  // the deal's error, or a table line that differs
+  };
+  const int count = last - first + 1;
+  std::vector<Ahead> ahead(static_cast<size_t>(count));
+  std::mutex mutex;
+  std::condition_variable readyOne;
+  std::atomic<int> next{0};
+  const int workers =
+      std::max(1, std::min({count, 3, static_cast<int>(std::thread::hardware_concurrency()) - 1}));
+  std::vector<std::thread> pool;
+  for (int w = 0; w < workers; ++w) {
+    pool.emplace_back([&] {
+      for (int k = next++; k < count; k = next++) {
+        Ahead a;
+        const int level = first + k;
+        a.dealt = DealtBoard(level, palette, a.board, a.problem);
+        if (a.dealt) {
+          const std::string line = CsvLine(ReportBoard(level, a.board, false));
+          const std::string& want = table[static_cast<size_t>(level)].line;
+          // All but the fewest moves (not asked for here) and the timing.
+          auto columns = [](const std::string& text) {
+            std::vector<std::string> out;
+            std::stringstream in(text);
+            for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+            out.resize(9);
+            out[6] = out[8] = "";
+            return out;
+          };
+          if (columns(line) != columns(want))
+            a.problem = "table line " + line + " is not the committed " + want;
+        }
+        a.ready = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        ahead[static_cast<size_t>(k)] = std::move(a);
+        readyOne.notify_all();
+      }
+    });
+  }
+  for (int k = 0; k < count; ++k) {
+    const int level = first + k;
+    SCOPED_TRACE(level);
+    Ahead a;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      readyOne.wait(lock, [&] { return ahead[static_cast<size_t>(k)].ready; });
+      a = std::move(ahead[static_cast<size_t>(k)]);
+    }
+    EXPECT_TRUE(a.problem.empty()) << a.problem;
+    if (!a.dealt) continue;
+    ExpectSolvedByTaps(level, a.board);
     TearDown();
     SetUp();
   }
+  for (auto& t : pool) t.join();
 }
 
 TEST_F(SolverScene, HintMarksTheNextMoveAndGoesWhenAMoveStarts) {
