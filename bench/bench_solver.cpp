@@ -74,8 +74,9 @@ void BM_DecideLevel1(benchmark::State& state) {
 }
 
 // The check the hint runs after a move's prisoners have landed: can the board still be won? The
-// largest board (level 301, 15 cells of 6) after the first move of its solution.
-void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
+// largest board (level 301, 15 cells of 6) after the first move of its solution, asked as the hint asks
+// it (no shortened solution); BM_DecideAfterLandingLargestBoard asks for the shortened solution too.
+void CheckAfterLanding(benchmark::State& state, bool shorten) {
   velmora::rules::Board board = Dealt()[300];
   const velmora::solver::Result plan = velmora::solver::Decide(board);
   if (!plan.solved() || plan.moves.empty()) return state.SkipWithError("level 301 has no solution");
@@ -92,4 +93,11 @@ void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecideLevel1)->Unit(benchmark::kMicrosecond);
+void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
+  CheckAfterLanding(state, false);
+}
+void BM_DecideAfterLandingLargestBoard(benchmark::State& state) {
+  CheckAfterLanding(state, true);
+}
 BENCHMARK(BM_CheckAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecideAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);

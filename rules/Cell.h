@@ -57,16 +57,29 @@ constexpr int RunOf(Cell w) {
   return n;
 }
 
+// What the move rule reads of a cell.
+struct Facts {
+  int count = 0;
+  int top = 0;          // colour id of the top prisoner, 0 when empty
+  int run = 0;          // see RunOf
+  bool frozen = false;  // see FullOfOne
+};
+
+constexpr Facts FactsOf(Cell w, int slots) {
+  return {Count(w), Top(w), RunOf(w), FullOfOne(w, slots)};
+}
+
 // How many prisoners the move from `source` onto `target` carries: the whole run when the target is
 // empty or shows the run's colour on top and has room for all of it; 0 when the rule refuses the move
 // (a frozen source, no visible run, another colour on top, too little room).
+constexpr int Moving(const Facts& source, const Facts& target, int slots) {
+  if (source.frozen || source.run == 0) return 0;
+  if (target.count > 0 && target.top != source.top) return 0;
+  return slots - target.count >= source.run ? source.run : 0;
+}
+
 constexpr int Moving(Cell source, Cell target, int slots) {
-  if (FullOfOne(source, slots)) return 0;
-  const int run = RunOf(source);
-  if (run == 0) return 0;
-  const int ct = Count(target);
-  if (ct > 0 && Top(target) != Top(source)) return 0;
-  return slots - ct >= run ? run : 0;
+  return Moving(FactsOf(source, slots), FactsOf(target, slots), slots);
 }
 
 // The move from `source` onto `target`, when the rule accepts it: the run goes over whole, the

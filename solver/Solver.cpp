@@ -120,13 +120,15 @@ struct Scored {
 int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out,
                bool bestFirst = true) {
   // What the scoring reads of each cell, read once.
+  std::array<rules::Facts, kMaxCells> facts;
   std::array<uint8_t, kMaxCells> count{}, top{};
   std::array<bool, kMaxCells> uniform{}, plain{};
   int firstEmpty = -1;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    count[i] = static_cast<uint8_t>(Count(w));
-    top[i] = static_cast<uint8_t>(Top(w));
+    facts[i] = rules::FactsOf(w, shape.slots);
+    count[i] = static_cast<uint8_t>(facts[i].count);
+    top[i] = static_cast<uint8_t>(facts[i].top);
     uniform[i] = Uniform(w);
     plain[i] = uniform[i] && Covered(w) == 0;  // one colour from the bottom up
     if (count[i] == 0 && firstEmpty < 0) firstEmpty = i;
@@ -138,7 +140,7 @@ int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells 
   }
   int n = 0;
   for (int from = 0; from < shape.cells; ++from) {
-    if (count[from] == 0) continue;
+    if (facts[from].run == 0 || facts[from].frozen) continue;
     const int cs = count[from];
     const bool covered = Covered(s.cell[from]) > 0;
     uint32_t targets = byTop[top[from]] & ~(1u << from);
@@ -146,7 +148,7 @@ int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells 
     for (; targets != 0; targets &= targets - 1) {
       const int to = std::countr_zero(targets);
       const int ct = count[to];
-      const int run = rules::Moving(s.cell[from], s.cell[to], shape.slots);
+      const int run = rules::Moving(facts[from], facts[to], shape.slots);
       if (run == 0) continue;
       int score = 0;
       if (ct > 0) {
@@ -260,26 +262,37 @@ Result Decide(const Board& board, const Limits& limits) {
     result.states = 1;
     return result;
   }
+  // A frame per position on the way down; the moves still to try of all of them side by side in
+  // `pending`, so a frame is small and nothing is cleared for it.
   struct Frame {
     State state;
-    std::array<Scored, kMaxCells * kMaxCells> moves;
-    int count = 0;
-    int next = 0;
+    uint32_t begin;  // its moves in pending
+    uint32_t next;
   };
-  StateTable seen(shape.words);
+  StateTable seen(shape.words, limits.expectedStates);
   std::vector<uint64_t> key(static_cast<size_t>(shape.words));
   KeyOf(p.start, shape, key.data());
   seen.Insert(key.data(), 0);
-  std::vector<Frame> stack(1);
-  stack[0].state = p.start;
-  stack[0].count = Candidates(p.start, shape, stack[0].moves);
+  std::array<Scored, kMaxCells * kMaxCells> candidates;
+  std::vector<Scored> pending;
+  pending.reserve(4096);
+  std::vector<Frame> stack;
+  stack.reserve(256);
+  auto enter = [&](const State& state) {
+    const int n = Candidates(state, shape, candidates);
+    const uint32_t begin = static_cast<uint32_t>(pending.size());
+    pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
+    stack.push_back({state, begin, begin});
+  };
+  enter(p.start);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.count) {
+    if (top.next == pending.size()) {
+      pending.resize(top.begin);
       stack.pop_back();
       continue;
     }
-    const Scored m = top.moves[static_cast<size_t>(top.next++)];
+    const Scored m = pending[top.next++];
     State child;
     Step(top.state, shape, m.from, m.to, child);
     KeyOf(child, shape, key.data());
@@ -294,20 +307,16 @@ Result Decide(const Board& board, const Limits& limits) {
     }
     if (Won(child, shape)) {
       std::vector<Move> moves;
-      for (size_t i = 1; i < stack.size(); ++i) {
-        const Scored& used = stack[i - 1].moves[static_cast<size_t>(stack[i - 1].next - 1)];
+      for (const Frame& f : stack) {
+        const Scored& used = pending[f.next - 1];
         moves.push_back({used.from, used.to});
       }
-      moves.push_back({m.from, m.to});
       result.outcome = Outcome::Solved;
-      result.moves = Shorten(p.start, shape, std::move(moves));
+      result.moves = limits.shorten ? Shorten(p.start, shape, std::move(moves)) : std::move(moves);
       result.states = seen.Size();
       return result;
     }
-    stack.emplace_back();
-    Frame& pushed = stack.back();
-    pushed.state = child;
-    pushed.count = Candidates(child, shape, pushed.moves);
+    enter(child);
   }
   result.outcome = Outcome::Unsolvable;
   result.states = seen.Size();

@@ -35,6 +35,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "progression/PlayerStat.h"
 #include "scene/AutoPlay.h"
 #include "scene/GameData.h"
 #include "scene/LevelBoards.h"
@@ -279,8 +280,9 @@ class SolverScene : public ::testing::Test {
   }
   void StartAt(int level) {
     engine::PlayerPrefs::SetInt("currentLVL", level);
-    engine::PlayerPrefs::SetInt("BottleAmount", 3);     // spare prisons for the extra cell
-    engine::PlayerPrefs::SetString("login", "solver");  // no login form over the board
+    engine::PlayerPrefs::SetInt("BottleAmount", 3);                    // spare prisons for the extra cell
+    engine::PlayerPrefs::SetString("login", "solver");                 // no login form over the board
+    engine::PlayerPrefs::SetInt(PlayerStat::FREE_RACE_GIVE_PREFS, 1);  // nor level 2's free-race offer
     std::string error;
     ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
   }

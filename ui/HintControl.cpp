@@ -90,6 +90,8 @@ void HintControl::Request(Ask ask) {
   engine::Jobs::Submit([search] {
     solver::Limits limits;
     limits.cancel = &search->cancel;
+    // A check only asks whether the board can be won; a hint shows the first move of a short solution.
+    limits.shorten = search->ask == Ask::Hint;
     search->result = solver::Decide(search->board, limits);
     if (search->ask == Ask::LevelStart && search->result.outcome == solver::Outcome::Unsolvable) {
       search->extraHelps = solver::Decide(rules::WithExtraCell(search->board), limits).solved();
