@@ -11,6 +11,7 @@
 #include "core/ColorGenerator.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "rules/Cell.h"
 #include "rules/Deal.h"
 #include "rules/Random.h"
 #include "scene/LevelBoards.h"
@@ -87,6 +88,39 @@ TEST(RulesDeal, RefusesWhatCannotBeMixedAndNamesWhy) {
   rules::Board board;
   EXPECT_FALSE(rules::DealBoard(3, {0, 1, 2, 3}, {5, 1, 7, false}, board, &error));
   EXPECT_NE(error.find("slots"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The packed cell's facts against a plain reading of the same cell, over every cell of up to 4 slots in
+// 3 colours with every covered count.
+TEST(RulesCell, FactsAgreeWithAPlainReading) {
+  int cells = 0;
+  for (int slots = 1; slots <= 4; ++slots) {
+    for (int n = 0; n <= slots; ++n) {
+      int combos = 1;
+      for (int i = 0; i < n; ++i) combos *= 3;
+      for (int code = 0; code < combos; ++code) {
+        std::vector<int> ids;
+        for (int i = 0, c = code; i < n; ++i, c /= 3) ids.push_back(c % 3 + 1);
+        for (int covered = 0; covered <= n; ++covered) {
+          const rules::Cell w = rules::Pack(ids, covered);
+          int run = 0;
+          for (int i = n - 1; i >= covered && ids[static_cast<size_t>(i)] == ids.back(); --i) ++run;
+          const bool uniform = std::all_of(ids.begin(), ids.end(), [&](int c) { return c == ids.front(); });
+          SCOPED_TRACE(::testing::PrintToString(ids) + " covered " + std::to_string(covered));
+          EXPECT_EQ(rules::RunOf(w), run);
+          EXPECT_EQ(rules::Uniform(w), uniform);
+          EXPECT_EQ(rules::FullOfOne(w, slots), n == slots && uniform);
+          EXPECT_EQ(rules::Top(w), n == 0 ? 0 : ids.back());
+          ++cells;
+        }
+      }
+    }
+  }
+  EXPECT_GT(cells, 500);
 }
 
 }  // namespace
