@@ -57,16 +57,29 @@ constexpr int RunOf(Cell w) {
   return n;
 }
 
-// What the move rule reads of a cell.
+// What the move rule reads of a cell, in one pass over it.
 struct Facts {
   int count = 0;
   int top = 0;          // colour id of the top prisoner, 0 when empty
   int run = 0;          // see RunOf
+  bool uniform = true;  // see Uniform
   bool frozen = false;  // see FullOfOne
 };
 
 constexpr Facts FactsOf(Cell w, int slots) {
-  return {Count(w), Top(w), RunOf(w), FullOfOne(w, slots)};
+  Facts f;
+  f.count = Count(w);
+  if (f.count == 0) return f;
+  const int top = f.count - 1;
+  f.top = ColorAt(w, top);
+  int other = top;  // down to the highest prisoner of another colour, -1 when there is none
+  while (other >= 0 && ColorAt(w, other) == f.top) --other;
+  f.uniform = other < 0;
+  const int covered = Covered(w);
+  const int stop = other > covered - 1 ? other : covered - 1;
+  f.run = top < covered ? 0 : top - stop;
+  f.frozen = f.uniform && f.count == slots;
+  return f;
 }
 
 // How many prisoners the move from `source` onto `target` carries: the whole run when the target is

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "solver/StateTable.h"
 
@@ -51,15 +52,54 @@ bool Step(const State& s, const Shape& shape, int from, int to, State& child) {
   return true;
 }
 
-// The key of a state: its cells sorted, packed bit to bit. Cells that differ only in place are one.
-void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
-  std::array<Cell, kMaxCells> sorted;
-  for (int i = 0; i < shape.cells; ++i) {
-    const Cell w = s.cell[i];
-    // The covered count right above the slots' colours, inside the cell's bits of the key.
-    sorted[i] = rules::Colors(w) | (shape.covers ? static_cast<Cell>(Covered(w)) << (4 * shape.slots) : 0u);
-  }
+// A cell as it stands in a key: its colours, and on a board with covers the covered count right above
+// them, inside the cell's bits of the key.
+inline Cell KeyForm(Cell w, const Shape& shape) {
+  return rules::Colors(w) | (shape.covers ? static_cast<Cell>(Covered(w)) << (4 * shape.slots) : 0u);
+}
+
+using Sorted = std::array<Cell, kMaxCells>;
+
+// The cells of a state in key form, sorted.
+void SortedOf(const State& s, const Shape& shape, Sorted& sorted) {
+  for (int i = 0; i < shape.cells; ++i) sorted[i] = KeyForm(s.cell[i], shape);
   std::sort(sorted.begin(), sorted.begin() + shape.cells);
+}
+
+// The sorted cells after a move changed two of them (a and b became newA and newB): one pass over the
+// parent's instead of sorting again.
+void SortedAfter(const Sorted& parent, const Shape& shape, Cell a, Cell b, Cell newA, Cell newB,
+                 Sorted& out) {
+  if (newB < newA) std::swap(newA, newB);
+  bool dropA = true, dropB = true;
+  int k = 0;
+  bool placedA = false, placedB = false;
+  for (int i = 0; i < shape.cells; ++i) {
+    const Cell v = parent[i];
+    if (dropA && v == a) {
+      dropA = false;
+      continue;
+    }
+    if (dropB && v == b) {
+      dropB = false;
+      continue;
+    }
+    if (!placedA && newA <= v) {
+      out[k++] = newA;
+      placedA = true;
+    }
+    if (placedA && !placedB && newB <= v) {
+      out[k++] = newB;
+      placedB = true;
+    }
+    out[k++] = v;
+  }
+  if (!placedA) out[k++] = newA;
+  if (!placedB) out[k++] = newB;
+}
+
+// Sorted cells packed bit to bit into a key.
+void PackKey(const Sorted& sorted, const Shape& shape, uint64_t* key) {
   std::memset(key, 0, sizeof(uint64_t) * static_cast<size_t>(shape.words));
   int bit = 0;
   for (int i = 0; i < shape.cells; ++i) {
@@ -68,6 +108,13 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
     if (bit % 64 + shape.bits > 64) key[bit / 64 + 1] |= v >> (64 - bit % 64);
     bit += shape.bits;
   }
+}
+
+// The key of a state: its cells sorted, packed bit to bit. Cells that differ only in place are one.
+void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
+  Sorted sorted;
+  SortedOf(s, shape, sorted);
+  PackKey(sorted, shape, key);
 }
 
 int Bound(const State& s, const Shape& shape) {
@@ -120,27 +167,39 @@ struct Scored {
 int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out,
                bool bestFirst = true) {
   // What the scoring reads of each cell, read once.
-  std::array<rules::Facts, kMaxCells> facts;
-  std::array<uint8_t, kMaxCells> count{}, top{};
-  std::array<bool, kMaxCells> uniform{}, plain{};
+  // Kept field by field: copying whole fact records in and out of an array stalls on the stores.
+  std::array<uint8_t, kMaxCells> count{}, top{}, run{};
+  std::array<bool, kMaxCells> uniform{}, plain{}, frozen{};
+  auto facts = [&](int i) {
+    rules::Facts f;
+    f.count = count[i];
+    f.top = top[i];
+    f.run = run[i];
+    f.uniform = uniform[i];
+    f.frozen = frozen[i];
+    return f;
+  };
   int firstEmpty = -1;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    facts[i] = rules::FactsOf(w, shape.slots);
-    count[i] = static_cast<uint8_t>(facts[i].count);
-    top[i] = static_cast<uint8_t>(facts[i].top);
-    uniform[i] = Uniform(w);
-    plain[i] = uniform[i] && Covered(w) == 0;  // one colour from the bottom up
-    if (count[i] == 0 && firstEmpty < 0) firstEmpty = i;
+    const rules::Facts f = rules::FactsOf(w, shape.slots);
+    run[i] = static_cast<uint8_t>(f.run);
+    frozen[i] = f.frozen;
+    count[i] = static_cast<uint8_t>(f.count);
+    top[i] = static_cast<uint8_t>(f.top);
+    uniform[i] = f.uniform;
+    plain[i] = f.uniform && Covered(w) == 0;  // one colour from the bottom up
+    if (f.count == 0 && firstEmpty < 0) firstEmpty = i;
   }
   // Per top colour, the cells showing it: a target is one of those or the first empty cell.
   std::array<uint32_t, kMaxColors + 1> byTop{};
   for (int i = 0; i < shape.cells; ++i) {
     if (count[i] > 0) byTop[top[i]] |= 1u << i;
   }
+  static_assert(kMaxCells <= 32, "a target mask holds every cell");
   int n = 0;
   for (int from = 0; from < shape.cells; ++from) {
-    if (facts[from].run == 0 || facts[from].frozen) continue;
+    if (run[from] == 0 || frozen[from]) continue;
     const int cs = count[from];
     const bool covered = Covered(s.cell[from]) > 0;
     uint32_t targets = byTop[top[from]] & ~(1u << from);
@@ -148,15 +207,15 @@ int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells 
     for (; targets != 0; targets &= targets - 1) {
       const int to = std::countr_zero(targets);
       const int ct = count[to];
-      const int run = rules::Moving(facts[from], facts[to], shape.slots);
-      if (run == 0) continue;
+      const int moving = rules::Moving(facts(from), facts(to), shape.slots);
+      if (moving == 0) continue;
       int score = 0;
       if (ct > 0) {
         score = 50;
         if (plain[to]) score += 30;  // onto its own colour's cell
-        if (ct + run == shape.slots && uniform[to]) score += 100;
-        if (cs == run) score += 10;  // frees a cell
-      } else if (covered || cs > run) {
+        if (ct + moving == shape.slots && uniform[to]) score += 100;
+        if (cs == moving) score += 10;  // frees a cell
+      } else if (covered || cs > moving) {
         score = 5 + (covered ? 3 : 0);
       }
       out[static_cast<size_t>(n++)] = {score, static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
@@ -244,6 +303,53 @@ std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Mo
   return moves;
 }
 
+// A frame per position on the way down Decide's search; the moves still to try of all of them side by
+// side in `pending`, so a frame is small and nothing is cleared for it.
+struct Frame {
+  State state;
+  Sorted sorted;   // its cells in key form, sorted
+  uint32_t begin;  // its moves in pending
+  uint32_t next;
+};
+
+struct DecideScratch {
+  std::unique_ptr<StateTable> seen;
+  std::vector<Scored> pending;
+  std::vector<Frame> stack;
+  bool busy = false;
+
+  // After a search: what grew past a check's size is given back.
+  void Done() {
+    busy = false;
+    pending.clear();
+    stack.clear();
+    if (seen && seen->Capacity() > kKeep) seen.reset();
+    if (pending.capacity() > kKeep) pending = {};
+    if (stack.capacity() > kKeep / 8) stack = {};
+  }
+  static constexpr size_t kKeep = 1u << 14;
+};
+
+// This thread's scratch, emptied for a search on keys of `words` words. A search started from inside
+// another on the same thread (never done today) gets one of its own, held in `own`.
+DecideScratch& Scratch(int words, size_t expected, std::unique_ptr<DecideScratch>& own) {
+  thread_local DecideScratch scratch;
+  DecideScratch* use = &scratch;
+  if (scratch.busy) {
+    own = std::make_unique<DecideScratch>();
+    use = own.get();
+  }
+  use->busy = true;
+  if (!use->seen || use->seen->Words() != words) {
+    use->seen = std::make_unique<StateTable>(words, expected);
+  } else {
+    use->seen->Clear();
+  }
+  use->pending.reserve(4096);
+  use->stack.reserve(256);
+  return *use;
+}
+
 }  // namespace
 
 int LowerBound(const Board& board) {
@@ -262,29 +368,29 @@ Result Decide(const Board& board, const Limits& limits) {
     result.states = 1;
     return result;
   }
-  // A frame per position on the way down; the moves still to try of all of them side by side in
-  // `pending`, so a frame is small and nothing is cleared for it.
-  struct Frame {
-    State state;
-    uint32_t begin;  // its moves in pending
-    uint32_t next;
-  };
-  StateTable seen(shape.words, limits.expectedStates);
+  // Kept from search to search on this thread, so a check after each landing allocates nothing.
+  std::unique_ptr<DecideScratch> own;
+  DecideScratch& scratch = Scratch(shape.words, limits.expectedStates, own);
+  struct Release {
+    DecideScratch& scratch;
+    ~Release() { scratch.Done(); }
+  } release{scratch};
+  StateTable& seen = *scratch.seen;
+  std::vector<Scored>& pending = scratch.pending;
+  std::vector<Frame>& stack = scratch.stack;
   std::vector<uint64_t> key(static_cast<size_t>(shape.words));
   KeyOf(p.start, shape, key.data());
   seen.Insert(key.data(), 0);
   std::array<Scored, kMaxCells * kMaxCells> candidates;
-  std::vector<Scored> pending;
-  pending.reserve(4096);
-  std::vector<Frame> stack;
-  stack.reserve(256);
-  auto enter = [&](const State& state) {
+  auto enter = [&](const State& state, const Sorted& sorted) {
     const int n = Candidates(state, shape, candidates);
     const uint32_t begin = static_cast<uint32_t>(pending.size());
     pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
-    stack.push_back({state, begin, begin});
+    stack.push_back({state, sorted, begin, begin});
   };
-  enter(p.start);
+  Sorted sorted;
+  SortedOf(p.start, shape, sorted);
+  enter(p.start, sorted);
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == pending.size()) {
@@ -295,7 +401,10 @@ Result Decide(const Board& board, const Limits& limits) {
     const Scored m = pending[top.next++];
     State child;
     Step(top.state, shape, m.from, m.to, child);
-    KeyOf(child, shape, key.data());
+    SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
+                KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
+                KeyForm(child.cell[m.to], shape), sorted);
+    PackKey(sorted, shape, key.data());
     if (!seen.Insert(key.data(), 0)) continue;
     if (limits.maxStates && seen.Size() > limits.maxStates) {
       result.states = seen.Size();
@@ -316,7 +425,7 @@ Result Decide(const Board& board, const Limits& limits) {
       result.states = seen.Size();
       return result;
     }
-    enter(child);
+    enter(child, sorted);
   }
   result.outcome = Outcome::Unsolvable;
   result.states = seen.Size();

@@ -16,6 +16,8 @@ class StateTable {
   // The value slot of the key, or null.
   uint32_t* Find(const uint64_t* key);
   uint64_t Size() const { return size_; }
+  size_t Capacity() const { return mask_ + 1; }
+  int Words() const { return words_; }
   // Empty again, keeping its room.
   void Clear();
 

@@ -115,6 +115,12 @@ TEST(RulesCell, FactsAgreeWithAPlainReading) {
           EXPECT_EQ(rules::Uniform(w), uniform);
           EXPECT_EQ(rules::FullOfOne(w, slots), n == slots && uniform);
           EXPECT_EQ(rules::Top(w), n == 0 ? 0 : ids.back());
+          const rules::Facts facts = rules::FactsOf(w, slots);
+          EXPECT_EQ(facts.count, n);
+          EXPECT_EQ(facts.top, rules::Top(w));
+          EXPECT_EQ(facts.run, run);
+          EXPECT_EQ(facts.uniform, uniform);
+          EXPECT_EQ(facts.frozen, n == slots && uniform);
           ++cells;
         }
       }
