@@ -106,11 +106,55 @@ TEST(UserDataRecord, JsonHasExactlyTheThreeMembersInOrderAndReadsBackSafely) {
   std::string error;
   ASSERT_TRUE(UserData::FromJson(R"({"passedLVLs":3,"steps":9,"userName":"kim"})", out, error));
   EXPECT_EQ(out, UserData("kim", 9, 3));
-  // A number that does not fit 32 bits, or of the wrong kind, keeps the default instead of wrapping.
-  ASSERT_TRUE(UserData::FromJson(R"({"userName":"x","steps":4294967297,"passedLVLs":"7"})", out, error));
-  EXPECT_EQ(out, UserData("x", 0, 0));
-  EXPECT_FALSE(UserData::FromJson("[1]", out, error));
-  EXPECT_FALSE(UserData::FromJson("{", out, error));
+  // Checked when read: a member missing, of the wrong kind or out of range makes the record broken.
+  const char* broken[] = {
+      "[1]",
+      "{",
+      R"({"userName":null,"steps":-1,"passedLVLs":0})",
+      R"({"userName":"","steps":1,"passedLVLs":1})",
+      R"({"steps":1,"passedLVLs":1})",
+      R"({"userName":"x","steps":4294967297,"passedLVLs":1})",
+      R"({"userName":"x","steps":2147483648,"passedLVLs":1})",
+      R"({"userName":"x","steps":-1,"passedLVLs":1})",
+      R"({"userName":"x","steps":1,"passedLVLs":"7"})",
+      R"({"userName":"x","steps":1.5,"passedLVLs":1})",
+      R"({"userName":"x","steps":1})",
+      R"({"userName":7,"steps":1,"passedLVLs":1})",
+  };
+  for (const char* json : broken) {
+    SCOPED_TRACE(json);
+    error.clear();
+    EXPECT_FALSE(UserData::FromJson(json, out, error));
+    EXPECT_FALSE(error.empty());
+  }
+  ASSERT_TRUE(UserData::FromJson(R"({"userName":"x","steps":2147483647,"passedLVLs":0})", out, error));
+  EXPECT_EQ(out, UserData("x", 2147483647, 0));
+  // A name is handed on as a table shows it: at most 64 characters.
+  ASSERT_TRUE(UserData::FromJson(
+      R"({"userName":")" + std::string(5000, 'z') + R"(","steps":1,"passedLVLs":1})", out, error));
+  EXPECT_EQ(out.userName, std::string(63, 'z') + "\xE2\x80\xA6");
+}
+
+TEST(UserDataRecord, ShownNamesAreAtMostSixtyFourCharactersAndAFewHundredBytes) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  std::string sixtyFourAccents;
+  for (int i = 0; i < 64; ++i) sixtyFourAccents += e;
+  std::string sixtyThreeAccents;
+  for (int i = 0; i < 63; ++i) sixtyThreeAccents += e;
+  const std::pair<std::string, std::string> cases[] = {
+      {"sam", "sam"},
+      {std::string(64, 'a'), std::string(64, 'a')},
+      {std::string(65, 'a'), std::string(63, 'a') + "\xE2\x80\xA6"},
+      {sixtyFourAccents, sixtyFourAccents},
+      {sixtyFourAccents + "x", sixtyThreeAccents + "\xE2\x80\xA6"},
+  };
+  for (const auto& [name, shown] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RealtimeDatabase::ShownName(name), shown);
+  }
+  // Twenty megabytes, or a run of stray continuation bytes, come back short.
+  EXPECT_LE(RealtimeDatabase::ShownName(std::string(20u << 20, 'n')).size(), 64u + 2);
+  EXPECT_LE(RealtimeDatabase::ShownName("a" + std::string(1u << 20, '\x80')).size(), 256u + 3);
 }
 
 TEST_F(Online, ReadsCompleteOnALaterFrameNeverInsideTheStartingCall) {
@@ -352,18 +396,22 @@ TEST(LoginForm, LaterHidesItForThisRunOnlyAndNoRecordIsWrittenWithoutALogin) {
   std::filesystem::remove(prefs);
 }
 
-TEST(ScoresTable, RanksByPassedLevelsThenStepsAndKeepsTheOwnRowBelowTheTop) {
+TEST(ScoresTable, RowsAreTheLeaderboardsTopAndTheOwnRowBelowIt) {
   using Row = ScoresPanel::Row;
-  const std::vector<UserData> records = {{"a", 50, 3}, {"b", 10, 3}, {"c", 5, 9}, {"me", 1, 1}, {"d", 7, 3}};
-  EXPECT_EQ(ScoresPanel::Rank(records, "me", 10), (std::vector<Row>{{1, {"c", 5, 9}, false},
-                                                                    {2, {"d", 7, 3}, false},
-                                                                    {3, {"b", 10, 3}, false},
-                                                                    {4, {"a", 50, 3}, false},
-                                                                    {5, {"me", 1, 1}, true}}));
-  EXPECT_EQ(ScoresPanel::Rank(records, "me", 2),
-            (std::vector<Row>{{1, {"c", 5, 9}, false}, {2, {"d", 7, 3}, false}, {5, {"me", 1, 1}, true}}));
-  EXPECT_EQ(ScoresPanel::Rank(records, "", 1), (std::vector<Row>{{1, {"c", 5, 9}, false}}));
-  EXPECT_EQ(ScoresPanel::RowText({5, {"me", 1, 1}, true}), "5. me   1 level, 1 step (you)");
+  engine::Leaderboard board;
+  board.top = {{1, "c", "c", 5, 9, 9}, {2, "d", "d", 7, 3, 3}, {3, "b", "b", 10, 1, 3}};
+  board.own = engine::LeaderboardRow{5, "me", "me", 1, 1, 1};
+  board.total = 5;
+  EXPECT_EQ(ScoresPanel::Rows(board, "me", 2),
+            (std::vector<Row>{{1, "c", 9, 5, false}, {2, "d", 3, 7, false}, {5, "me", 1, 1, true}}));
+  board.own = board.top[1];
+  EXPECT_EQ(ScoresPanel::Rows(board, "d", 10),
+            (std::vector<Row>{{1, "c", 9, 5, false}, {2, "d", 3, 7, true}, {3, "b", 3, 10, false}}));
+  EXPECT_EQ(ScoresPanel::Rows(board, "", 1), (std::vector<Row>{{1, "c", 9, 5, false}}));
+  EXPECT_EQ(ScoresPanel::RowText({5, "me", 1, 1, true}), "5. me   best level 1, 1 step (you)");
+  const std::string longName(100, 'n');
+  EXPECT_EQ(ScoresPanel::RowText({1, longName, 4, 2, false}),
+            "1. " + std::string(63, 'n') + "\xE2\x80\xA6   best level 4, 2 steps");
 }
 
 TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
@@ -376,8 +424,9 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
             0)
       << game.err.str();
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Status")["active"]);
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   12 levels, 90 steps");
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam   4 levels, 40 steps (you)");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   best level 12, 90 steps");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam   best level 4, 40 steps (you)");
+  EXPECT_FALSE(game.Ui(1, "ScoresPanel.LoginHint")["active"]) << "a player with a login is on the table";
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Row2")["active"]);
   EXPECT_FALSE(game.Ui(2, "ScoresPanel")["active"]);
   EXPECT_TRUE(game.Ui(2, "MainMenu")["active"]);
