@@ -248,7 +248,7 @@ std::optional<std::string> LocalRealtimeDatabase::RecordText(const std::string& 
   return row.Text(0);
 }
 
-bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record) {
+bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record, std::string* broken) {
   Prune(record);
   if (IsNothing(record)) {
     Statement remove(db_, "DELETE FROM " + scores_ + " WHERE login = ?1");
@@ -258,6 +258,7 @@ bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record) {
   RealtimeDatabase::ScoreRecord checked;
   std::string why;
   const bool ok = RealtimeDatabase::CheckScoreRecord(record, checked, why);
+  if (!ok && broken) *broken = why;
   Statement put(db_, "INSERT INTO " + scores_ +
                          "(login, json, best, name, steps, passed) VALUES(?1, ?2, ?3, ?4, ?5, ?3) "
                          "ON CONFLICT(login) DO UPDATE SET json = excluded.json, "
@@ -294,9 +295,15 @@ bool LocalRealtimeDatabase::ReplaceScores(const Json& value) {
     if (!remove.Done()) return false;
   }
   if (!value.is_object()) return true;
+  size_t brokenCount = 0;
+  std::string first;
   for (auto it = value.begin(); it != value.end(); ++it) {
-    if (!PutRecord(it.key(), it.value())) return false;
+    std::string why;
+    if (!PutRecord(it.key(), it.value(), &why)) return false;
+    if (!why.empty() && brokenCount++ == 0)
+      first = "\"" + RealtimeDatabase::ShownName(it.key()) + "\": " + why;
   }
+  WarnBroken(brokenCount, first);
   return true;
 }
 
@@ -320,7 +327,12 @@ bool LocalRealtimeDatabase::WriteUnderScores(const DatabasePath& path, Json valu
     Store(SCORES_KEY);
   }
   const std::string& login = path[1];
-  if (path.size() == 2) return PutRecord(login, std::move(value));
+  std::string why;
+  if (path.size() == 2) {
+    if (!PutRecord(login, std::move(value), &why)) return false;
+    WarnBroken(why.empty() ? 0 : 1, "\"" + RealtimeDatabase::ShownName(login) + "\": " + why);
+    return true;
+  }
   Json record;
   if (std::optional<std::string> text = RecordText(login)) {
     std::string error;
@@ -332,7 +344,16 @@ bool LocalRealtimeDatabase::WriteUnderScores(const DatabasePath& path, Json valu
     node = &(*node)[path[i]];
   }
   *node = std::move(value);
-  return PutRecord(login, std::move(record));
+  if (!PutRecord(login, std::move(record), &why)) return false;
+  WarnBroken(why.empty() ? 0 : 1, "\"" + RealtimeDatabase::ShownName(login) + "\": " + why);
+  return true;
+}
+
+// One line however many records one write brings.
+void LocalRealtimeDatabase::WarnBroken(size_t count, const std::string& first) {
+  if (count == 0) return;
+  Debug::LogWarning("Realtime database: " + std::to_string(count) + " score record" +
+                    (count == 1 ? " is" : "s are") + " kept but not on the leaderboard (" + first + ")");
 }
 
 Leaderboard LocalRealtimeDatabase::QueryLeaderboard(int count, const std::string& ownLogin) const {

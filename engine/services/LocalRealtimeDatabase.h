@@ -77,7 +77,9 @@ class LocalRealtimeDatabase : public IRealtimeDatabase {
   // The score table.
   Json ScoresValue() const;  // the whole table as one object (null when empty)
   std::optional<std::string> RecordText(const std::string& login) const;
-  bool PutRecord(const std::string& login, Json record);  // null or empty removes it
+  // null or empty removes it; `broken` gets the reason when the record is kept off the leaderboard
+  bool PutRecord(const std::string& login, Json record, std::string* broken);
+  static void WarnBroken(size_t count, const std::string& first);
   bool ReplaceScores(const Json& value);
   bool WriteUnderScores(const DatabasePath& path, Json value);
   bool Exec(const char* sql) const;
