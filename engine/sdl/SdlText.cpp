@@ -71,26 +71,30 @@ const SdlText::Label* SdlText::Get(const std::string& text, int pixelSize, int w
                                 : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                              : TTF_WRAPPED_ALIGN_LEFT);
   // A label larger than any texture (a long line, or many wrapped lines) is cut to what fits: measured
-  // first, as one line, which costs far less than rendering it.
-  std::string shown;
-  const std::string* drawn = &text;
+  // first as one line, which costs far less than rendering it, and cut again if the wrapped lines still
+  // come out taller.
+  std::string shown = text;
   int lineWidth = 0;
   if (TTF_SizeUTF8(font, text.c_str(), &lineWidth, nullptr) == 0 && lineWidth > 0) {
     const double lines = wrapWidth > 0 ? std::ceil(static_cast<double>(lineWidth) / wrapWidth) +
                                              static_cast<double>(std::count(text.begin(), text.end(), '\n'))
                                        : 1.0;
-    const double tall = lines * TTF_FontLineSkip(font);
-    const double wide = wrapWidth > 0 ? wrapWidth : lineWidth;
     const double share =
-        std::min(kMaxLabelPixels / std::max(tall, 1.0), kMaxLabelPixels / std::max(wide, 1.0));
-    if (share < 1.0) {
-      shown = CutText(text, static_cast<size_t>(static_cast<double>(text.size()) * share * 0.9));
-      drawn = &shown;
-    }
+        std::min(kMaxLabelPixels / std::max(lines * TTF_FontLineSkip(font), 1.0),
+                 kMaxLabelPixels / std::max<double>(wrapWidth > 0 ? wrapWidth : lineWidth, 1.0));
+    if (share < 1.0) shown = CutText(text, static_cast<size_t>(static_cast<double>(text.size()) * share));
   }
-  SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, drawn->c_str(), white,
-                                                                  static_cast<Uint32>(wrapWidth))
-                                 : TTF_RenderUTF8_Blended(font, drawn->c_str(), white);
+  SDL_Surface* s = nullptr;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    s = wrapWidth > 0
+            ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, static_cast<Uint32>(wrapWidth))
+            : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
+    if (!s || (s->h <= kMaxLabelPixels && s->w <= kMaxLabelPixels) || shown.size() < 8) break;
+    const double share = std::min(kMaxLabelPixels / s->h, kMaxLabelPixels / s->w) * 0.95;
+    SDL_FreeSurface(s);
+    s = nullptr;
+    shown = CutText(shown, static_cast<size_t>(static_cast<double>(shown.size()) * share));
+  }
   if (!s) return nullptr;  // e.g. text of only a newline
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   Entry entry;
