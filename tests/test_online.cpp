@@ -304,6 +304,11 @@ TEST(LocalLeaderboard, AnswersAsAPlainSortOfTheSameRecords) {
   };
   std::string error;
   for (int i = 0; i < 3000; ++i) {
+    if (i % 250 == 1) {  // the count the table keeps between writes
+      const auto listed =
+          std::count_if(model.begin(), model.end(), [](const auto& m) { return m.second.listed; });
+      ASSERT_EQ(db.QueryLeaderboard(0, "").total, listed) << "after " << i << " writes";
+    }
     const std::string login = "p" + std::to_string(next(400));
     Model& m = model[login];
     switch (next(10)) {

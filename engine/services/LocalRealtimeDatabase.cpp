@@ -200,6 +200,7 @@ void LocalRealtimeDatabase::SetPersistenceEnabled(bool enabled) {
   if (enabled == persist_) return;
   persist_ = enabled;
   if (!onDisk_) return;
+  listed_.reset();
   // The score table goes on in a copy in memory; switched on again, the file's own table is used.
   if (!enabled) {
     const std::string copy = "session.scores";
@@ -250,10 +251,18 @@ std::optional<std::string> LocalRealtimeDatabase::RecordText(const std::string& 
 
 bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record, std::string* broken) {
   Prune(record);
+  bool wasListed = false;
+  if (listed_) {
+    Statement before(db_, "SELECT name IS NOT NULL FROM " + scores_ + " WHERE login = ?1");
+    before.Bind(1, login);
+    wasListed = before.Row() && before.Int(0) != 0;
+  }
   if (IsNothing(record)) {
     Statement remove(db_, "DELETE FROM " + scores_ + " WHERE login = ?1");
     remove.Bind(1, login);
-    return remove.Done();
+    if (!remove.Done()) return false;
+    if (listed_ && wasListed) --*listed_;
+    return true;
   }
   RealtimeDatabase::ScoreRecord checked;
   std::string why;
@@ -272,10 +281,13 @@ bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record, std
   } else {
     put.BindNull(3).BindNull(4).BindNull(5);
   }
-  return put.Done();
+  if (!put.Done()) return false;
+  if (listed_) *listed_ += (ok ? 1 : 0) - (wasListed ? 1 : 0);
+  return true;
 }
 
 bool LocalRealtimeDatabase::ReplaceScores(const Json& value) {
+  listed_.reset();  // counted again when next asked
   std::unordered_set<std::string> kept;
   if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) kept.insert(it.key());
@@ -373,8 +385,12 @@ Leaderboard LocalRealtimeDatabase::QueryLeaderboard(int count, const std::string
   top.Bind(1, std::max(0, count));
   while (top.Row()) board.top.push_back(row(top, static_cast<int64_t>(board.top.size()) + 1));
 
-  Statement total(db_, "SELECT count(*) FROM " + scores_ + " WHERE name IS NOT NULL");
-  if (total.Row()) board.total = total.Int(0);
+  // Counted once, then kept by the writes (a count walks the whole index).
+  if (!listed_) {
+    Statement total(db_, "SELECT count(*) FROM " + scores_ + " WHERE name IS NOT NULL");
+    if (total.Row()) listed_ = total.Int(0);
+  }
+  board.total = listed_.value_or(0);
 
   if (ownLogin.empty()) return board;
   for (const LeaderboardRow& line : board.top) {
@@ -508,6 +524,7 @@ bool LocalRealtimeDatabase::Set(const DatabasePath& path, const std::string& jso
     } else {
       error = "cannot write the score table: " + std::string(sqlite3_errmsg(db_));
       Exec("ROLLBACK");
+      listed_.reset();
       ok = false;
     }
   }

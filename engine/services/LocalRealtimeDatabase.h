@@ -88,9 +88,10 @@ class LocalRealtimeDatabase : public IRealtimeDatabase {
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
   bool persist_ = true;
-  bool attached_ = false;               // the in-memory copy's database
-  std::string scores_ = "main.scores";  // the table in use: on disk, or its in-memory copy
-  Json tree_ = Json::object();          // every top-level key but the score table
+  bool attached_ = false;                  // the in-memory copy's database
+  mutable std::optional<int64_t> listed_;  // rows on the leaderboard, once counted
+  std::string scores_ = "main.scores";     // the table in use: on disk, or its in-memory copy
+  Json tree_ = Json::object();             // every top-level key but the score table
   std::vector<PendingRead> reads_;
   std::vector<PendingBoard> boards_;
   std::vector<Listener> listeners_;
