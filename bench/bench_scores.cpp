@@ -55,6 +55,22 @@ std::string TreeWith(int count) {
   return files[count] = path;
 }
 
+// A whole table as one JSON text (what a file of the old layout held, or a remote-set of "scores").
+void BM_ParseScoreTableText(benchmark::State& state) {
+  std::string table = "{";
+  for (int i = 0; i < state.range(0); ++i) {
+    if (i > 0) table += ',';
+    table += "\"player" + std::to_string(i) + "\":" + RecordJson(i);
+  }
+  table += "}";
+  for (auto _ : state) {
+    engine::Json value;
+    std::string error;
+    benchmark::DoNotOptimize(engine::RealtimeDatabase::ParseOutsideJson(table, value, error));
+  }
+}
+BENCHMARK(BM_ParseScoreTableText)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Start-up: the tree opened as the game opens it.
 void BM_EmbeddedTreeOpen(benchmark::State& state) {
   const std::string path = TreeWith(static_cast<int>(state.range(0)));
