@@ -90,7 +90,7 @@ void BuildScores(engine::Scene& scene) {
     // The last row sits apart: it is the player's own when below the top.
     const float y = -330 - 110.0f * static_cast<float>(i) - (i == ScoresPanel::TOP_ROWS ? 40.0f : 0.0f);
     GameObject* row = Box(panel, "ScoresPanel.Row" + std::to_string(i), {0, y}, {940, 100}, {0.5f, 1});
-    scores->_rows.push_back(ui::Words(row, "", 46, {1, 1, 1, 1}, engine::TextAlign::Left));
+    scores->_rows.push_back(ui::Words(row, "", 34, {1, 1, 1, 1}, engine::TextAlign::Left));
     row->SetActive(false);
   }
   // Without a login, where the player's own row would be: how to get on the table.

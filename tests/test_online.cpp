@@ -600,10 +600,17 @@ TEST(ScoresTable, RowsAreTheLeaderboardsTopAndTheOwnRowBelowIt) {
   EXPECT_EQ(ScoresPanel::Rows(board, "d", 10),
             (std::vector<Row>{{1, "c", 9, 5, false}, {2, "d", 3, 7, true}, {3, "b", 3, 10, false}}));
   EXPECT_EQ(ScoresPanel::Rows(board, "", 1), (std::vector<Row>{{1, "c", 9, 5, false}}));
-  EXPECT_EQ(ScoresPanel::RowText({5, "me", 1, 1, true}), "5. me   best level 1, 1 step (you)");
+  EXPECT_EQ(ScoresPanel::RowText({5, "me", 1, 1, true}), "5. me\nbest level 1, 1 step (you)");
   const std::string longName(100, 'n');
   EXPECT_EQ(ScoresPanel::RowText({1, longName, 4, 2, false}),
-            "1. " + std::string(63, 'n') + "\xE2\x80\xA6   best level 4, 2 steps");
+            "1. " + std::string(19, 'n') + "\xE2\x80\xA6\nbest level 4, 2 steps");
+  // A row's name line: at most 20 characters, counted as characters, not bytes.
+  std::string accents;
+  for (int i = 0; i < 20; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(ScoresPanel::CutName(accents, 20), accents);
+  EXPECT_EQ(ScoresPanel::CutName(accents + "x", 20), accents.substr(0, 38) + "\xE2\x80\xA6");
+  EXPECT_EQ(ScoresPanel::CutName(std::string(20, 'a'), 20), std::string(20, 'a'));
+  EXPECT_EQ(ScoresPanel::CutName(std::string(21, 'a'), 20), std::string(19, 'a') + "\xE2\x80\xA6");
 }
 
 TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
@@ -616,8 +623,8 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
             0)
       << game.err.str();
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Status")["active"]);
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   best level 12, 90 steps");
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam   best level 4, 40 steps (you)");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann\nbest level 12, 90 steps");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam\nbest level 4, 40 steps (you)");
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.LoginHint")["active"]) << "a player with a login is on the table";
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Row2")["active"]);
   EXPECT_FALSE(game.Ui(2, "ScoresPanel")["active"]);
@@ -643,9 +650,9 @@ TEST(ScoresTable, ShowsOnlyCheckedRecordsWithNamesCutAndSaysHowToGetOnItWithoutA
                      "start\npress LoginLater\npress MenuOpenButton\npress ScoresButton\ndump\ndump\n"),
             0)
       << game.err.str();
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   best level 12, 90 steps");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann\nbest level 12, 90 steps");
   EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"],
-            "2. " + std::string(63, 'L') + "\xE2\x80\xA6   best level 2, 7 steps");
+            "2. " + std::string(19, 'L') + "\xE2\x80\xA6\nbest level 2, 7 steps");
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Row2")["active"]) << "the broken records are not shown";
   EXPECT_TRUE(game.Ui(1, "ScoresPanel.LoginHint")["active"]);
   EXPECT_EQ(game.Ui(1, "ScoresPanel.LoginHint")["text"], ScoresPanel::LOGIN_HINT_TEXT);
@@ -663,8 +670,8 @@ TEST(ScoresTable, ReplayingAnEarlyLevelKeepsThePlayersPlace) {
       << game.err.str();
   ASSERT_EQ(game.printed.size(), 3u);
   EXPECT_EQ(game.printed[0]["passedLVLs"], 1) << "the record as the game writes it";
-  EXPECT_EQ(game.Ui(2, "ScoresPanel.Row0")["text"], "1. sam   best level 4, 3 steps (you)");
-  EXPECT_EQ(game.Ui(2, "ScoresPanel.Row1")["text"], "2. ann   best level 3, 10 steps");
+  EXPECT_EQ(game.Ui(2, "ScoresPanel.Row0")["text"], "1. sam\nbest level 4, 3 steps (you)");
+  EXPECT_EQ(game.Ui(2, "ScoresPanel.Row1")["text"], "2. ann\nbest level 3, 10 steps");
 }
 
 TEST(LoginForm, LowerCaseCoversLatinGreekAndCyrillicLetters) {

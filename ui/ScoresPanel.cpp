@@ -27,11 +27,35 @@ std::vector<ScoresPanel::Row> ScoresPanel::Rows(const engine::Leaderboard& board
 }
 
 std::string ScoresPanel::RowText(const Row& row) {
-  std::string text = std::to_string(row.rank) + ". " + engine::RealtimeDatabase::ShownName(row.userName) +
-                     "   best level " + std::to_string(row.bestLevel) + ", " + std::to_string(row.steps) +
+  // Two lines, so a row never runs into the next: the name, cut to what fits a line, then the figures.
+  std::string text = std::to_string(row.rank) + ". " + CutName(row.userName, ROW_NAME_CHARACTERS) +
+                     "\nbest level " + std::to_string(row.bestLevel) + ", " + std::to_string(row.steps) +
                      (row.steps == 1 ? " step" : " steps");
   if (row.own) text += " (you)";
   return text;
+}
+
+std::string ScoresPanel::CutName(const std::string& name, size_t characters) {
+  // Characters as RealtimeDatabase::ShownName counts them: a lead byte and its continuation bytes.
+  size_t count = 0;
+  size_t length = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if ((c & 0xC0) == 0x80 && length > 0 && length < 4) {
+      ++length;
+      continue;
+    }
+    length = 1;
+    if (++count == characters) {
+      // The last one that fits becomes the mark of the cut, unless the name ends here.
+      size_t end = i + 1;
+      while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80 && end - i < 4)
+        ++end;
+      if (end >= name.size()) return name;
+      return name.substr(0, i) + "\xE2\x80\xA6";
+    }
+  }
+  return name;
 }
 
 std::string ScoresPanel::Login() const {

@@ -45,8 +45,12 @@ class ScoresPanel : public engine::Component {
   // not among them.
   static std::vector<Row> Rows(const engine::Leaderboard& board, const std::string& login,
                                int top = TOP_ROWS);
-  // "1. sam   best level 37, 412 steps", with " (you)" on the player's own row; a long name is cut.
+  // A row's name line holds at most this many characters (a longer name ends in "…").
+  static constexpr size_t ROW_NAME_CHARACTERS = 20;
+  // "1. sam\nbest level 37, 412 steps", with " (you)" on the player's own row; a long name is cut.
   static std::string RowText(const Row& row);
+  // name, or when it has more than `characters` characters, its first characters - 1 and "…".
+  static std::string CutName(const std::string& name, size_t characters);
 
   void ShowScores(const engine::Leaderboard& board);
   void ShowOffline();
