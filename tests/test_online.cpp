@@ -400,6 +400,14 @@ TEST(LocalLeaderboard, KeepsTheRecordAsWrittenAndRanksByTheBestLevelEverWritten)
   board = db.QueryLeaderboard(10, "sam");
   EXPECT_EQ(board.top, (std::vector<engine::LeaderboardRow>{{1, "kim", "kim", 5, 5, 5}}));
   EXPECT_FALSE(board.own.has_value());
+  // With persistence off, the table goes on in memory: ranked there, gone at the next launch.
+  db.SetPersistenceEnabled(false);
+  ASSERT_TRUE(db.Set({"scores", "sam"}, Record("sam", 1, 9), error));
+  EXPECT_EQ(db.QueryLeaderboard(10, "sam").own, (engine::LeaderboardRow{1, "sam", "sam", 1, 9, 9}));
+  EXPECT_EQ(db.QueryLeaderboard(10, "sam").total, 2);
+  LocalRealtimeDatabase next(path);
+  EXPECT_FALSE(next.QueryLeaderboard(10, "sam").own.has_value());
+  EXPECT_EQ(next.QueryLeaderboard(10, "sam").total, 1);
   std::filesystem::remove(path);
 }
 

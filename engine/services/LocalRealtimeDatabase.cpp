@@ -19,6 +19,10 @@ constexpr const char* kNodes = "CREATE TABLE IF NOT EXISTS nodes(key TEXT PRIMAR
 constexpr const char* kScores =
     "CREATE TABLE IF NOT EXISTS %s(login TEXT PRIMARY KEY, json TEXT NOT NULL, best INTEGER, "
     "name TEXT, steps INTEGER, passed INTEGER)";
+// How many leaderboard rows each best level has: the rows ahead of a player are the sum over the better
+// levels (a few hundred at most) and a count within the player's own level.
+constexpr const char* kLevels =
+    "CREATE TABLE IF NOT EXISTS %s(best INTEGER PRIMARY KEY, players INTEGER NOT NULL)";
 constexpr const char* kRanking =
     "CREATE INDEX IF NOT EXISTS %s(best DESC, steps ASC, login ASC) WHERE name IS NOT NULL";
 
@@ -145,8 +149,30 @@ void LocalRealtimeDatabase::OpenMemory() {
 
 bool LocalRealtimeDatabase::Prepare() {
   sqlite3_busy_timeout(db_, 2000);
-  return Exec(kNodes) && Exec(Format(kScores, scores_).c_str()) &&
-         Exec(Format(kRanking, IndexName(scores_)).c_str());
+  if (!Exec(kNodes) || !Exec(Format(kScores, scores_).c_str()) ||
+      !Exec(Format(kRanking, IndexName(scores_)).c_str()))
+    return false;
+  Statement known(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'score_levels'");
+  const bool counted = known.Row();
+  return Exec(Format(kLevels, levels_).c_str()) && (counted || RecountLevels());
+}
+
+bool LocalRealtimeDatabase::RecountLevels() {
+  return Exec(("DELETE FROM " + levels_).c_str()) &&
+         Exec(("INSERT INTO " + levels_ + "(best, players) SELECT best, count(*) FROM " + scores_ +
+               " WHERE name IS NOT NULL GROUP BY best")
+                  .c_str());
+}
+
+bool LocalRealtimeDatabase::CountLevel(int64_t best, int64_t change) {
+  Statement add(db_, "INSERT INTO " + levels_ +
+                         "(best, players) VALUES(?1, ?2) ON CONFLICT(best) DO UPDATE SET players = players + "
+                         "excluded.players");
+  add.Bind(1, best).Bind(2, change);
+  if (!add.Done()) return false;
+  Statement empty(db_, "DELETE FROM " + levels_ + " WHERE best = ?1 AND players <= 0");
+  empty.Bind(1, best);
+  return empty.Done();
 }
 
 bool LocalRealtimeDatabase::Exec(const char* sql) const {
@@ -200,17 +226,22 @@ void LocalRealtimeDatabase::SetPersistenceEnabled(bool enabled) {
   if (enabled == persist_) return;
   persist_ = enabled;
   if (!onDisk_) return;
-  listed_.reset();
   // The score table goes on in a copy in memory; switched on again, the file's own table is used.
   if (!enabled) {
     const std::string copy = "session.scores";
+    const std::string levels = "session.score_levels";
     attached_ = attached_ || Exec("ATTACH DATABASE ':memory:' AS session");
     if (attached_ && Exec(Format(kScores, copy).c_str()) && Exec(Format(kRanking, IndexName(copy)).c_str()) &&
-        Exec("DELETE FROM session.scores") && Exec("INSERT INTO session.scores SELECT * FROM main.scores")) {
+        Exec(Format(kLevels, levels).c_str()) && Exec("DELETE FROM session.scores") &&
+        Exec("INSERT INTO session.scores SELECT * FROM main.scores") &&
+        Exec("DELETE FROM session.score_levels") &&
+        Exec("INSERT INTO session.score_levels SELECT * FROM main.score_levels")) {
       scores_ = copy;
+      levels_ = levels;
     }
   } else {
     scores_ = "main.scores";
+    levels_ = "main.score_levels";
   }
 }
 
@@ -251,18 +282,24 @@ std::optional<std::string> LocalRealtimeDatabase::RecordText(const std::string& 
 
 bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record, std::string* broken) {
   Prune(record);
+  // The row as it stands, for the count of its level (a whole table written recounts at its end).
   bool wasListed = false;
-  if (listed_) {
-    Statement before(db_, "SELECT name IS NOT NULL FROM " + scores_ + " WHERE login = ?1");
+  bool hadBest = false;
+  int64_t oldBest = 0;
+  if (!recounting_) {
+    Statement before(db_, "SELECT best, name IS NOT NULL FROM " + scores_ + " WHERE login = ?1");
     before.Bind(1, login);
-    wasListed = before.Row() && before.Int(0) != 0;
+    if (before.Row()) {
+      hadBest = !before.IsNull(0);
+      oldBest = before.Int(0);
+      wasListed = before.Int(1) != 0;
+    }
   }
   if (IsNothing(record)) {
     Statement remove(db_, "DELETE FROM " + scores_ + " WHERE login = ?1");
     remove.Bind(1, login);
     if (!remove.Done()) return false;
-    if (listed_ && wasListed) --*listed_;
-    return true;
+    return !wasListed || CountLevel(oldBest, -1);
   }
   RealtimeDatabase::ScoreRecord checked;
   std::string why;
@@ -282,12 +319,13 @@ bool LocalRealtimeDatabase::PutRecord(const std::string& login, Json record, std
     put.BindNull(3).BindNull(4).BindNull(5);
   }
   if (!put.Done()) return false;
-  if (listed_) *listed_ += (ok ? 1 : 0) - (wasListed ? 1 : 0);
-  return true;
+  if (recounting_) return true;
+  if (wasListed && !CountLevel(oldBest, -1)) return false;
+  const int64_t best = hadBest ? std::max(oldBest, checked.passedLVLs) : checked.passedLVLs;
+  return !ok || CountLevel(best, 1);
 }
 
 bool LocalRealtimeDatabase::ReplaceScores(const Json& value) {
-  listed_.reset();  // counted again when next asked
   std::unordered_set<std::string> kept;
   if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) kept.insert(it.key());
@@ -306,17 +344,22 @@ bool LocalRealtimeDatabase::ReplaceScores(const Json& value) {
     remove.Bind(1, login);
     if (!remove.Done()) return false;
   }
-  if (!value.is_object()) return true;
+  if (!value.is_object()) return RecountLevels();
   size_t brokenCount = 0;
   std::string first;
+  recounting_ = true;
   for (auto it = value.begin(); it != value.end(); ++it) {
     std::string why;
-    if (!PutRecord(it.key(), it.value(), &why)) return false;
+    if (!PutRecord(it.key(), it.value(), &why)) {
+      recounting_ = false;
+      return false;
+    }
     if (!why.empty() && brokenCount++ == 0)
       first = "\"" + RealtimeDatabase::ShownName(it.key()) + "\": " + why;
   }
+  recounting_ = false;
   WarnBroken(brokenCount, first);
-  return true;
+  return RecountLevels();
 }
 
 // Under a transaction of the caller's.
@@ -385,12 +428,8 @@ Leaderboard LocalRealtimeDatabase::QueryLeaderboard(int count, const std::string
   top.Bind(1, std::max(0, count));
   while (top.Row()) board.top.push_back(row(top, static_cast<int64_t>(board.top.size()) + 1));
 
-  // Counted once, then kept by the writes (a count walks the whole index).
-  if (!listed_) {
-    Statement total(db_, "SELECT count(*) FROM " + scores_ + " WHERE name IS NOT NULL");
-    if (total.Row()) listed_ = total.Int(0);
-  }
-  board.total = listed_.value_or(0);
+  Statement total(db_, "SELECT coalesce(sum(players), 0) FROM " + levels_);
+  if (total.Row()) board.total = total.Int(0);
 
   if (ownLogin.empty()) return board;
   for (const LeaderboardRow& line : board.top) {
@@ -404,7 +443,7 @@ Leaderboard LocalRealtimeDatabase::QueryLeaderboard(int count, const std::string
   if (!own.Row()) return board;
   LeaderboardRow mine = row(own, 0);
   // Rows ahead: a better level, or the same level with fewer steps, or the same steps and an earlier login.
-  Statement better(db_, "SELECT count(*) FROM " + scores_ + " WHERE name IS NOT NULL AND best > ?1");
+  Statement better(db_, "SELECT coalesce(sum(players), 0) FROM " + levels_ + " WHERE best > ?1");
   better.Bind(1, mine.bestLevel);
   Statement level(db_, "SELECT count(*) FROM " + scores_ +
                            " WHERE name IS NOT NULL AND best = ?1 AND (steps, login) < (?2, ?3)");
@@ -524,7 +563,6 @@ bool LocalRealtimeDatabase::Set(const DatabasePath& path, const std::string& jso
     } else {
       error = "cannot write the score table: " + std::string(sqlite3_errmsg(db_));
       Exec("ROLLBACK");
-      listed_.reset();
       ok = false;
     }
   }

@@ -80,6 +80,8 @@ class LocalRealtimeDatabase : public IRealtimeDatabase {
   // null or empty removes it; `broken` gets the reason when the record is kept off the leaderboard
   bool PutRecord(const std::string& login, Json record, std::string* broken);
   static void WarnBroken(size_t count, const std::string& first);
+  bool RecountLevels();
+  bool CountLevel(int64_t best, int64_t change);
   bool ReplaceScores(const Json& value);
   bool WriteUnderScores(const DatabasePath& path, Json value);
   bool Exec(const char* sql) const;
@@ -88,10 +90,11 @@ class LocalRealtimeDatabase : public IRealtimeDatabase {
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
   bool persist_ = true;
-  bool attached_ = false;                  // the in-memory copy's database
-  mutable std::optional<int64_t> listed_;  // rows on the leaderboard, once counted
-  std::string scores_ = "main.scores";     // the table in use: on disk, or its in-memory copy
-  Json tree_ = Json::object();             // every top-level key but the score table
+  bool attached_ = false;               // the in-memory copy's database
+  std::string scores_ = "main.scores";  // the table in use: on disk, or its in-memory copy
+  std::string levels_ = "main.score_levels";
+  bool recounting_ = false;     // a whole table is being written: its level counts are made at the end
+  Json tree_ = Json::object();  // every top-level key but the score table
   std::vector<PendingRead> reads_;
   std::vector<PendingBoard> boards_;
   std::vector<Listener> listeners_;
