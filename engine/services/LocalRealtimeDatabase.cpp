@@ -152,8 +152,11 @@ bool LocalRealtimeDatabase::Prepare() {
   if (!Exec(kNodes) || !Exec(Format(kScores, scores_).c_str()) ||
       !Exec(Format(kRanking, IndexName(scores_)).c_str()))
     return false;
-  Statement known(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'score_levels'");
-  const bool counted = known.Row();
+  bool counted = false;
+  {
+    Statement known(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'score_levels'");
+    counted = known.Row();
+  }
   return Exec(Format(kLevels, levels_).c_str()) && (counted || RecountLevels());
 }
 
