@@ -470,6 +470,36 @@ TEST(LocalTree, MovesAnOldOneRowScoreTableIntoRowsOnceAndDoesNotReadTheTableAtSt
   std::filesystem::remove(path);
 }
 
+TEST(LocalTree, AnOldScoreEntryThatCannotBeReadIsLeftUntilTheTableIsWritten) {
+  const std::string path = engine::Application::dataPath() + "/old-broken-tree-test.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE nodes(key TEXT PRIMARY KEY, json TEXT NOT NULL);"
+                         "INSERT INTO nodes VALUES('scores', '{\"sam\":');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  std::string error;
+  engine::MemoryLogSink log;
+  engine::Debug::AddSink(&log);
+  {
+    LocalRealtimeDatabase db(path);
+    EXPECT_EQ(log.Count("the entry \"scores\" is skipped"), 1);
+    EXPECT_TRUE(db.Get({"scores"}).is_null());
+    ASSERT_TRUE(db.Set({"scores", "ann"}, Record("ann", 1, 1), error)) << error;
+  }
+  log.Clear();
+  {
+    LocalRealtimeDatabase db(path);
+    EXPECT_TRUE(log.Lines().empty()) << "replaced by the table's first write";
+    EXPECT_EQ(engine::ToCompactJson(db.Get({"scores"})), "{\"ann\":" + Record("ann", 1, 1) + "}");
+  }
+  engine::Debug::RemoveSink(&log);
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 
 // ---- The login form, the score record of a completed level and the score table, through the simulator ----

@@ -380,10 +380,9 @@ bool LocalRealtimeDatabase::WriteUnderScores(const DatabasePath& path, Json valu
     Store(SCORES_KEY);
     return true;
   }
-  if (tree_.contains(SCORES_KEY)) {  // a plain value on the way becomes the table
-    tree_.erase(SCORES_KEY);
-    Store(SCORES_KEY);
-  }
+  // A plain value on the way becomes the table; an old entry of that name that could not be read goes too.
+  tree_.erase(SCORES_KEY);
+  Store(SCORES_KEY);
   const std::string& login = path[1];
   std::string why;
   if (path.size() == 2) {
