@@ -12,8 +12,10 @@
 
 #include "app/SimDriver.h"
 #include "engine/Application.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "services/OnlineDataCore.h"
@@ -425,6 +427,32 @@ TEST_F(Online, LeaderboardCompletesOnALaterFrameAndTheFacadeHandsItOn) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(got->total, 2);
   EXPECT_EQ(got->own, (engine::LeaderboardRow{2, "sam", "sam", 12, 3, 3}));
+}
+
+TEST_F(Online, ScoresPanelClosedAndOpenedAgainInAnyFrameOfItsReadEndsWithTheRows) {
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("closed and opened again after " + std::to_string(k) + " frames");
+    Build();
+    core->SetScore("sam", 3, 2);
+    engine::GameObject* object = scene->CreateObject("ScoresPanel");
+    object->SetActive(false);
+    auto* panel = object->AddComponent<ScoresPanel>();
+    for (int i = 0; i < 2; ++i) {
+      panel->_rows.push_back(
+          scene->CreateObject("Row" + std::to_string(i), object)->AddComponent<engine::Text>());
+    }
+    panel->_status = scene->CreateObject("Status", object)->AddComponent<engine::Text>();
+    object->SetActive(true);
+    EXPECT_EQ(panel->_status->text, ScoresPanel::LOADING_TEXT);
+    Frames(k);
+    object->SetActive(false);
+    object->SetActive(true);
+    Frames(2);
+    EXPECT_FALSE(panel->_status->gameObject()->activeSelf());
+    EXPECT_TRUE(panel->_rows[0]->gameObject()->activeSelf());
+    EXPECT_EQ(panel->_rows[0]->text, "1. sam\nbest level 2, 3 steps");
+    EXPECT_FALSE(panel->_rows[1]->gameObject()->activeSelf());
+  }
 }
 
 TEST(LocalTree, MovesAnOldOneRowScoreTableIntoRowsOnceAndDoesNotReadTheTableAtStart) {
