@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Bottle.h"
-#include "core/ColorGeneratorOLD.h"
 #include "core/DoorCloser.h"
 #include "core/Element.h"
 #include "engine/BoxCollider2D.h"

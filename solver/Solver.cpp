@@ -19,9 +19,6 @@ using rules::Covered;
 using rules::FullOfOne;
 using rules::kMaxCells;
 using rules::kMaxColors;
-using rules::RunOf;
-using rules::Top;
-using rules::Uniform;
 
 struct State {
   std::array<Cell, kMaxCells> cell{};
