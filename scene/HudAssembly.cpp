@@ -373,6 +373,28 @@ void BuildSplash(GameObject* overlay) {
 
 }  // namespace
 
+void AssembleMenuScreens(engine::Scene& scene) {
+  GameObject* menu = scene.FindIncludingInactive("MenuPanel");
+  GameObject* main = scene.FindIncludingInactive("MainMenu");
+  auto* dismiss = scene.FindObjectOfType<MenuDismiss>(true);
+  if (!menu || !main || !dismiss) {
+    engine::Debug::LogError(
+        "Game scene: the menu's screens need the MenuPanel, its MainMenu and MenuDismiss");
+    return;
+  }
+  auto* face = menu->AddComponent<MenuFace>();
+  face->_face = main;
+  if (GameObject* list = scene.FindIncludingInactive("LevelListPanel")) face->_screens.emplace_back(list);
+  for (auto [screenName, closeName] :
+       {std::pair{"ShopPanel", "ShopCloseButton"}, std::pair{"ScoresPanel", "ScoresCloseButton"}}) {
+    GameObject* screen = scene.FindIncludingInactive(screenName);
+    GameObject* close = scene.FindIncludingInactive(closeName);
+    if (!screen || !close || !close->GetComponent<engine::Button>()) continue;  // a build without it
+    face->_screens.emplace_back(screen);
+    dismiss->_screens.push_back({screen, close->GetComponent<engine::Button>()});
+  }
+}
+
 GameObject* MakeLevelListEntry(GameObject* parent) {
   const int index = LiveChildren(parent);
   const std::string name = "Level." + std::to_string(index + 1);

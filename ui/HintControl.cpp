@@ -1,10 +1,13 @@
 #include "ui/HintControl.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
+#include "core/Element.h"
 #include "core/ElementSwitcher.h"
 #include "core/SolverBoard.h"
 #include "engine/GameObject.h"
@@ -19,20 +22,35 @@ namespace velmora {
 
 namespace {
 
-// The source's glow breathes; the star over the target stays put.
+// The glows round the prisoners that move breathe together; the star over the target stays put.
 class HintPulse final : public engine::Component {
  public:
-  engine::SpriteRenderer* glow = nullptr;
+  std::vector<engine::SpriteRenderer*> glows;  // children of this object
   engine::Vector2 baseSize{1, 1};
 
  protected:
   void Update() override {
-    if (!glow) return;
     const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 6.0f);
-    glow->size = baseSize * (0.85f + 0.3f * wave);
-    glow->color.a = 0.3f + 0.45f * wave;
+    for (engine::SpriteRenderer* glow : glows) {
+      glow->size = baseSize * (0.85f + 0.3f * wave);
+      glow->color.a = 0.3f + 0.45f * wave;
+    }
   }
 };
+
+// How many prisoners on top of the cell move together: the uncovered top prisoners of one colour.
+size_t TopRun(const solver::Board& board, int cell) {
+  if (cell < 0 || static_cast<size_t>(cell) >= board.cells.size()) return 0;
+  const std::vector<int>& prisoners = board.cells[static_cast<size_t>(cell)];
+  const int covered =
+      static_cast<size_t>(cell) < board.hidden.size() ? board.hidden[static_cast<size_t>(cell)] : 0;
+  size_t run = 0;
+  for (size_t i = prisoners.size(); i-- > 0;) {
+    if (static_cast<int>(i) < covered || prisoners[i] != prisoners.back()) break;
+    ++run;
+  }
+  return run;
+}
 
 }  // namespace
 
@@ -145,13 +163,14 @@ void HintControl::Answer(Search& search) {
       if (lost) {
         if (alert) alert->ShowAlert(NO_WAY_FORWARD);
       } else if (!search.result.moves.empty()) {
-        Mark(search.result.moves.front().from, search.result.moves.front().to);
+        const solver::Move& move = search.result.moves.front();
+        Mark(move.from, move.to, TopRun(now, move.from), now.cells[static_cast<size_t>(move.from)].size());
       }
       break;
   }
 }
 
-void HintControl::Mark(int source, int target) {
+void HintControl::Mark(int source, int target, size_t run, size_t filled) {
   ClearMarks();
   BottleFactory* factory = _factory.Get();
   if (!factory) return;
@@ -160,17 +179,27 @@ void HintControl::Mark(int source, int target) {
       target >= static_cast<int>(bottles.size())) {
     return;
   }
-  // Both marks hang under their cells, so a new layout takes them away with the board.
-  engine::GameObject* glowObject =
-      bottles[static_cast<size_t>(source)]->gameObject()->CreateChild("HintSource");
-  auto* glow = glowObject->AddComponent<engine::SpriteRenderer>();
-  glow->sprite = sourceSprite;
-  glow->color = engine::Color(1.0f, 0.86f, 0.25f, 0.8f);
-  glow->size = {9, 9};
-  glow->sortingOrder = 80;
+  // Both marks hang under their cells, so a new layout takes them away with the board. The source's mark
+  // is a glow round each prisoner of the run that moves, from the top down.
+  Bottle* from = bottles[static_cast<size_t>(source)];
+  engine::GameObject* glowObject = from->gameObject()->CreateChild("HintSource");
   auto* pulse = glowObject->AddComponent<HintPulse>();
-  pulse->glow = glow;
-  pulse->baseSize = glow->size;
+  const float pitch = std::fabs(from->_gap) > 0.01f ? std::fabs(from->_gap) : 1.0f;
+  pulse->baseSize = {pitch * 1.5f, pitch * 1.5f};
+  const std::vector<Element*>& slots = from->Elements();
+  const size_t top = filled < slots.size() ? filled : slots.size();  // packed from the bottom
+  for (size_t i = 0; i < run && i < top; ++i) {
+    Element* slot = slots[top - 1 - i];
+    if (!slot) continue;
+    engine::GameObject* one = glowObject->CreateChild("HintSource." + std::to_string(i));
+    one->transform().SetPosition(slot->transform().position());
+    auto* glow = one->AddComponent<engine::SpriteRenderer>();
+    glow->sprite = sourceSprite;
+    glow->color = engine::Color(1.0f, 0.86f, 0.25f, 0.8f);
+    glow->size = pulse->baseSize;
+    glow->sortingOrder = 80;
+    pulse->glows.push_back(glow);
+  }
   engine::GameObject* starObject =
       bottles[static_cast<size_t>(target)]->gameObject()->CreateChild("HintTarget");
   auto* star = starObject->AddComponent<engine::SpriteRenderer>();

@@ -66,7 +66,8 @@ class HintControl : public engine::Component {
   void Request(Ask ask);
   void Answer(Search& search);
   bool ReadBoard(solver::Board& out) const;
-  void Mark(int source, int target);
+  // run: the prisoners that move, on top of the source's filled slots.
+  void Mark(int source, int target, size_t run, size_t filled);
   void ClearMarks();
 
   static inline HintControl* instance_ = nullptr;
