@@ -114,12 +114,7 @@ int main(int argc, char** argv) {
         });
       }
       engine::SceneManager::LoadNow(0);
-      velmora::AutoPlay::Options pace;
-      pace.selectPause = 0.45f;
-      pace.settlePause = 0.35f;
-      pace.nextLevels = true;
-      pace.coveredPatience = -1;  // the player may take their time over the login form
-      velmora::AutoPlay player(pace);
+      velmora::AutoPlay player(velmora::AutoPlay::DemoPace());
       // The demo's taps go in as the pointer would, before the frame that reads them.
       auto feed = [&] {
         engine::Vector2 tap;

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
 cat >"$work/drive.sh" <<'DRIVE'
 #!/bin/sh
-make -C "$ROOT" play PLAY_DIR="$BUILD" ARGS="--data $WORK/data --frames 600" >"$WORK/play.log" 2>&1 &
+make -C "$ROOT" play PLAY_DIR="$BUILD" ARGS="--data $WORK/data --frames 90" >"$WORK/play.log" 2>&1 &
 pid=$!
 seen=no
 for i in $(seq 1 300); do

@@ -3,9 +3,19 @@
 // form and the end-of-level panel, played through the real game scene by velmora-sim scripts in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/Bottle.h"
+#include "core/BottleFactory.h"
+#include "core/Element.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "progression/PlayerStat.h"
+#include "scene/AutoPlay.h"
 #include "tests/SimSession.h"
 
 using engine::Json;
@@ -82,3 +92,78 @@ TEST_F(FirstMinutes, BackKeyStepsOutOfEachMenuScreenToTheMenuThenClosesIt) {
 }
 
 }  // namespace
+
+// The window's demo on a fresh install: past the login form, the free race and the shop that follows it,
+// on to level 4.
+TEST_F(FirstMinutes, DemoPlayGetsPastTheLoginFormFreeRaceAndShopOfAFreshInstall) {
+  Play("start\n");
+  velmora::AutoPlay play(velmora::AutoPlay::DemoPace());
+  auto level = [] { return velmora::PlayerStat::Player() ? velmora::PlayerStat::Player()->CurrentLVL() : 0; };
+  for (int frame = 0; frame < 60 * 60 * 5 && level() < 4 && !play.Finished(); ++frame) {
+    engine::Vector2 tap;
+    if (play.BeforeFrame(tap)) driver.Backend().TapScreen(tap);
+    driver.Backend().Step(1);
+  }
+  EXPECT_GE(level(), 4) << play.Problem();
+  const auto d = Play("dump\n");
+  EXPECT_FALSE(On(d[0], "LoginForm"));
+  EXPECT_FALSE(On(d[0], "MenuPanel"));
+}
+
+// The database's first notice of the provider key at launch tells the stored value, not a change: the
+// banners are up from the start and stay; a real change later still waits before its banner.
+TEST_F(FirstMinutes, TheStoredProviderKeysBannersAreUpFromLaunchAndStay) {
+  const Json first = Json::parse(R"([["first","banner test-publisher/0000000001"]])");
+  const Json both =
+      Json::parse(R"([["first","banner test-publisher/0000000001"],["second","Banner_Android"]])");
+  struct Case {
+    const char* stored;
+    Json banners;
+  };
+  for (const Case& c : {Case{"\"admod\"", first}, Case{"\"tellix\"", both}}) {
+    SCOPED_TRACE(c.stored);
+    const auto d = Play(std::string("prefs-delete-all\nremote-set adtype ") + c.stored +
+                        "\nprefs-set login string sam\nstart\nframes 3\ndump\nadvance 2\ndump\nadvance 10\ndump\n");
+    ASSERT_EQ(d.size(), 3u);
+    for (const Json& dump : d) EXPECT_EQ(dump["banners"], c.banners) << "at " << dump["time"];
+  }
+  const auto d = Play("remote-set adtype \"admod\"\nframes 2\nadvance 10.1\nremote-set adtype \"tellix\"\nframes 2\ndump\nadvance 10.1\ndump\n");
+  EXPECT_EQ(d[0]["banners"], Json::array()) << "a change takes the banners down";
+  EXPECT_EQ(d[1]["banners"], Json::parse(R"([["second","Banner_Android"]])"));
+}
+
+// The hint's glow marks the prisoners that move: the top run of one colour, not the bottom of the cell.
+TEST_F(FirstMinutes, HintGlowsRoundTheRunThatMoves) {
+  struct Case {
+    int level;
+    size_t run;  // the hinted source's top run as dealt
+  };
+  for (const Case& c : {Case{3, 1}, Case{6, 2}}) {
+    SCOPED_TRACE(c.level);
+    const auto d = Play("prefs-delete-all\nprefs-set login string sam\nprefs-set free_race_give_refs int 1\n"
+                        "prefs-set TutorialComplete int 1\nprefs-set currentLVL int " +
+                        std::to_string(c.level) + "\nstart\nframes 2\npress HintButton\nadvance 0.5\ndump\n");
+    const int from = d[0]["hint"][0].get<int>();
+    const size_t filled = d[0]["bottles"][from]["slots"].size() -
+                          std::count(d[0]["bottles"][from]["slots"].begin(),
+                                     d[0]["bottles"][from]["slots"].end(), "_");
+    engine::Scene* scene = engine::SceneManager::Current();
+    ASSERT_NE(scene, nullptr);
+    auto* factory = scene->FindObjectOfType<velmora::BottleFactory>();
+    ASSERT_NE(factory, nullptr);
+    velmora::Bottle* source = factory->Bottles().at(static_cast<size_t>(from));
+    engine::GameObject* mark = source->gameObject()->FindChild("HintSource");
+    ASSERT_NE(mark, nullptr) << "the glow hangs under the hinted source";
+    std::vector<engine::GameObject*> glows;
+    for (const auto& child : mark->children()) {
+      if (!child->isDestroyed()) glows.push_back(child.get());
+    }
+    ASSERT_EQ(glows.size(), c.run);
+    for (size_t i = 0; i < c.run; ++i) {
+      const engine::Vector3 glow = glows[i]->transform().position();
+      const engine::Vector3 prisoner = source->Elements()[filled - 1 - i]->transform().position();
+      EXPECT_NEAR(glow.x, prisoner.x, 1e-4) << "glow " << i;
+      EXPECT_NEAR(glow.y, prisoner.y, 1e-4) << "glow " << i;
+    }
+  }
+}
