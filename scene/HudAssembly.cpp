@@ -141,7 +141,7 @@ void BuildMenuTotals(GameObject* main) {
   };
   const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
                             {"TotalStat.Steps", "Total steps", 0},
-                            {"BottleCounter", "Extra cells", 250}};
+                            {"BottleCounter", "Spare prisons", 250}};
   GameObject* totals = Node(main, "TotalStat", kCentre, {0, 475}, {780, 140});
   engine::Text* values[3] = {};
   for (int i = 0; i < 3; ++i) {

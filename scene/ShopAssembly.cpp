@@ -161,6 +161,18 @@ void BuildItemTab(GameObject* content, const ShopData& data) {
   }
 }
 
+}  // namespace
+
+GameObject* BuildItemPanels(GameObject* parent, const ShopData& data) {
+  GameObject* content = Node(parent, "ItemShopContent", kCentre, {0, -70}, {1000, 1420});
+  Picture(content, "ui_panel");
+  content->SetActive(false);  // its items wire their buttons when it is shown, once their data is set
+  BuildItemTab(content, data);
+  return content;
+}
+
+namespace {
+
 GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const Catalogues& catalogues,
                             const ShopData& data) {
   GameObject* shop = Stretched(menuPanel, "ShopPanel");
@@ -179,10 +191,9 @@ GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const C
 
   GameObject* tabs = Node(shop, "ShopTabs", kCentre, {0, 720}, {1000, 130});
   auto* group = tabs->AddComponent<engine::ToggleGroup>();
-  engine::Toggle* raceTab = Switch(tabs, "RaceTab", {-330, 0}, "Races", {310, 130}, true);
-  engine::Toggle* prisonTab = Switch(tabs, "PrisonTab", {0, 0}, "Prisons", {310, 130}, false);
-  engine::Toggle* itemTab = Switch(tabs, "ItemTab", {330, 0}, "Items", {310, 130}, false);
-  for (engine::Toggle* t : {raceTab, prisonTab, itemTab}) group->Register(t);
+  engine::Toggle* raceTab = Switch(tabs, "RaceTab", {-215, 0}, "Races", {400, 130}, true);
+  engine::Toggle* prisonTab = Switch(tabs, "PrisonTab", {215, 0}, "Prisons", {400, 130}, false);
+  for (engine::Toggle* t : {raceTab, prisonTab}) group->Register(t);
 
   auto content = [shop](const std::string& name, bool on) {
     GameObject* object = Node(shop, name, kCentre, {0, -70}, {1000, 1420});
@@ -192,14 +203,8 @@ GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const C
   };
   GameObject* raceContent = content("RaceShopContent", true);
   GameObject* prisonContent = content("PrisonShopContent", false);
-  GameObject* itemContent = content("ItemShopContent", false);
   BuildRaceTab(raceContent, catalogues.prisonerShop, shop, menuPanel);
   BuildPrisonTab(prisonContent, data.prisonItems);
-  BuildItemTab(itemContent, data);
-  // The third tab is the scene's own: the shop screen knows two.
-  itemTab->onValueChanged.AddSceneListener([ref = engine::Ref<GameObject>(itemContent)](bool on) {
-    if (GameObject* o = ref.Get()) o->SetActive(on);
-  });
 
   engine::Button* open = TextButton(mainMenu, "ShopOpenButton", {-165, -200}, "Shop", kGo, {300, 160});
   // Closing the shop goes back to the menu face, also when the shop was opened without it.

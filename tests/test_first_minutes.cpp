@@ -122,12 +122,15 @@ TEST_F(FirstMinutes, TheStoredProviderKeysBannersAreUpFromLaunchAndStay) {
   };
   for (const Case& c : {Case{"\"admod\"", first}, Case{"\"tellix\"", both}}) {
     SCOPED_TRACE(c.stored);
-    const auto d = Play(std::string("prefs-delete-all\nremote-set adtype ") + c.stored +
-                        "\nprefs-set login string sam\nstart\nframes 3\ndump\nadvance 2\ndump\nadvance 10\ndump\n");
+    const auto d =
+        Play(std::string("prefs-delete-all\nremote-set adtype ") + c.stored +
+             "\nprefs-set login string sam\nstart\nframes 3\ndump\nadvance 2\ndump\nadvance 10\ndump\n");
     ASSERT_EQ(d.size(), 3u);
     for (const Json& dump : d) EXPECT_EQ(dump["banners"], c.banners) << "at " << dump["time"];
   }
-  const auto d = Play("remote-set adtype \"admod\"\nframes 2\nadvance 10.1\nremote-set adtype \"tellix\"\nframes 2\ndump\nadvance 10.1\ndump\n");
+  const auto d = Play(
+      "remote-set adtype \"admod\"\nframes 2\nadvance 10.1\nremote-set adtype \"tellix\"\nframes "
+      "2\ndump\nadvance 10.1\ndump\n");
   EXPECT_EQ(d[0]["banners"], Json::array()) << "a change takes the banners down";
   EXPECT_EQ(d[1]["banners"], Json::parse(R"([["second","Banner_Android"]])"));
 }
@@ -140,13 +143,14 @@ TEST_F(FirstMinutes, HintGlowsRoundTheRunThatMoves) {
   };
   for (const Case& c : {Case{3, 1}, Case{6, 2}}) {
     SCOPED_TRACE(c.level);
-    const auto d = Play("prefs-delete-all\nprefs-set login string sam\nprefs-set free_race_give_refs int 1\n"
-                        "prefs-set TutorialComplete int 1\nprefs-set currentLVL int " +
-                        std::to_string(c.level) + "\nstart\nframes 2\npress HintButton\nadvance 0.5\ndump\n");
+    const auto d = Play(
+        "prefs-delete-all\nprefs-set login string sam\nprefs-set free_race_give_refs int 1\n"
+        "prefs-set TutorialComplete int 1\nprefs-set currentLVL int " +
+        std::to_string(c.level) + "\nstart\nframes 2\npress HintButton\nadvance 0.5\ndump\n");
     const int from = d[0]["hint"][0].get<int>();
-    const size_t filled = d[0]["bottles"][from]["slots"].size() -
-                          std::count(d[0]["bottles"][from]["slots"].begin(),
-                                     d[0]["bottles"][from]["slots"].end(), "_");
+    const size_t filled =
+        d[0]["bottles"][from]["slots"].size() -
+        std::count(d[0]["bottles"][from]["slots"].begin(), d[0]["bottles"][from]["slots"].end(), "_");
     engine::Scene* scene = engine::SceneManager::Current();
     ASSERT_NE(scene, nullptr);
     auto* factory = scene->FindObjectOfType<velmora::BottleFactory>();
