@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# `make play` as a player runs it, with a display: the window must open.
+# `make play` as a player runs it: with a display the window must open; without one the solver plays
+# levels 1-3 headless and says so.
 #   scripts/play-window-test.sh BUILD_DIR
 # Runs the Makefile's play target on BUILD_DIR under Xvfb (the build is already there, so make only
 # checks it), with a fresh data folder, and looks for the window titled "Velmora" while the game runs
@@ -39,3 +40,10 @@ if grep -q "playing headless" "$work/play.log"; then
   exit 1
 fi
 echo "make play opened the window"
+headless=$(env -u DISPLAY -u WAYLAND_DISPLAY make -C "$root" play PLAY_DIR="$build" 2>/dev/null)
+if ! grep -q "^Summary: the solver won 3 of 3 levels" <<<"$headless"; then
+  echo "make play without a display did not play levels 1-3:"
+  echo "$headless"
+  exit 1
+fi
+echo "make play without a display played levels 1-3"
