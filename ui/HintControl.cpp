@@ -11,8 +11,10 @@
 #include "core/ElementSwitcher.h"
 #include "core/SolverBoard.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Jobs.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "progression/PlayerStat.h"
 #include "ui/Alert.h"
@@ -137,6 +139,47 @@ void HintControl::Update() {
     }
   }
   if (_markSource >= 0 && engine::Time::time() >= _markUntil) ClearMarks();
+  if (_stuckShown) {
+    // The notice speaks of one board: a move, an undo, a restart or an added cell takes it away.
+    solver::Board now;
+    if (!ReadBoard(now) || now.cells != _stuckBoard.cells || now.hidden != _stuckBoard.hidden) {
+      HideStuck();
+    } else {
+      const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 5.0f);
+      for (const auto& mark : _stuckMarks) {
+        if (engine::Image* image = mark.Get()) image->color.a = 0.45f + 0.5f * wave;
+      }
+    }
+  }
+}
+
+void HintControl::ShowStuck(const char* words, const solver::Board& board) {
+  _stuckBoard = board;
+  engine::GameObject* notice = _stuckNotice.Get();
+  if (!notice) {
+    // A scene without the notice still tells the player, briefly.
+    if (Alert* alert = Alert::Instance()) alert->ShowAlert(words);
+    return;
+  }
+  _stuckShown = true;
+  if (engine::Text* text = _stuckText.Get()) text->text = words;
+  notice->SetActive(true);
+  for (const auto& mark : _stuckMarks) {
+    if (engine::Image* image = mark.Get()) image->gameObject()->SetActive(true);
+  }
+}
+
+void HintControl::HideStuck() {
+  _stuckShown = false;
+  if (engine::GameObject* notice = _stuckNotice.Get()) notice->SetActive(false);
+  for (const auto& mark : _stuckMarks) {
+    if (engine::Image* image = mark.Get()) image->gameObject()->SetActive(false);
+  }
+}
+
+std::string HintControl::StuckNotice() const {
+  const engine::Text* text = _stuckText.Get();
+  return _stuckShown && text ? text->text : std::string();
 }
 
 void HintControl::Answer(Search& search) {
@@ -148,20 +191,19 @@ void HintControl::Answer(Search& search) {
     return;
   }
   const bool lost = search.result.outcome == solver::Outcome::Unsolvable;
-  Alert* alert = Alert::Instance();
   switch (search.ask) {
     case Ask::LevelStart:
       _stuck = lost;
-      if (lost && alert) alert->ShowAlert(search.extraHelps ? NEEDS_EXTRA_CELL : NO_WAY_FORWARD);
+      if (lost) ShowStuck(search.extraHelps ? NEEDS_EXTRA_CELL : NO_WAY_FORWARD, now);
       break;
     case Ask::Landed:
       _stuck = lost;
-      if (lost && alert) alert->ShowAlert(NO_WAY_FORWARD);
+      if (lost) ShowStuck(NO_WAY_FORWARD, now);
       break;
     case Ask::Hint:
       _stuck = lost;
       if (lost) {
-        if (alert) alert->ShowAlert(NO_WAY_FORWARD);
+        ShowStuck(NO_WAY_FORWARD, now);
       } else if (!search.result.moves.empty()) {
         const solver::Move& move = search.result.moves.front();
         Mark(move.from, move.to, TopRun(now, move.from), now.cells[static_cast<size_t>(move.from)].size());
