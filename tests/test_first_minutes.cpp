@@ -11,11 +11,13 @@
 #include "core/BottleFactory.h"
 #include "core/Element.h"
 #include "engine/GameObject.h"
+#include "engine/InputField.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/PlayerStat.h"
 #include "scene/AutoPlay.h"
+#include "services/LoginFieldView.h"
 #include "tests/SimSession.h"
 
 using engine::Json;
@@ -170,4 +172,42 @@ TEST_F(FirstMinutes, HintGlowsRoundTheRunThatMoves) {
       EXPECT_NEAR(glow.y, prisoner.y, 1e-4) << "glow " << i;
     }
   }
+}
+
+// The login form says what a login may hold, shows the name as it will be stored with a caret while
+// typing, and takes Enter for OK; after "Later" the menu offers it again.
+TEST(LoginFieldView, ShowsTheStoredFormWithACaretWhileFocusedOrThePrompt) {
+  struct Case {
+    const char* typed;
+    bool focused, lit;
+    const char* shown;
+  };
+  const Case cases[] = {{"", false, true, "prompt"}, {"", true, true, "|"},
+                        {"", true, false, ""},       {"Sam", false, true, "sam"},
+                        {"Sam", true, true, "sam|"}, {"\xC3\x84Li", true, false, "\xC3\xA4li"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(velmora::LoginFieldView::Shown(c.typed, c.focused, c.lit, "prompt"), c.shown) << c.typed;
+  }
+}
+
+TEST_F(FirstMinutes, AfterLaterTheMenuOffersTheLoginFormAndEnterSubmitsIt) {
+  auto d = Play(
+      "start\nframes 1\ndump\npress LoginLater\npress MenuOpenButton\ndump\npress LoginButton\n"
+      "type LoginInput Sam\nframes 1\ndump\n");
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_NE(Text(d[0], "LoginForm.Rules").find("/ . # $ [ ]"), std::string::npos)
+      << "said before any refusal";
+  EXPECT_TRUE(On(d[1], "LoginButton"));
+  EXPECT_TRUE(On(d[1], "ScoresButton"));
+  EXPECT_TRUE(On(d[2], "LoginForm"));
+  EXPECT_EQ(Menu(d[2]), "closed");
+  EXPECT_EQ(Text(d[2], "LoginInput.Text"), "sam") << "as it will be stored";
+
+  engine::GameObject* input = engine::SceneManager::Current()->Find("LoginInput");
+  ASSERT_NE(input, nullptr);
+  input->GetComponent<engine::InputField>()->Submit();  // Enter
+  d = Play("frames 3\npress MenuOpenButton\ndump\n");
+  EXPECT_FALSE(On(d[0], "LoginForm"));
+  EXPECT_EQ(d[0]["prefs"]["login"]["string"], "sam");
+  EXPECT_FALSE(On(d[0], "LoginButton")) << "a stored login is not offered again";
 }
