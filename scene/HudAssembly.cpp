@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "boosters/BottleAdder.h"
 #include "boosters/BottleCounter.h"
 #include "boosters/MenuEnable.h"
 #include "boosters/TotalStat.h"
@@ -37,6 +38,7 @@
 #include "ui/MoneyTextUI.h"
 #include "ui/PanelLayout.h"
 #include "ui/SplashImageControl.h"
+#include "ui/StepPenaltyNote.h"
 #include "ui/stepCounterUI.h"
 
 namespace velmora {
@@ -100,6 +102,7 @@ void BuildBands(GameObject* canvas) {
 struct HudLabels {
   LvlUI* level = nullptr;
   stepCounterUI* steps = nullptr;
+  StepPenaltyNote* penalty = nullptr;
 };
 
 HudLabels BuildHudLabels(GameObject* canvas) {
@@ -129,6 +132,14 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});
   out.steps = steps->AddComponent<stepCounterUI>();
   out.steps->_text = Words(steps, "", 56, kWhite, engine::TextAlign::Left);
+  // Under the count: "+10 steps" when the extra cell adds its steps.
+  GameObject* note = Node(canvas, "StepPenalty", topRight, {-150, -222}, {260, 56});
+  Picture(note, "ui_panel", {0.85f, 0.28f, 0.22f, 0.95f}, false);
+  auto* penalty = canvas->AddComponent<StepPenaltyNote>();
+  penalty->_note = note;
+  penalty->_text = Words(Stretched(note, "StepPenalty.Text"), "", 36);
+  note->SetActive(false);
+  out.penalty = penalty;
   return out;
 }
 
@@ -456,6 +467,15 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
   player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&LvlUI::setLVLText>(labels.level));
   player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
   player->onStepsAdded.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
+  // Only the extra cell adds steps without a move.
+  if (auto* adder = scene.FindObjectOfType<BottleAdder>(true)) {
+    player->onStepsAdded.AddSceneListener(
+        [note = engine::Ref<StepPenaltyNote>(labels.penalty), adder = engine::Ref<BottleAdder>(adder)] {
+          StepPenaltyNote* n = note.Get();
+          BottleAdder* a = adder.Get();
+          if (n && a) n->Show(a->_stepsToAdd);
+        });
+  }
   // A restart clears the attempt's steps.
   if (GameObject* restart = canvas->FindChild("RestartButton")) {
     if (auto* button = restart->GetComponent<engine::Button>()) {

@@ -211,3 +211,33 @@ TEST_F(FirstMinutes, AfterLaterTheMenuOffersTheLoginFormAndEnterSubmitsIt) {
   EXPECT_EQ(d[0]["prefs"]["login"]["string"], "sam");
   EXPECT_FALSE(On(d[0], "LoginButton")) << "a stored login is not offered again";
 }
+
+// A rewarded video closed before its end pays nothing and says why, on either network.
+TEST_F(FirstMinutes, ARewardedVideoClosedEarlySaysTheRewardNeedsTheWholeVideo) {
+  for (const char* key : {"admod", "tellix"}) {
+    SCOPED_TRACE(key);
+    const std::string network = std::string(key) == "admod" ? "first" : "second";
+    const auto d = Play("prefs-delete-all\nremote-set adtype \"" + std::string(key) +
+                        "\"\nprefs-set login string sam\nstart\nframes 3\nads " + network +
+                        " result skipped\npress MenuOpenButton\npress AdsCoinsButton\nframes 3\ndump\nads " +
+                        network + " result finished\npress AdsCoinsButton\nframes 3\ndump\n");
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0]["alerts"], Json::array({"The reward needs the whole video"}));
+    EXPECT_EQ(d[1]["alerts"], Json::array());
+    EXPECT_EQ(d[1]["coins"].get<int>(), d[0]["coins"].get<int>() + 100);
+  }
+}
+
+// The extra cell's step penalty is said by the step counter for a moment.
+TEST_F(FirstMinutes, TheExtraCellSaysItsStepsByTheStepCounter) {
+  const auto d = Play(
+      "prefs-set login string sam\nprefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\n"
+      "prefs-set currentLVL int 3\nstart\nframes 2\ndump\npress ExtraBottleButton\ndump\nadvance "
+      "2.1\ndump\n");
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_FALSE(On(d[0], "StepPenalty"));
+  EXPECT_EQ(d[1]["steps"], d[0]["steps"].get<int>() + 10);
+  EXPECT_TRUE(On(d[1], "StepPenalty"));
+  EXPECT_EQ(Text(d[1], "StepPenalty.Text"), "+10 steps");
+  EXPECT_FALSE(On(d[2], "StepPenalty"));
+}
