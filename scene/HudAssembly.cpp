@@ -281,12 +281,12 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
 
   GameObject* part = Node(prize, "PrizePart", kCentre, {0, 60}, {700, 600});
   // The gift fills up in colour over its grey outline, and a bar under it tells the share at a glance.
-  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 80}, {360, 360}), "icon_gift",
+  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 90}, {320, 320}), "icon_gift",
           {0.32f, 0.33f, 0.4f, 0.55f}, false);
   engine::Image* gift =
-      Picture(Node(part, "PrizeGift", kCentre, {0, 80}, {360, 360}), "icon_gift", kGiftColour, false);
+      Picture(Node(part, "PrizeGift", kCentre, {0, 90}, {320, 320}), "icon_gift", kGiftColour, false);
   gift->fillMethod = engine::ImageFillMethod::Vertical;
-  GameObject* bar = Node(part, "PrizeBar", kCentre, {0, -130}, {520, 52});
+  GameObject* bar = Node(part, "PrizeBar", kCentre, {0, -110}, {520, 52});
   Picture(bar, "ui_bar_bg", kWhite, false);
   engine::Image* barFill = Picture(Stretched(bar, "PrizeBar.Fill"), "ui_bar_fill", kGiftColour, false);
   barFill->fillMethod = engine::ImageFillMethod::Horizontal;
@@ -294,14 +294,26 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   mirror->_source = gift;
   mirror->_target = barFill;
   mirror->scale = 130.0f / 100.0f;  // the gift stops short of full; the bar shows the percentage itself
-  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -200}, {400, 80}), "", 72, kInk);
+  // Clear of the Next button below it.
+  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -180}, {400, 70}), "", 60, kInk);
 
   // Both rows stay inside the panel's frame, clear of its rim.
   engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -260}, "Open", kAd);
   Badge(adsButton->gameObject(), "icon_ad", 110);
   engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -260}, "Next", kGo);
   engine::Button* smallNext =
-      TextButton(prize, "PrizeNextSmallButton", {0, -410}, "No, thanks", kInk, {360, 100}, 40);
+      TextButton(prize, "PrizeNextSmallButton", {0, -395}, "No, thanks", kInk, {360, 90}, 40);
+  // Its place is kept while it waits to show, with the seconds counted down in grey.
+  GameObject* waiting = Node(prize, "PrizeNextSmallButton.Wait", kCentre, {0, -395}, {360, 90});
+  Picture(waiting, "ui_button", {0.62f, 0.63f, 0.68f, 0.6f}, false);
+  auto* countdown = prize->AddComponent<RevealCountdown>();
+  countdown->_face = full;
+  countdown->_button = smallNext->gameObject();
+  countdown->_placeholder = waiting;
+  countdown->_label = Words(Stretched(waiting, "PrizeNextSmallButton.Wait.Label"), "", 36, {1, 1, 1, 0.85f});
+  countdown->caption = "No, thanks";
+  countdown->delay = NextLVLControll::SMALL_BUTTON_DELAY;
+  waiting->SetActive(false);
 
   GameObject* won = Node(prize, "CurrentPrizePanel", kCentre, {0, 60}, {600, 600});
   auto* widget = won->AddComponent<ItemPrizeWidget>();
@@ -337,10 +349,10 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   auto place = [layout](GameObject* o, Vector2 withRow, Vector2 withoutRow) {
     layout->placements.push_back({o->GetComponent<engine::RectTransform>(), withRow, withoutRow});
   };
-  place(wellDoneTitle, {0, 380}, {0, 240});
-  place(coin, {-100, 190}, {-100, 60});
-  place(rewardNode, {70, 190}, {70, 60});
-  place(nextLevel->gameObject(), {0, -350}, {0, -200});
+  place(wellDoneTitle, {0, 380}, {0, 300});
+  place(coin, {-100, 190}, {-100, 80});
+  place(rewardNode, {70, 190}, {70, 80});
+  place(nextLevel->gameObject(), {0, -350}, {0, -350});
 
   control->_nextLVLBTN = nextLevel;
   control->rewardAmountText = reward;

@@ -17,6 +17,7 @@
 #include "shop/ItemShop.h"
 #include "shop/PrisonerInfoUI.h"
 #include "shop/ShopData.h"
+#include "shop/ShopLook.h"
 #include "shop/ShopPrisonUI.h"
 #include "shop/ShopPurchaseButtonUI.h"
 #include "shop/ShopPurchaseGroupUI.h"
@@ -75,8 +76,12 @@ ShopPurchaseGroupUI* BuildPurchaseRow(GameObject* parent, const std::string& pre
   buy->_buyContent = price;
   buy->_priceText = Words(price, "", 64);
   GameObject* coin = Node(price, buyPrefix + ".Coin", {0, 0.5f}, {70, 0}, {90, 90});
-  Picture(coin, "icon_coin", kWhite, false);
+  engine::Image* coinImage = Picture(coin, "icon_coin", kWhite, false);
   buy->_coinMark = coin;
+  // A price the coins do not cover is dimmed.
+  auto* look = buyObject->AddComponent<PriceLook>();
+  look->_price = buy->_priceText;
+  look->_coin = coinImage;
   GameObject* ad = Stretched(buyObject, buyPrefix + ".Ad");
   buy->_advertisementContent = ad;
   Picture(Node(ad, buyPrefix + ".Ad.Icon", {0, 0.5f}, {75, 0}, {100, 100}), "icon_ad", kWhite, false);
@@ -92,6 +97,14 @@ void BuildRaceTab(GameObject* content, const std::shared_ptr<const PrisonerShopD
   tab->_prisonersDB = races;
   tab->_raceShopInfo = BuildRaceCard(content, "RaceShop", 330);
   tab->_purchaseGroup = BuildPurchaseRow(content, "RaceShop", -500, "Buy");
+  // The race the prisoners wear now: a badge on the card's corner.
+  GameObject* badge = Node(content, "RaceShop.InUse", kCentre, {290, 520}, {260, 80});
+  Picture(badge, "ui_button", kGo, false);
+  Words(Stretched(badge, "RaceShop.InUse.Label"), "In use", 40);
+  badge->SetActive(false);
+  auto* inUse = content->AddComponent<RaceInUseBadge>();
+  inUse->_card = tab;
+  inUse->_badge = badge;
   auto* fix = content->AddComponent<CloseShopFix>();
   fix->_shopUI = shopPanel;
   fix->_menuUI = menuPanel;

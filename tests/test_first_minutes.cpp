@@ -14,10 +14,12 @@
 #include "engine/InputField.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/PlayerStat.h"
 #include "scene/AutoPlay.h"
 #include "services/LoginFieldView.h"
+#include "shop/ShopLook.h"
 #include "tests/SimSession.h"
 
 using engine::Json;
@@ -240,4 +242,41 @@ TEST_F(FirstMinutes, TheExtraCellSaysItsStepsByTheStepCounter) {
   EXPECT_TRUE(On(d[1], "StepPenalty"));
   EXPECT_EQ(Text(d[1], "StepPenalty.Text"), "+10 steps");
   EXPECT_FALSE(On(d[2], "StepPenalty"));
+}
+
+// A price the coins do not cover is dimmed; the race in use wears its badge.
+TEST(PriceLook, OnlyAWholeNumberAboveTheCoinsIsUnaffordable) {
+  struct Case {
+    const char* price;
+    int coins;
+    bool affordable;
+  };
+  for (const Case& c : {Case{"400", 399, false}, Case{"400", 400, true}, Case{"SELECT", 0, true},
+                        Case{"", 0, true}, Case{"99999999999999999999", 5, true}, Case{"12a", 0, true}}) {
+    EXPECT_EQ(velmora::PriceLook::Affordable(c.price, c.coins), c.affordable) << c.price << " " << c.coins;
+  }
+}
+
+TEST_F(FirstMinutes, TheShopDimsPricesTheCoinsDoNotCoverAndBadgesTheRaceInUse) {
+  auto priceAlpha = [] {
+    engine::GameObject* price = engine::SceneManager::Current()->Find("RaceShop.Buy.Price");
+    return price ? price->GetComponentInChildren<engine::Text>()->color.a : -1.0f;
+  };
+  for (int coins : {300, 500}) {
+    SCOPED_TRACE(coins);
+    auto d = Play(
+        "prefs-delete-all\nprefs-set login string sam\nprefs-set free_race_give_refs int 1\n"
+        "prefs-set TutorialComplete int 1\nprefs-set money int " +
+        std::to_string(coins) +
+        "\nstart\nframes 1\npress MenuOpenButton\npress ShopOpenButton\nframes 1\ndump\n");
+    EXPECT_TRUE(On(d[0], "RaceShop.InUse")) << "race 0 is the one in use";
+    d = Play("press RaceShop.Next\nframes 1\ndump\n");
+    EXPECT_EQ(Text(d[0], "RaceShop.Buy"), "400");
+    EXPECT_FALSE(On(d[0], "RaceShop.InUse"));
+    if (coins < 400) {
+      EXPECT_LT(priceAlpha(), 1.0f) << "dimmed";
+    } else {
+      EXPECT_FLOAT_EQ(priceAlpha(), 1.0f);
+    }
+  }
 }
