@@ -16,7 +16,7 @@ app=$(realpath "$BUILD/velmora")
 sim=$(realpath "$BUILD/velmora-sim")
 
 returning="prefs-set login string tester;prefs-set free_race_give_refs int 1;prefs-set TutorialComplete int 1"
-menu="670,1675"
+menu="756,1675"
 # name | velmora-sim lines (;-separated) | clicks | seconds after the last click
 screens=(
   "login||"

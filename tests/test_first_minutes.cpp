@@ -280,3 +280,25 @@ TEST_F(FirstMinutes, TheShopDimsPricesTheCoinsDoNotCoverAndBadgesTheRaceInUse) {
     }
   }
 }
+
+// The first level with covered prisoners says once what the "?" means: it goes at a tap or after a while,
+// and a later hidden level, or the same one after a relaunch, says nothing.
+TEST_F(FirstMinutes, TheFirstHiddenLevelSaysOnceWhatTheQuestionMarkMeans) {
+  const char* kReturning =
+      "prefs-set login string sam\nprefs-set free_race_give_refs int 1\nprefs-set TutorialComplete int 1\n";
+  auto d = Play(std::string(kReturning) + "prefs-set currentLVL int 4\nstart\nadvance 5\ndump\n");
+  EXPECT_FALSE(On(d[0], "HiddenLevelWord")) << "not on a level without covered prisoners";
+  d = Play(std::string("prefs-delete-all\n") + kReturning +
+           "prefs-set currentLVL int 5\nstart\nframes 2\ndump\nadvance 5\ndump\nadvance 6\ndump\n");
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_FALSE(On(d[0], "HiddenLevelWord")) << "not under the splash";
+  EXPECT_TRUE(On(d[1], "HiddenLevelWord"));
+  EXPECT_NE(Text(d[1], "HiddenLevelWord").find('?'), std::string::npos);
+  EXPECT_EQ(d[1]["prefs"]["HiddenWordShown"]["int"], 1);
+  EXPECT_FALSE(On(d[2], "HiddenLevelWord")) << "it goes by itself";
+  d = Play("start\nadvance 5\ndump\n");  // a relaunch with the same store
+  EXPECT_FALSE(On(d[0], "HiddenLevelWord"));
+  d = Play(std::string("prefs-delete-all\n") + kReturning +
+           "prefs-set currentLVL int 5\nstart\nadvance 5\ntap-empty\ndump\n");
+  EXPECT_FALSE(On(d[0], "HiddenLevelWord")) << "a tap takes it away";
+}
