@@ -56,9 +56,9 @@ const Color kGiftColour{0.93f, 0.36f, 0.42f, 1};
 
 // The level list grid: five entries a row.
 constexpr int kListColumns = 5;
-constexpr float kListCell = 216;
-constexpr float kListEntry = 180;
-constexpr float kListPadding = 24;
+constexpr float kListCell = 200;
+constexpr float kListEntry = 168;
+constexpr float kListPadding = 40;  // the corner marks reach past their entry: room for them at the edges
 
 // A band along the top (edge 1) or the bottom (edge 0) of its parent.
 GameObject* Band(GameObject* parent, const std::string& name, float edge, float height) {
@@ -182,7 +182,7 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   // (-370), close (-540).
   GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1410});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 615}, {700, 110}), "Menu", 76, kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 590}, {700, 100}), "Menu", 72, kInk);
   BuildMenuTotals(main);
   engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
   engine::Button* symbolsButton =
@@ -405,6 +405,14 @@ void AssembleMenuScreens(engine::Scene& scene) {
         "Game scene: the menu's screens need the MenuPanel, its MainMenu and MenuDismiss");
     return;
   }
+  // A screen that fills the menu stops at the banner's strip, as the bottom bar does, so nothing of it
+  // (the score table's Back button) sits under the banner.
+  if (GameObject* scores = scene.FindIncludingInactive("ScoresPanel")) {
+    if (auto* rect = scores->GetComponent<engine::RectTransform>()) {
+      rect->sizeDelta.y = -BANNER_HEIGHT;
+      rect->anchoredPosition.y = BANNER_HEIGHT * 0.5f;
+    }
+  }
   auto* face = menu->AddComponent<MenuFace>();
   face->_face = main;
   if (GameObject* list = scene.FindIncludingInactive("LevelListPanel")) face->_screens.emplace_back(list);
@@ -421,7 +429,8 @@ void AssembleMenuScreens(engine::Scene& scene) {
 GameObject* MakeLevelListEntry(GameObject* parent) {
   const int index = LiveChildren(parent);
   const std::string name = "Level." + std::to_string(index + 1);
-  const float x = kListCell * 0.5f + static_cast<float>(index % kListColumns) * kListCell;
+  const float x = (1080 - kListColumns * kListCell) * 0.5f + kListCell * 0.5f +
+                  static_cast<float>(index % kListColumns) * kListCell;
   const float y = -(kListPadding + kListCell * 0.5f + static_cast<float>(index / kListColumns) * kListCell);
   GameObject* entry = Node(parent, name, {0, 1}, {x, y}, {kListEntry, kListEntry});
   Picture(entry, "ui_level_cell");

@@ -36,7 +36,7 @@ using namespace ui;
 const Vector2 kPreviewSize{380, 497};  // the prisoner art's 2.6 : 3.4
 
 engine::Button* Arrow(GameObject* parent, const std::string& name, float x, float y, const char* glyph) {
-  return TextButton(parent, name, {x, y}, glyph, kRound, {170, 150}, 80);
+  return TextButton(parent, name, {x, y}, glyph, kRound, {140, 140}, 72);
 }
 
 // The race card: preview, name, description and the grouped gender toggles.
@@ -64,8 +64,9 @@ ShopPurchaseGroupUI* BuildPurchaseRow(GameObject* parent, const std::string& pre
                                       const std::string& buyName) {
   GameObject* row = Node(parent, prefix + ".Row", kCentre, {0, y}, {940, 170});
   auto* group = row->AddComponent<ShopPurchaseGroupUI>();
-  group->_prewButton = Arrow(row, prefix + ".Prev", -380, 0, "<");
-  group->_nextButton = Arrow(row, prefix + ".Next", 380, 0, ">");
+  // The arrows stay inside the frame of the card the row sits on (its rim included).
+  group->_prewButton = Arrow(row, prefix + ".Prev", -350, 0, "<");
+  group->_nextButton = Arrow(row, prefix + ".Next", 350, 0, ">");
 
   const std::string buyPrefix = prefix + "." + buyName;
   GameObject* buyObject = Node(row, buyPrefix, kCentre, {0, 0}, {460, 160});
@@ -243,12 +244,12 @@ GameObject* BuildFreeRace(GameObject* canvas, const std::shared_ptr<const Prison
   offer->SetActive(false);
   GameObject* card = Node(offer, "FreeRace.Card", kCentre, {0, 0}, {960, 1440});
   Picture(card, "ui_panel");
-  Words(Node(card, "FreeRace.Title", kCentre, {0, 620}, {900, 110}), "A free race!", 84, kInk);
-  Words(Node(card, "FreeRace.Subtitle", kCentre, {0, 530}, {900, 70}),
+  Words(Node(card, "FreeRace.Title", kCentre, {0, 585}, {860, 100}), "A free race!", 76, kInk);
+  Words(Node(card, "FreeRace.Subtitle", kCentre, {0, 500}, {860, 60}),
         "Pick one to keep: it is yours for good", 40, kInk);
   auto* ui = offer->AddComponent<FreeRaceUI>();
   ui->_prisonersDB = races;
-  ui->_raceShopInfo = BuildRaceCard(card, "FreeRace", 240);
+  ui->_raceShopInfo = BuildRaceCard(card, "FreeRace", 220);
   ui->_purchaseGroup = BuildPurchaseRow(card, "FreeRace", -560, "Take");
   ui->_selectFreeRace = offer;
   auto* fix = offer->AddComponent<CloseShopFix>();

@@ -10,14 +10,18 @@
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/Element.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/InputField.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/PlayerStat.h"
 #include "scene/AutoPlay.h"
+#include "scene/ScreenLayout.h"
 #include "services/LoginFieldView.h"
 #include "shop/ShopLook.h"
 #include "tests/SimSession.h"
@@ -301,4 +305,53 @@ TEST_F(FirstMinutes, TheFirstHiddenLevelSaysOnceWhatTheQuestionMarkMeans) {
   d = Play(std::string("prefs-delete-all\n") + kReturning +
            "prefs-set currentLVL int 5\nstart\nadvance 5\ntap-empty\ndump\n");
   EXPECT_FALSE(On(d[0], "HiddenLevelWord")) << "a tap takes it away";
+}
+
+// Every button of every screen is above the banner's strip and inside the frame of the card it sits on.
+TEST_F(FirstMinutes, EveryScreensButtonsSitAboveTheBannerAndInsideTheirFrame) {
+  const std::string returning =
+      "prefs-delete-all\nprefs-set login string sam\nprefs-set free_race_give_refs int 1\n"
+      "prefs-set TutorialComplete int 1\nstart\nframes 1\n";
+  const std::vector<std::pair<const char*, std::string>> screens = {
+      {"login form", "prefs-delete-all\nstart\nframes 1\n"},
+      {"free race",
+       "prefs-delete-all\nprefs-set login string sam\nprefs-set currentLVL int 2\nstart\nframes 2\n"},
+      {"menu", returning + "press MenuOpenButton\n"},
+      {"shop races", returning + "press MenuOpenButton\npress ShopOpenButton\n"},
+      {"shop prisons", returning + "press MenuOpenButton\npress ShopOpenButton\ntoggle PrisonTab on\n"},
+      {"scores", returning + "press MenuOpenButton\npress ScoresButton\nframes 5\n"},
+      {"level list", returning + "press MenuOpenButton\npress LevelListButton\nframes 2\n"},
+  };
+  for (const auto& [name, script] : screens) {
+    SCOPED_TRACE(name);
+    Play(script);
+    engine::Scene* scene = engine::SceneManager::Current();
+    ASSERT_NE(scene, nullptr);
+    int checked = 0;
+    for (engine::Button* button : scene->FindObjectsOfType<engine::Button>()) {
+      engine::GameObject* object = button->gameObject();
+      bool onAdScreen = false, inList = false;
+      engine::GameObject* frame = nullptr;
+      for (engine::GameObject* up = object->parent(); up; up = up->parent()) {
+        onAdScreen = onAdScreen || up->name().rfind("Ad", 0) == 0;
+        inList = inList || up->name() == "LevelList.Content";
+        auto* image = up->GetComponent<engine::Image>();
+        const engine::Rect r = engine::RectTransform::CanvasRectOf(up);
+        if (!frame && image && image->sprite == "ui_panel" && r.width < 1079) frame = up;
+      }
+      if (onAdScreen || inList || !object->activeInHierarchy()) continue;  // the list's entries scroll
+      const engine::Rect r = engine::RectTransform::CanvasRectOf(object);
+      if (r.width >= 1079 && r.height >= 1900) continue;  // a clear layer that catches taps outside a card
+      EXPECT_GE(r.y, velmora::BANNER_HEIGHT - 0.5f) << object->name() << " reaches under the banner";
+      if (frame) {
+        const engine::Rect f = engine::RectTransform::CanvasRectOf(frame);
+        const float rim = 24;
+        EXPECT_TRUE(r.x >= f.x + rim && r.x + r.width <= f.x + f.width - rim && r.y >= f.y + rim &&
+                    r.y + r.height <= f.y + f.height - rim)
+            << object->name() << " reaches out of " << frame->name();
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
 }
