@@ -14,6 +14,7 @@
 #include "scene/UiKit.h"
 #include "services/LoginFieldView.h"
 #include "services/PlayerAdder.h"
+#include "ui/AfterSplash.h"
 #include "ui/ScoresPanel.h"
 
 namespace velmora {
@@ -45,6 +46,7 @@ void BuildLoginForm(engine::Scene& scene, GameObject* canvas) {
 
   GameObject* form = ui::Stretched(layer, "LoginForm");
   ui::Picture(form, "ui_white", ui::kDim);  // the board takes no taps while the form is up
+  form->AddComponent<AfterSplash>();        // shown once the launch splash has gone
   GameObject* panel = Box(form, "LoginForm.Panel", {0, 80}, {900, 820});
   ui::Picture(panel, "ui_panel", {1, 1, 1, 1});
   ui::Words(Box(panel, "LoginForm.Title", {0, 300}, {820, 100}), "Choose a login", 68, ui::kInk);

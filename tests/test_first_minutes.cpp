@@ -355,3 +355,20 @@ TEST_F(FirstMinutes, EveryScreensButtonsSitAboveTheBannerAndInsideTheirFrame) {
     EXPECT_GT(checked, 0);
   }
 }
+
+// The launch splash never shows through the login form: the form stays see-through until the splash has
+// gone (its buttons work all along), then shows as built.
+TEST_F(FirstMinutes, TheLoginFormShowsOnceTheSplashHasGone) {
+  auto alpha = [](const char* name) {
+    engine::GameObject* o = engine::SceneManager::Current()->FindIncludingInactive(name);
+    return o ? o->GetComponent<engine::Image>()->color.a : -1.0f;
+  };
+  Play("start\nframes 2\n");
+  EXPECT_EQ(alpha("LoginForm.Panel"), 0.0f);
+  EXPECT_EQ(alpha("LoginConfirm"), 0.0f);
+  Play("advance 5\n");
+  EXPECT_EQ(alpha("LoginForm.Panel"), 1.0f);
+  EXPECT_EQ(alpha("LoginConfirm"), 1.0f);
+  const auto d = Play("press LoginLater\ndump\n");
+  EXPECT_FALSE(On(d[0], "LoginForm"));
+}
