@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every screen of the window build under Xvfb, at each window size given (default: 540x960, 1080x1920
-# and a 1280x720 landscape window), as docs/screens/<size>/<screen>.png:
+# and a 1280x720 landscape window), as docs/screens/<size>/<screen>.jpg (JPEG, quality 88):
 #   scripts/screens-all.sh [OUTDIR] [SIZE...]
 # Each screen starts the window on a store prepared by velmora-sim, waits for the splash to go, then
 # clicks the listed points. Points are in the game's 1080 x 1920 canvas, from the top left, so one list
@@ -53,7 +53,7 @@ shoot() {
     points="$points $(((w - vw) / 2 + ${c%,*} * vw / 1080)),$(((h - vh) / 2 + ${c#*,} * vh / 1920))"
   done
   mkdir -p "$out/$size"
-  APP="$app" DATA="$data" OUT="$out/$size/$name.png" POINTS="$points" SIZE="$size" AFTER="${after:-1}" \
+  APP="$app" DATA="$data" OUT="$out/$size/$name.jpg" POINTS="$points" SIZE="$size" AFTER="${after:-1}" \
     SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${w}x${h}x24" sh -c '
       "$APP" --data "$DATA" --size "$SIZE" >"$DATA/app.log" 2>&1 &
       pid=$!
@@ -68,11 +68,11 @@ shoot() {
         sleep 0.9
       done
       sleep "$AFTER"
-      import -window root "$OUT"
+      import -window root -quality 88 "$OUT"
       kill $pid
       wait $pid 2>/dev/null || true'
   rm -rf "$data"
-  echo "$out/$size/$name.png"
+  echo "$out/$size/$name.jpg"
 }
 
 for size in "${sizes[@]}"; do
