@@ -42,12 +42,12 @@ void AssembleHint(engine::Scene& scene, engine::GameObject* canvas) {
     r->anchorMin = r->anchorMax = {x, BOTTOM_BUTTON_ANCHOR_Y};
   }
 
-  // While the board is lost: a notice just above the bottom bar, and a glow behind each way out of it.
-  // Neither takes a tap.
+  // While the board is lost: a notice on the bottom bar's top edge, low enough to stay clear of the
+  // lowest cells, and a glow behind each way out of it. Neither takes a tap.
   engine::GameObject* notice =
-      ui::Node(canvas, "StuckNotice", {0.5f, 0}, {0, BANNER_HEIGHT + 240 + 70}, {1000, 120});
+      ui::Node(canvas, "StuckNotice", {0.5f, 0}, {0, BANNER_HEIGHT + 240 + 46}, {1000, 84});
   ui::Picture(notice, "ui_panel", engine::Color(0.10f, 0.10f, 0.16f, 0.9f), false);
-  hint->_stuckText = ui::Words(ui::Stretched(notice, "StuckNotice.Text"), "", 40);
+  hint->_stuckText = ui::Words(ui::Stretched(notice, "StuckNotice.Text"), "", 36);
   hint->_stuckNotice = notice;
   notice->SetActive(false);
   engine::GameObject* behind = ui::Canvas(canvas, "StuckMarks", -1);  // under the buttons, over the bar

@@ -4,7 +4,8 @@
 #   scripts/screens-all.sh [OUTDIR] [SIZE...]
 # Each screen starts the window on a store prepared by velmora-sim, waits for the splash to go, then
 # clicks the listed points. Points are in the game's 1080 x 1920 canvas, from the top left, so one list
-# serves every window size (the game keeps its 9:16 view and letterboxes the rest).
+# serves every window size (the game keeps its 9:16 view and letterboxes the rest). ONLY="menu stuck"
+# shoots just those screens.
 set -euo pipefail
 BUILD=${BUILD:-build/release}
 root=$(dirname "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")")
@@ -78,6 +79,7 @@ shoot() {
 for size in "${sizes[@]}"; do
   for entry in "${screens[@]}"; do
     IFS='|' read -r name prefs clicks after <<<"$entry"
+    [[ -z "${ONLY:-}" || " $ONLY " == *" $name "* ]] || continue
     shoot "$size" "$name" "$prefs" "$clicks" "${after:-1}"
   done &
 done
