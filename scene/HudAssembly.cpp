@@ -349,9 +349,9 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   auto place = [layout](GameObject* o, Vector2 withRow, Vector2 withoutRow) {
     layout->placements.push_back({o->GetComponent<engine::RectTransform>(), withRow, withoutRow});
   };
-  place(wellDoneTitle, {0, 380}, {0, 300});
-  place(coin, {-100, 190}, {-100, 80});
-  place(rewardNode, {70, 190}, {70, 80});
+  place(wellDoneTitle, {0, 380}, {0, 250});
+  place(coin, {-100, 190}, {-100, 20});
+  place(rewardNode, {70, 190}, {70, 20});
   place(nextLevel->gameObject(), {0, -350}, {0, -350});
 
   control->_nextLVLBTN = nextLevel;
