@@ -22,6 +22,7 @@
 #include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/PrefsDump.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
@@ -479,7 +480,7 @@ void SimDriver::AddEngineMembers() {
       },
       "");
   AddDumpMember(
-      "prefs", [] { return engine::PlayerPrefs::Store().Dump(); }, "");
+      "prefs", [] { return engine::PlayerPrefs::Store().Dump().json; }, "");
 }
 
 bool SimDriver::CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,

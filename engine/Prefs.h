@@ -1,13 +1,15 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+// The store's contents as JSON; defined in engine/PrefsDump.h, which callers of Dump() include.
+struct PrefsDump;
 
 // Persistent key-value preferences in SQLite, one row per key and type, so one key can hold an int, a
 // float and a string side by side and each getter sees only its own type. Every set is its own
@@ -78,7 +80,7 @@ class PreferencesStore {
 
   // Every key with the types it holds, keys sorted:
   // {"KEY": {"int": 1, "float": 0.0, "string": "..."}}, only the types present.
-  nlohmann::ordered_json Dump() const;
+  PrefsDump Dump() const;
 
  private:
   PreferencesStore(sqlite3* db, std::string path, bool inMemory);
