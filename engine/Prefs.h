@@ -86,7 +86,8 @@ class PreferencesStore {
   PreferencesStore(sqlite3* db, std::string path, bool inMemory);
   // An in-memory store standing in for the file at path, which cannot be used as it is.
   static std::unique_ptr<PreferencesStore> Fallback(const std::string& path, const std::string& reason);
-  static std::unique_ptr<PreferencesStore> ReadOnlyCopy(const std::string& path);
+  // fileAlone: read the file as it stands, without any side file SQLite keeps beside it.
+  static std::unique_ptr<PreferencesStore> ReadOnlyCopy(const std::string& path, bool fileAlone = false);
   bool Prepare(std::string* error);
   // Positions get_ on the row of (key, type); true when that slot is present. The caller resets get_.
   bool Find(const std::string& key, int type) const;

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsSql.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 
@@ -129,11 +130,17 @@ constexpr size_t kSqliteHeaderBytes = 100;
 
 // SQLite takes any file shorter than its header for an empty database and writes over it; such a file
 // was something else, so it is kept. An empty file is a new store.
-std::string CheckHeader(const std::string& path) {
+// A file that cannot be read at all is not judged: *unreadable is set and it is left where it is.
+std::string CheckHeader(const std::string& path, bool* unreadable) {
+  *unreadable = false;
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || size == 0) return std::string();
   std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    *unreadable = true;
+    return std::string("cannot read it: ") + std::strerror(errno);
+  }
   char header[sizeof kSqliteMagic] = {};
   in.read(header, sizeof header);
   if (size < kSqliteHeaderBytes || !in || std::memcmp(header, kSqliteMagic, sizeof header) != 0) {
@@ -165,8 +172,9 @@ std::string CheckForeign(sqlite3* db, int* code) {
 // Looks at an existing file without writing to it: a bad file is moved aside exactly as it was, and a
 // read-write connection would fold a WAL lying beside it into it on close.
 Attempt Inspect(const std::string& path) {
-  if (std::string header = CheckHeader(path); !header.empty())
-    return Failed(nullptr, SQLITE_OK, true, header);
+  bool unreadable = false;
+  if (std::string header = CheckHeader(path, &unreadable); !header.empty())
+    return Failed(nullptr, SQLITE_OK, !unreadable, header);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   if (rc != SQLITE_OK) return FailedWithMessage(db, rc);
@@ -293,12 +301,12 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Fallback(const std::string& 
   return store;
 }
 
-std::unique_ptr<PreferencesStore> PreferencesStore::ReadOnlyCopy(const std::string& path) {
+std::unique_ptr<PreferencesStore> PreferencesStore::ReadOnlyCopy(const std::string& path, bool fileAlone) {
   // The progress in the file is what the player has; it is played on from a copy in memory, since the
   // file itself takes no writes.
   sqlite3* file = nullptr;
   sqlite3_stmt* rows = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr);
+  int rc = fileAlone ? SQLITE_CANTOPEN : sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v2(file, "SELECT key, type, value FROM prefs", -1, &rows, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(rows);
@@ -348,6 +356,23 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path
   const fs::file_status status = fs::status(path, ec);
   const bool existed = fs::exists(status);
   if (existed && !fs::is_regular_file(status)) return Fallback(path, "it is not a file");
+  if (existed && ::access(path.c_str(), R_OK) != 0)
+    return Fallback(path, std::string("cannot read it: ") + std::strerror(errno));
+  std::string linkTarget;
+  if (const std::string problem = DatabaseFileProblem(path, &linkTarget); !problem.empty())
+    return Fallback(path, problem);
+  if (!linkTarget.empty())
+    Debug::Log("Preferences: " + path + " is a symbolic link to " + linkTarget + "; the store there is used");
+  if (const std::string side = SideFileProblem(path); !side.empty()) {
+    // SQLite cannot open the store beside it, and a link there could send its writes anywhere: the
+    // progress in the file is played on from a copy and nothing is written until it is removed.
+    if (!existed) return Fallback(path, side);
+    Debug::LogError("Preferences: " + side + "; the game goes on with the progress in " + path +
+                    ", but nothing is saved this session");
+    std::unique_ptr<PreferencesStore> copy = ReadOnlyCopy(path, true);
+    if (copy->IsReadOnly()) copy->problem_ = "the save file cannot be written (" + side + ")";
+    return copy;
+  }
 
   auto readOnly = [&path](const std::string& why) {
     Debug::LogError("Preferences: " + path + " is read-only (" + why +

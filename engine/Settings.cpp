@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 
@@ -115,16 +116,6 @@ bool IsHostName(const std::string& host) {
   return host.front() != '.' && host.front() != '-';
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) return false;
-  text = contents.str();
-  return true;
-}
-
 // Text from the environment in a setting's type: flags as true/false/1/0, numbers as decimal text.
 bool FromEnvironment(const std::string& raw, Kind kind, Json& value) {
   switch (kind) {
@@ -225,10 +216,14 @@ void Take(const Field& field, const Json& value, const std::string& source, Sett
 // One settings file. False when it cannot be used at all (its values are then not taken).
 bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
   std::string text;
-  if (!ReadFile(path, text)) {
-    std::error_code ec;
-    if (required || std::filesystem::exists(path, ec))
-      load.errors.push_back(path + ": cannot read the settings file");
+  std::string readError;
+  if (!ReadRegularFile(path, text, readError)) {
+    // A missing file in the data folder is normal; anything else standing there is named.
+    if (required || FileKind(path) != "missing") load.errors.push_back(readError);
+    return false;
+  }
+  if (const size_t zero = text.find('\0'); zero != std::string::npos) {
+    load.errors.push_back(path + ": not a text file (a zero byte at byte " + std::to_string(zero + 1) + ")");
     return false;
   }
   Json root;

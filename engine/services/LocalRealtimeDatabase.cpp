@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -45,6 +46,17 @@ void Prune(Json& node) {
 
 LocalRealtimeDatabase::LocalRealtimeDatabase(const std::string& path) : path_(path) {
   if (path.empty() || path == ":memory:") return;
+  std::string linkTarget;
+  std::string problem = DatabaseFileProblem(path, &linkTarget);
+  if (problem.empty()) problem = SideFileProblem(path);
+  if (!problem.empty()) {
+    Debug::LogError("Realtime database: cannot use " + path + " (" + problem +
+                    "); the tree is kept in memory for this session");
+    return;
+  }
+  if (!linkTarget.empty())
+    Debug::Log("Realtime database: " + path + " is a symbolic link to " + linkTarget +
+               "; the file there is used");
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
