@@ -61,9 +61,8 @@ size_t FindTooDeep(const std::string& text, int maxDepth) {
   return std::string::npos;
 }
 
-}  // namespace
-
-bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth) {
+template <class Document>
+bool ParseInto(const std::string& text, Document& out, std::string& error, int maxDepth) {
   const size_t tooDeep = FindTooDeep(text, maxDepth);
   if (tooDeep != std::string::npos) {
     error = "parse error at byte " + std::to_string(tooDeep + 1) + ": nesting deeper than " +
@@ -71,15 +70,25 @@ bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDe
     return false;
   }
   try {
-    Json parsed = Json::parse(text);
+    Document parsed = Document::parse(text);
     out = std::move(parsed);
     return true;
-  } catch (const Json::parse_error& e) {
+  } catch (const nlohmann::json::parse_error& e) {
     error = DescribeParseError(e);
   } catch (const std::exception& e) {
     error = std::string("parse error: ") + e.what();
   }
   return false;
+}
+
+}  // namespace
+
+bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth) {
+  return ParseInto(text, out, error, maxDepth);
+}
+
+bool ParseJsonSorted(const std::string& text, nlohmann::json& out, std::string& error, int maxDepth) {
+  return ParseInto(text, out, error, maxDepth);
 }
 
 bool LoadJsonFile(const std::string& path, Json& out, std::string& error) {
