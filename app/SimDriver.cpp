@@ -177,7 +177,7 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err, const std::string& da
       dataPath_ = tempFolder_;
     }
     engine::Application::SetDataPath(dataPath_);
-    UseLocalDatabase(dataPath_);
+    UseConfiguredDatabase();
   }
 
   AddEngineCommands();
@@ -219,7 +219,7 @@ bool SimDriver::OpenPrefs(const std::string& file, std::string& error) {
     if (!ec && !folder.empty()) {
       dataPath_ = folder.string();
       engine::Application::SetDataPath(dataPath_);
-      UseLocalDatabase(dataPath_);
+      UseConfiguredDatabase();
     }
   }
   return true;

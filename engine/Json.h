@@ -21,11 +21,6 @@ constexpr int kMaxJsonDepth = 64;
 // deeper than 64 levels") and is refused before any of it is built.
 bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 
-// As ParseJson, into the form whose objects are sorted by key: for an outside object with a great many
-// members, which the ordered form takes in time growing with the square of their count.
-bool ParseJsonSorted(const std::string& text, nlohmann::json& out, std::string& error,
-                     int maxDepth = kMaxJsonDepth);
-
 // As ParseJson, with `error` naming the file ("<path>: cannot open file", "<path>: parse error at
 // byte N ...").
 bool LoadJsonFile(const std::string& path, Json& out, std::string& error);

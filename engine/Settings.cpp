@@ -281,9 +281,9 @@ bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
     load.errors.push_back(path + ": not a text file (a zero byte at byte " + std::to_string(zero + 1) + ")");
     return false;
   }
-  nlohmann::json root;  // sorted: a file of a great many members must not cost their square
+  Json root;
   std::string error;
-  if (!ParseJsonSorted(text, root, error, kMaxSettingsNesting)) {
+  if (!ParseJson(text, root, error, kMaxSettingsNesting)) {
     load.errors.push_back(path + ": " + WithoutLastRead(error));
     return false;
   }
@@ -303,7 +303,7 @@ bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
       ++unknownCount;
       continue;
     }
-    Take(*field, Json(it.value()), path, load);
+    Take(*field, it.value(), path, load);
   }
   if (unknownCount > 0) {
     // One line however many there are; the log cuts and escapes what the names hold.
