@@ -99,5 +99,20 @@ void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
 void BM_DecideAfterLandingLargestBoard(benchmark::State& state) {
   CheckAfterLanding(state, true);
 }
+// The same check on a board that cannot be won (level 287 as dealt): the search has to see every
+// position it can reach (4101), so this is the check's worst case on the levels as dealt.
+void BM_CheckUnwinnableBoard(benchmark::State& state) {
+  const velmora::solver::Board& board = Dealt()[286];
+  velmora::solver::Limits limits;
+  limits.shorten = false;
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board, limits);
+    if (r.outcome != velmora::solver::Outcome::Unsolvable) return state.SkipWithError("level 287 can be won");
+    states = r.states;
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
 BENCHMARK(BM_CheckAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckUnwinnableBoard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecideAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);
