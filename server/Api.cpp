@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/services/LeaderboardJson.h"
 #include "engine/services/RedisTree.h"
 
 namespace velmora::server {
@@ -118,63 +119,6 @@ std::string ErrorBody(const std::string& error) {
   return engine::ToCompactJson(engine::Json{{"error", error}});
 }
 
-engine::Json LeaderboardJson(const engine::Leaderboard& board) {
-  auto row = [](const engine::LeaderboardRow& r) {
-    return engine::Json{{"rank", r.rank},   {"login", r.login},           {"userName", r.userName},
-                        {"steps", r.steps}, {"passedLVLs", r.passedLVLs}, {"bestLevel", r.bestLevel}};
-  };
-  engine::Json top = engine::Json::array();
-  for (const auto& r : board.top) top.push_back(row(r));
-  return engine::Json{
-      {"top", top}, {"own", board.own ? row(*board.own) : engine::Json()}, {"total", board.total}};
-}
-
-bool ParseLeaderboardJson(const std::string& text, engine::Leaderboard& out, std::string& error) {
-  engine::Json value;
-  if (!engine::ParseJson(text, value, error, 8)) return false;
-  auto row = [&](const engine::Json& j, engine::LeaderboardRow& r) {
-    if (!j.is_object()) return false;
-    for (const char* member : {"rank", "steps", "passedLVLs", "bestLevel"}) {
-      if (!j.contains(member) || !j[member].is_number_integer()) return false;
-    }
-    if (!j.contains("login") || !j["login"].is_string() || !j.contains("userName") ||
-        !j["userName"].is_string())
-      return false;
-    r.rank = j["rank"].get<int64_t>();
-    r.login = j["login"].get<std::string>();
-    r.userName = j["userName"].get<std::string>();
-    r.steps = j["steps"].get<int64_t>();
-    r.passedLVLs = j["passedLVLs"].get<int64_t>();
-    r.bestLevel = j["bestLevel"].get<int64_t>();
-    return true;
-  };
-  engine::Leaderboard board;
-  if (!value.is_object() || !value.contains("top") || !value["top"].is_array() || !value.contains("total") ||
-      !value["total"].is_number_integer()) {
-    error = "not a leaderboard";
-    return false;
-  }
-  for (const engine::Json& j : value["top"]) {
-    engine::LeaderboardRow r;
-    if (!row(j, r)) {
-      error = "a row of the leaderboard is broken";
-      return false;
-    }
-    board.top.push_back(std::move(r));
-  }
-  if (value.contains("own") && !value["own"].is_null()) {
-    engine::LeaderboardRow r;
-    if (!row(value["own"], r)) {
-      error = "the own row is broken";
-      return false;
-    }
-    board.own = std::move(r);
-  }
-  board.total = value["total"].get<int64_t>();
-  out = std::move(board);
-  return true;
-}
-
 void FuzzRequest(const std::string& input) {
   const size_t line = input.find('\n');
   const std::string head = input.substr(0, line);
@@ -203,8 +147,8 @@ void FuzzRequest(const std::string& input) {
     __builtin_trap();  // every refusal is a clear 4xx
   std::string error;
   engine::Leaderboard board;
-  if (ParseLeaderboardJson(body, board, error)) {
-    const std::string again = engine::ToCompactJson(LeaderboardJson(board));
+  if (engine::ParseLeaderboardJson(body, board, error)) {
+    const std::string again = engine::ToCompactJson(engine::LeaderboardJson(board));
     (void)again;
   }
 }

@@ -40,12 +40,6 @@ ApiRequest ParseApiRequest(const std::string& method, const std::string& path,
 
 // {"error": "..."}
 std::string ErrorBody(const std::string& error);
-// A leaderboard as the service answers it: {"top":[row...],"own":row|null,"total":N}, each row
-// {"rank","login","userName","steps","passedLVLs","bestLevel"}.
-engine::Json LeaderboardJson(const engine::Leaderboard& board);
-// The reverse, for clients; false when the text is not such an answer.
-bool ParseLeaderboardJson(const std::string& text, engine::Leaderboard& out, std::string& error);
-
 // For the fuzzer: "METHOD PATH[?QUERY]\nBODY" through the parser.
 void FuzzRequest(const std::string& input);
 

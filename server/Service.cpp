@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "engine/Json.h"
+#include "engine/services/LeaderboardJson.h"
 #include "engine/services/RedisTree.h"
 #include "server/Api.h"
 
@@ -484,7 +485,7 @@ void Service::Routes() {
                 },
                 error))
           return Refuse(response, 503, "the database is not reachable now");
-        return Answer(response, 200, engine::ToCompactJson(LeaderboardJson(board)));
+        return Answer(response, 200, engine::ToCompactJson(engine::LeaderboardJson(board)));
       }
       case ApiKind::WriteAdtype: {
         const std::string token = BearerToken(request);
