@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Starts (or stops) a throw-away online service stack for the service tests, all on loopback ports:
-# a Redis primary and a replica, three sentinels watching them, and two velmora-server processes that
+# a Redis primary and two replicas, three sentinels watching them, and two velmora-server processes that
 # find the primary through the sentinels and acknowledge a score only once the replica has it.
 #   server-fixture.sh start STATE VELMORA-SERVER    |    server-fixture.sh stop STATE
-# STATE/ gets primary.port, replica.port, sentinels (H:P,H:P,H:P), service1.port, service2.port and the
+# STATE/ gets primary.port, replica.port, replica2.port, sentinels (H:P,H:P,H:P), service1.port, service2.port and the
 # pids. Without redis-server, redis-sentinel or the service binary nothing starts and the tests skip.
 set -u
 action=${1:-}
@@ -32,6 +32,7 @@ stop() {
   rm -rf "$state"
 }
 
+# Two replicas: after a failover the promoted one still has a replica to acknowledge writes.
 # A port nothing listens on now (the bind test is bash's own, so no extra tool is needed).
 free_port() {
   local port
@@ -119,11 +120,14 @@ case "$action" in
     }
     primary=$(free_port) || fail "no free port"
     start_redis primary "$primary" || fail "primary"
-    replica=$(free_port) || fail "no free port"
-    start_redis replica "$replica" --replicaof 127.0.0.1 "$primary" || fail "replica"
-    for _ in $(seq 100); do
-      redis-cli -p "$replica" info replication 2>/dev/null | grep -q 'master_link_status:up' && break
-      sleep 0.05
+    for name in replica replica2; do
+      port=$(free_port) || fail "no free port"
+      start_redis "$name" "$port" --replicaof 127.0.0.1 "$primary" || fail "$name"
+      for _ in $(seq 100); do
+        redis-cli -p "$port" info replication 2>/dev/null | grep -q 'master_link_status:up' && break
+        sleep 0.05
+      done
+      echo "$port" >"$state/$name.port"
     done
     sentinels=""
     for i in 1 2 3; do
@@ -132,11 +136,10 @@ case "$action" in
       sentinels="${sentinels:+$sentinels,}127.0.0.1:$port"
     done
     echo "$primary" >"$state/primary.port"
-    echo "$replica" >"$state/replica.port"
     echo "$sentinels" >"$state/sentinels"
     start_service service1 "$sentinels" || fail "service 1"
     start_service service2 "$sentinels" || fail "service 2"
-    echo "redis primary $primary, replica $replica, sentinels $sentinels," \
+    echo "redis primary $primary, replicas $(cat "$state/replica.port") and $(cat "$state/replica2.port"), sentinels $sentinels," \
       "services $(cat "$state/service1.port") and $(cat "$state/service2.port")"
     exit 0
     ;;

@@ -489,9 +489,8 @@ void Service::Routes() {
       }
       case ApiKind::WriteAdtype: {
         const std::string token = BearerToken(request);
-        if (settings_.adminToken.empty() || token.empty())
-          return Refuse(response, 401, "adtype is written by the admin only");
-        if (!SameHash(Sha256Hex(token), Sha256Hex(settings_.adminToken)))
+        if (token.empty()) return Refuse(response, 401, "adtype is written by the admin only");
+        if (settings_.adminToken.empty() || !SameHash(Sha256Hex(token), Sha256Hex(settings_.adminToken)))
           return Refuse(response, 403, "the admin token does not fit");
         std::string warning;
         if (!primary_->Run(
