@@ -169,7 +169,12 @@ struct RedisRealtimeDatabase::Impl {
           ReadSubscriber();
         }
       } catch (const RedisFailure& lost) {
-        Drop(lost.reason);
+        if (lost.tooLarge) {
+          if (finished < batch.size()) ++finished;  // that job has had its answer
+          DropQuietly();
+        } else {
+          Drop(lost.reason);
+        }
         nextAttempt = Backoff();
       }
       batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(finished));
@@ -248,7 +253,11 @@ struct RedisRealtimeDatabase::Impl {
       Subscribe();
       for (const auto& [path, count] : watched) Refresh(path);
     } catch (const RedisFailure& lost) {
-      Drop(lost.reason);
+      if (lost.tooLarge) {
+        DropQuietly();
+      } else {
+        Drop(lost.reason);
+      }
       return false;
     }
     // The line before the state: whoever sees the connection up finds the line already written.
@@ -285,16 +294,21 @@ struct RedisRealtimeDatabase::Impl {
          "); the game plays on without online data and keeps trying");
   }
 
-  // A reply larger than its path may hold: the read fails with one warning for that path, and the
-  // connection (with the rest of the reply in flight) is replaced at once, quietly.
-  void TooLarge(const DatabasePath& path, const std::string& reason) {
+  // A reply larger than its path may hold: the read fails with one warning for that path. Found
+  // before reading, the connection stays; found while reading, the rest of the reply is in flight and
+  // the connection goes (quietly: it is not an outage), through the usual backoff.
+  void TooLarge(const DatabasePath& path, const RedisFailure& failure) {
     if (oversized.insert(RealtimeDatabase::PathText(path)).second) {
-      Post(LogLine{LogLevel::Warning,
-                   "Realtime database: \"" + RealtimeDatabase::PathText(path) + "\" not read: " + reason});
+      Post(LogLine{LogLevel::Warning, "Realtime database: \"" + RealtimeDatabase::PathText(path) +
+                                          "\" not read: " + failure.reason});
     }
+    if (!failure.intact) throw failure;
+  }
+
+  void DropQuietly() {
+    const bool was = command != nullptr;
     Disconnect();
-    Post(StateChange{false});
-    Connect();
+    if (was) Post(StateChange{false});
   }
 
   void CheckNotifications() {
@@ -376,7 +390,7 @@ struct RedisRealtimeDatabase::Impl {
       if (ok) Post(ValueSeen{path, std::move(snapshot)});
     } catch (const RedisFailure& failure) {
       if (!failure.tooLarge) throw;
-      TooLarge(path, failure.reason);
+      TooLarge(path, failure);
     }
   }
 
@@ -389,8 +403,7 @@ struct RedisRealtimeDatabase::Impl {
       } catch (const RedisFailure& failure) {
         if (!failure.tooLarge) throw;
         Post(ReadDone{read->id, false, {}});
-        TooLarge(read->path, failure.reason);
-        if (!command) throw RedisFailure{"the connection could not be made again"};
+        TooLarge(read->path, failure);
       }
     } else if (auto* write = std::get_if<WriteJob>(&job)) {
       std::string warning;

@@ -324,7 +324,20 @@ DataSnapshot Fetch(RedisLink& link, const DatabasePath& path, bool& ok) {
   if (path.empty() || !RealtimeDatabase::IsValidPath(path)) return {};
   const std::string& key = path.front();
   const size_t limit = ReplyLimitFor(path);
-  const std::string kind = KindOf(link.Call({"TYPE", key}).get());
+  // The size first, where Redis knows it at no cost: a value too large is refused unread.
+  std::vector<std::vector<std::string>> probe = {{"TYPE", key}, {"STRLEN", key}};
+  if (path.size() >= 2) probe.push_back({"HSTRLEN", key, path[1]});
+  std::vector<RedisReply> sizes = link.Pipeline(probe);
+  const std::string kind = KindOf(sizes[0].get());
+  long long size = 0;
+  if (kind == "string") size = ReplyInteger(sizes[1].get());
+  if (kind == "hash" && path.size() >= 2) size = ReplyInteger(sizes[2].get());
+  if (size > static_cast<long long>(limit)) {
+    RedisFailure failure{"the value has " + std::to_string(size) + " bytes; at most " +
+                             std::to_string(limit) + " may be read there",
+                         true, true};
+    throw failure;
+  }
   Json value;
   size_t used = 1;
   if (kind == "string") {

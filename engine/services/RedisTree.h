@@ -27,10 +27,11 @@ struct redisReply;
 
 namespace engine {
 
-// A connection gone, a reply over its bound or past its deadline. Thrown by RedisLink only.
+// A connection gone, a reply over its bound or past its deadline.
 struct RedisFailure {
   std::string reason;     // "timed out after 1 s", "the server closed the connection", ...
   bool tooLarge = false;  // the reply was bigger than the path can hold
+  bool intact = false;    // found before reading it: the connection is still usable
 };
 
 struct RedisReplyDeleter {
