@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play play-dev asan clean verify-levels format
+.PHONY: all deps test sim bench play play-dev asan clean verify-levels format server
 
 all: test
 
@@ -20,6 +20,12 @@ sim: deps
 	@cmake --preset dev >&2
 	@cmake --build --preset dev --target velmora-sim -j$(JOBS) >&2
 	@./build/dev/velmora-sim
+
+# The online service on loopback over a throw-away redis-server; prints its address (Ctrl-C stops it).
+server: deps
+	@cmake --preset dev >&2
+	@cmake --build --preset dev --target velmora-server -j$(JOBS) >&2
+	@./scripts/server.sh build/dev
 
 # Every benchmark on the release build: in-process (Google Benchmark), the window's frame when SDL is
 # there, then whole-process start-up and peak memory. BENCH_CPUS=0,1 pins them to those cores.

@@ -153,4 +153,9 @@ void FuzzRequest(const std::string& input) {
   }
 }
 
+int FuzzRequestBytes(const uint8_t* data, size_t size) {
+  FuzzRequest(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
+
 }  // namespace velmora::server

@@ -1,6 +1,8 @@
 #pragma once
 // The online service's requests as plain values: what a method, a path, a query and a body ask for, and
 // which rule refuses them. No network and no database here, so every bad request can be tried alone.
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -40,7 +42,8 @@ ApiRequest ParseApiRequest(const std::string& method, const std::string& path,
 
 // {"error": "..."}
 std::string ErrorBody(const std::string& error);
-// For the fuzzer: "METHOD PATH[?QUERY]\nBODY" through the parser.
+// For the fuzzer: "METHOD PATH[?QUERY]\nBODY" through the parser and the leaderboard reader.
 void FuzzRequest(const std::string& input);
+int FuzzRequestBytes(const uint8_t* data, size_t size);
 
 }  // namespace velmora::server
