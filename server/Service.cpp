@@ -384,6 +384,7 @@ bool Service::Bind(std::string& error) {
   const int threads = settings_.threads;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_->set_payload_max_length(kMaxBodyBytes);
+  http_->set_tcp_nodelay(true);  // an answer goes out in two writes; Nagle would hold the second
   http_->set_read_timeout(5, 0);
   http_->set_write_timeout(5, 0);
   http_->set_keep_alive_max_count(100000);
@@ -430,7 +431,7 @@ void Service::FollowLoop() {
         error);
     {
       std::unique_lock<std::mutex> lock(followMutex_);
-      if (ok && json != adtypeJson_) {
+      if (ok && (json != adtypeJson_ || adtypeVersion_ == 0)) {
         adtypeJson_ = json;
         ++adtypeVersion_;
         followChanged_.notify_all();
