@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play play-dev asan clean verify-levels format server
+.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server
 
 all: test
 
@@ -39,6 +39,12 @@ bench: deps
 	@$(BENCH_PIN) ./build/release/velmora_bench
 	@if [ -x build/release/velmora_sdl_bench ]; then $(BENCH_PIN) ./build/release/velmora_sdl_bench; fi
 	@$(BENCH_PIN) ./bench/process.sh build/release
+
+# The online service under load on loopback, 1,000,000 records first (docs/SERVER.md has the figures).
+bench-server: deps
+	@cmake --preset release
+	@cmake --build --preset release --target velmora-server velmora_server_load -j$(JOBS)
+	@./bench/server-load.sh build/release
 
 # The game window as a player gets it (the release build: no developer console, no start-up coins);
 # without a display, level 1 played headless by velmora-sim, summarised. `make play-dev` is the same with

@@ -429,6 +429,22 @@ TEST_F(OnRedis, ATricklingServerTimesOutAndAServerThatHangsUpIsOneWarningWithBac
   EXPECT_LE(hangUp.Accepted(), 12);
 }
 
+TEST_F(OnRedis, ADirectServerOffLoopbackIsWarnedAboutOnceAtStart) {
+  for (const char* address : {"redis://127.0.0.1:1", "redis://192.0.2.1:6379"}) {
+    SCOPED_TRACE(address);
+    log.Clear();
+    engine::Settings settings;
+    settings.databaseServer = address;
+    engine::Settings::Use(settings);
+    RealtimeDatabase::Use(nullptr);
+    RealtimeDatabase::Service();
+    RealtimeDatabase::Service().Poll();
+    EXPECT_EQ(log.Count("trusted network only"), std::string(address).find("192.0.2.1") != std::string::npos ? 1 : 0);
+    RealtimeDatabase::Use(nullptr);
+  }
+  engine::Settings::Reset();
+}
+
 // The whole game scene: the server goes away in the middle of level 1, the level is played to its end
 // and the next one starts; once the server is back the next completed level is written again.
 TEST(GameOnRedis, PlaysOnWhileTheServerIsGoneAndWritesRecordsAgainWhenItIsBack) {
