@@ -47,21 +47,31 @@ free_port() {
 }
 
 wait_ping() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     redis-cli -p "$1" ping 2>/dev/null | grep -q PONG && return 0
     sleep 0.05
   done
   return 1
 }
 
-start_redis() { # name port [extra args]
-  local name=$1 port=$2
-  shift 2
-  redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$state/data" \
-    --daemonize yes --pidfile "$state/data/$name.pid" --logfile "$state/data/$name.log" "$@" >/dev/null 2>&1 ||
-    return 1
-  wait_ping "$port" || return 1
-  cp "$state/data/$name.pid" "$state/pids/$name"
+# Starts a redis-server on a free port (trying another port when one is taken meanwhile); its port on stdout.
+start_redis() { # name [extra args]
+  local name=$1 port
+  shift
+  for _ in $(seq 5); do
+    port=$(free_port) || return 1
+    rm -f "$state/data/$name.pid"
+    redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$state/data" \
+      --daemonize yes --pidfile "$state/data/$name.pid" --logfile "$state/data/$name.log" "$@" >/dev/null 2>&1 ||
+      continue
+    if wait_ping "$port"; then
+      cp "$state/data/$name.pid" "$state/pids/$name"
+      echo "$port"
+      return 0
+    fi
+    [[ -f "$state/data/$name.pid" ]] && kill "$(cat "$state/data/$name.pid")" 2>/dev/null
+  done
+  return 1
 }
 
 start_sentinel() { # name port primary-port
@@ -115,14 +125,13 @@ case "$action" in
       exit 0
     fi
     fail() {
-      echo "could not start the service stack: $1 (logs in $state/data)" >&2
+      echo "could not start the service stack: $1" >&2
+      tail -n 5 "$state"/data/*.log >&2 2>/dev/null
       exit 1
     }
-    primary=$(free_port) || fail "no free port"
-    start_redis primary "$primary" || fail "primary"
+    primary=$(start_redis primary) || fail "primary"
     for name in replica replica2; do
-      port=$(free_port) || fail "no free port"
-      start_redis "$name" "$port" --replicaof 127.0.0.1 "$primary" || fail "$name"
+      port=$(start_redis "$name" --replicaof 127.0.0.1 "$primary") || fail "$name"
       for _ in $(seq 100); do
         redis-cli -p "$port" info replication 2>/dev/null | grep -q 'master_link_status:up' && break
         sleep 0.05
@@ -131,8 +140,12 @@ case "$action" in
     done
     sentinels=""
     for i in 1 2 3; do
-      port=$(free_port) || fail "no free port"
-      start_sentinel "sentinel$i" "$port" "$primary" || fail "sentinel $i"
+      started=""
+      for _ in $(seq 5); do
+        port=$(free_port) || break
+        start_sentinel "sentinel$i" "$port" "$primary" && started=1 && break
+      done
+      [[ -n "$started" ]] || fail "sentinel $i"
       sentinels="${sentinels:+$sentinels,}127.0.0.1:$port"
     done
     echo "$primary" >"$state/primary.port"

@@ -195,6 +195,10 @@ struct ServiceRealtimeDatabase::Impl {
       headers = curl_slist_append(headers, authorization.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // Closing the database does not wait for a slow answer.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Abort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     if (method == "PUT") {
       curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());

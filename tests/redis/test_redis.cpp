@@ -439,7 +439,8 @@ TEST_F(OnRedis, ADirectServerOffLoopbackIsWarnedAboutOnceAtStart) {
     RealtimeDatabase::Use(nullptr);
     RealtimeDatabase::Service();
     RealtimeDatabase::Service().Poll();
-    EXPECT_EQ(log.Count("trusted network only"), std::string(address).find("192.0.2.1") != std::string::npos ? 1 : 0);
+    EXPECT_EQ(log.Count("trusted network only"),
+              std::string(address).find("192.0.2.1") != std::string::npos ? 1 : 0);
     RealtimeDatabase::Use(nullptr);
   }
   engine::Settings::Reset();

@@ -282,6 +282,51 @@ TEST(Service, PlainListenerOffLoopbackIsRefusedUnlessAProxyTerminatesTls) {
   EXPECT_NE(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--listen", "nohost"}), 0);
 }
 
+// TLS where a certificate is configured; the game's client checks the certificate, so a service whose
+// certificate no authority signed is refused (one warning), while a client that trusts it gets through.
+TEST(Service, ServesTlsAndTheGameRefusesACertificateItCannotCheck) {
+  REQUIRE_STACK(stack);
+  char pattern[] = "/tmp/velmora-tls-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  ASSERT_NE(dir, nullptr);
+  const std::string cert = std::string(dir) + "/cert.pem", key = std::string(dir) + "/key.pem";
+  if (velmora::servertest::RunScript({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                      "/CN=127.0.0.1", "-days", "1", "-keyout", key, "-out", cert}) != 0)
+    GTEST_SKIP() << "openssl cannot make a certificate here";
+  {
+    OwnService service({"--sentinels", stack.Sentinels(), "--tls-cert", cert, "--tls-key", key});
+    ASSERT_TRUE(service.Start());
+    httplib::SSLClient trusting("127.0.0.1", service.Port());
+    trusting.set_ca_cert_path(cert.c_str());
+    trusting.enable_server_certificate_verification(true);
+    httplib::Result health = trusting.Get("/v1/health");
+    ASSERT_TRUE(health) << "TLS answer";
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(Send(service.Port(), "GET", "/v1/health").status, 0) << "no plain HTTP on a TLS listener";
+
+    engine::MemoryLogSink log;
+    engine::Debug::AddSink(&log);
+    engine::Time::Reset();
+    engine::DatabaseAddress address;
+    address.kind = engine::DatabaseAddress::Kind::Https;
+    address.host = "127.0.0.1";
+    address.port = service.Port();
+    ServiceRealtimeDatabase game(address);
+    std::shared_ptr<engine::DatabaseRead> read = game.Read({"adtype"});
+    for (int i = 0; i < 2000 && !read->IsCompleted(); ++i) {
+      engine::Time::Advance(engine::Time::kFixedStep);
+      game.Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(read->IsFaulted());
+    EXPECT_EQ(log.Count("cannot reach"), 1);
+    EXPECT_EQ(log.Count("certificate"), 1);
+    engine::Debug::RemoveSink(&log);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 class Host : public engine::Component {};
 
 class AdsListener : public engine::Component {
