@@ -461,15 +461,22 @@ TEST_F(OnService, ServiceKilledAndRestartedIsOneWarningAndTheUnsentRecordArrives
   NoTokenLogged(engine::PlayerPrefs::GetString(ServiceRealtimeDatabase::kTokenKey));
 }
 
+// On a Redis of its own: the shared stack's adtype belongs to the admin command's test.
 TEST_F(OnService, ProviderKeyFollowedThroughTheEventStream) {
-  REQUIRE_STACK(stack);
-  Build(stack.Port("service2"));
-  ASSERT_TRUE(FramesUntil([&] { return !listener->keys.empty(); }));
+  velmora::redistest::OwnServer redis;
+  if (!redis.Available()) GTEST_SKIP() << "redis-server is not installed";
+  ASSERT_TRUE(redis.Start());
+  const std::string address = "redis://127.0.0.1:" + std::to_string(redis.Port());
+  OwnService service({"--redis", address});
+  ASSERT_TRUE(service.Start());
+  Build(service.Port());
+  FramesUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(listener->keys.empty()) << "an absent key is a notification without a value: ignored";
   const std::string value = Unique("key");
-  ASSERT_EQ(velmora::servertest::RunScript(
-                {VELMORA_SERVER_PATH, "--sentinels", stack.Sentinels(), "admin", "set-adtype", value}),
-            0);
-  ASSERT_TRUE(FramesUntil([&] { return listener->keys.back() == value; }));
+  ASSERT_EQ(
+      velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--redis", address, "admin", "set-adtype", value}),
+      0);
+  ASSERT_TRUE(FramesUntil([&] { return !listener->keys.empty() && listener->keys.back() == value; }));
   std::vector<std::string> answers;
   host->StartRoutine(core->GetAdsSettings([&](const std::string& key) { answers.push_back(key); }));
   ASSERT_TRUE(FramesUntil([&] { return !answers.empty(); }));
@@ -562,13 +569,40 @@ TEST(ServiceFailover, PrimaryKilledMidPlayLosesNoAcknowledgedWriteAndWritesGoOn)
     return reply.status;
   };
   for (int i = 0; i < 20; ++i) ASSERT_EQ(write("f" + std::to_string(i), i, ports[i % 2]), 201);
+  // And a game in the middle of play, writing its record through its backend.
+  engine::Time::Reset();
+  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::PlayerPrefs::SetString("login", "gamer");
+  engine::DatabaseAddress address;
+  address.kind = engine::DatabaseAddress::Kind::Http;
+  address.host = "127.0.0.1";
+  address.port = ports[0];
+  ServiceRealtimeDatabase::Options options;
+  options.retryMax = 0.5;
+  ServiceRealtimeDatabase game(address, options);
+  auto frame = [&] {
+    engine::Time::Advance(engine::Time::kFixedStep);
+    game.Poll();
+  };
+  game.SetRawJson({"scores", "gamer"}, Record("gamer", 0, 0));
+  for (int i = 0; i < 3000 && !engine::PlayerPrefs::HasKey(ServiceRealtimeDatabase::kTokenKey); ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(engine::PlayerPrefs::HasKey(ServiceRealtimeDatabase::kTokenKey));
 
   stack.Kill("primary");
   const auto killed = std::chrono::steady_clock::now();
   // Writes go on all along; some are refused (503) until the replica is promoted.
   double firstAckAgain = -1;
+  int lastGameSteps = 0;
   for (int round = 0; std::chrono::steady_clock::now() - killed < std::chrono::seconds(30); ++round) {
     const int status = write("f" + std::to_string(round % 20), 100 + round, ports[round % 2]);
+    if (round % 10 == 0) {
+      game.SetRawJson({"scores", "gamer"}, Record("gamer", round, 1));
+      lastGameSteps = round;
+    }
+    frame();
     const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     if (status == 200) {
       if (firstAckAgain < 0) firstAckAgain = since;
@@ -580,6 +614,17 @@ TEST(ServiceFailover, PrimaryKilledMidPlayLosesNoAcknowledgedWriteAndWritesGoOn)
   }
   ASSERT_GE(firstAckAgain, 0) << "no write was acknowledged after the failover";
   std::printf("failover: writes acknowledged again %.2f s after the primary was killed\n", firstAckAgain);
+  // The game's last record, refused while there was no primary, arrives: sent again by its backend.
+  Json last;
+  std::string error;
+  for (int i = 0; i < 5000; ++i) {
+    frame();
+    const std::string body = Send(ports[1], "GET", DataPath("scores/gamer")).body;
+    if (engine::ParseJson(body, last, error) && last.is_object() && last["steps"] == lastGameSteps) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(last.is_object());
+  EXPECT_EQ(last, Json::parse(Record("gamer", lastGameSteps, 1)));
   for (const auto& [login, record] : acknowledged) {
     EXPECT_EQ(Send(ports[1], "GET", DataPath("scores/" + login)).body, record) << login;
   }
