@@ -229,29 +229,38 @@ struct ServiceRealtimeDatabase::Impl {
     Post(LogLine{LogLevel::Warning, text});
   }
 
-  // A failure of any kind: one warning per outage, and nothing is tried before the delay is over.
+  // A failure of any kind: one warning per outage, and nothing is tried before the delay is over. An
+  // outage ends only when the service has answered for retryMax since its last failure, so a service
+  // that comes and goes is one warning, not one per flip.
   void Failed(const std::string& reason) {
     if (connected) {
       connected = false;
       Post(StateChange{false});
     }
+    if (!outage) announced = false;
     Warn("Realtime database: " + std::string(everReached ? "lost " : "cannot reach ") + base + " (" + reason +
          "); the game plays on without online data and keeps trying");
-    nextAttempt = Clock::now() + Span(delay);
+    lastFailure = Clock::now();
+    nextAttempt = lastFailure + Span(delay);
     delay = std::min(delay * 2, options.retryMax);
   }
 
   void Reached() {
     if (!connected) {
       // The line before the state: whoever sees the connection up finds the line already written.
-      Post(LogLine{LogLevel::Info, std::string("Realtime database: ") +
-                                       (outage ? "connected again to " : "connected to ") + base});
+      if (!announced) {
+        announced = true;
+        Post(LogLine{LogLevel::Info, std::string("Realtime database: ") +
+                                         (outage ? "connected again to " : "connected to ") + base});
+      }
       connected = true;
       Post(StateChange{true});
     }
-    outage = false;
     everReached = true;
-    delay = options.retryMin;
+    if (outage && Clock::now() - lastFailure >= Span(options.retryMax)) {
+      outage = false;
+      delay = options.retryMin;
+    }
   }
 
   // What came back counts as the service reached unless it is a gateway's "not now".
@@ -465,8 +474,10 @@ struct ServiceRealtimeDatabase::Impl {
   std::map<DatabasePath, WriteJob> unsent;
   std::set<std::string> oversized;
   Clock::time_point nextAttempt = Clock::now();
+  Clock::time_point lastFailure;
   double delay = options.retryMin;
   bool outage = false;
+  bool announced = false;
   bool connected = false;
   bool everReached = false;
   bool warnedRefused = false;
