@@ -541,6 +541,40 @@ std::shared_ptr<DatabaseRead> ServiceRealtimeDatabase::Read(const DatabasePath& 
   return read;
 }
 
+bool ServiceRealtimeDatabase::ReadNow(const DatabasePath& path, double timeoutSeconds, DataSnapshot& out,
+                                      std::string& error) {
+  if (path.empty() || !RealtimeDatabase::IsValidPath(path)) {
+    error = "the service reads adtype and scores, not \"" + RealtimeDatabase::PathText(path) + "\"";
+    return false;
+  }
+  // An id that Poll does not know: it leaves the answer alone if it comes after the wait. Earlier
+  // writes are queued before it, so a read after a write sees it.
+  const uint64_t id = ++impl_->nextId;
+  impl_->Push(ReadJob{id, path});
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(timeoutSeconds));
+  while (true) {
+    {
+      std::lock_guard<std::mutex> lock(impl_->mutex);
+      auto& list = impl_->outcomes;
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        auto* done = std::get_if<ReadDone>(&*it);
+        if (!done || done->id != id) continue;
+        const bool ok = done->ok;
+        if (ok) out = std::move(done->snapshot);
+        list.erase(it);
+        if (!ok) error = "the service cannot be reached or refused the read";
+        return ok;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  error = "the service did not answer in time";
+  return false;
+}
+
 std::shared_ptr<LeaderboardRead> ServiceRealtimeDatabase::ReadLeaderboard(int count,
                                                                           const std::string& ownLogin) {
   auto read = std::make_shared<LeaderboardRead>();

@@ -42,6 +42,9 @@ class ServiceRealtimeDatabase : public IRealtimeDatabase {
   void RemoveValueListener(ListenerId id) override;
   std::shared_ptr<LeaderboardRead> ReadLeaderboard(int count, const std::string& ownLogin) override;
   void SetPersistenceEnabled(bool) override {}
+  // Waits on the worker's answer up to the timeout (the simulator's remote-get).
+  bool ReadNow(const DatabasePath& path, double timeoutSeconds, DataSnapshot& out,
+               std::string& error) override;
   void Poll() override;
 
   // As last reported by the workers to Poll.
