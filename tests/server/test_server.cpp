@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <latch>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "app/SimDriver.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/InputField.h"
@@ -550,6 +554,46 @@ TEST(GameOnService, LevelOnePlayedToAWinIsRecordedAndRankedByTheService) {
   RealtimeDatabase::Use(nullptr);
   engine::Settings::Reset();
   engine::Debug::RemoveSink(&log);
+}
+
+// velmora-sim with `databaseServer` naming the service: the script's remote-set / remote-get and the
+// game's own writes meet the service's rules as a player's game does.
+TEST(SimOnService, ScriptsAndTheGameMeetTheServicesRules) {
+  REQUIRE_STACK(stack);
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-simservice-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "settings.json")
+      << R"({"databaseServer": "http://127.0.0.1:)" << stack.Port("service1") << "\"}";
+  const std::string scripted = Unique("scripted"), player = Unique("player");
+  auto run = [&](const std::string& prefs, const std::string& text) {
+    std::ostringstream out, err;
+    sim::SimDriver driver(out, err);
+    std::string error;
+    EXPECT_TRUE(driver.OpenPrefs((folder / prefs).string(), error)) << error;
+    std::istringstream script(text);
+    EXPECT_EQ(driver.Run(script), 0) << err.str();
+    engine::Settings::Reset();
+    return out.str();
+  };
+  const std::string adtypeBefore = Send(stack.Port("service1"), "GET", DataPath("adtype")).body;
+  const std::string first =
+      run("a.sqlite", "remote-set scores/" + scripted + " " + Record(scripted, 5, 2) +
+                          "\nremote-get scores/" + scripted +
+                          "\nremote-set adtype \"hijacked\"\nremote-get adtype\n"
+                          "prefs-set login string " +
+                          player +
+                          "\nstart\ntap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\n"
+                          "tap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 0\nadvance 3\n"
+                          "press NextLevelButton\nadvance 1\nremote-get scores/" +
+                          player + "\n");
+  EXPECT_EQ(first, Record(scripted, 5, 2) + "\n" + adtypeBefore + "\n" + Record(player, 3, 1) + "\n");
+  // Another game (its own preferences, no token) cannot rewrite either record.
+  const std::string second = run("b.sqlite", "remote-set scores/" + scripted + " " + Record(scripted, 1, 99) +
+                                                 "\nremote-get scores/" + scripted + "\n");
+  EXPECT_EQ(second, Record(scripted, 5, 2) + "\n");
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 // The primary killed mid-play: the sentinels promote the replica, both services follow, writes are
