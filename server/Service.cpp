@@ -150,6 +150,8 @@ bool ReadServiceSettings(const std::vector<std::string>& args, ServiceSettings& 
        [&](const std::string& v) { return ParseInt(v, 1, 60000, s.waitMilliseconds); }, "1 to 60000"},
       {"--threads", "VELMORA_SERVER_THREADS",
        [&](const std::string& v) { return ParseInt(v, 2, 20000, s.threads); }, "2 to 20000"},
+      {"--leaderboard-cache-ms", "VELMORA_SERVER_LEADERBOARD_CACHE_MS",
+       [&](const std::string& v) { return ParseInt(v, 0, 10000, s.leaderboardCacheMs); }, "0 to 10000"},
       {"--claims-per-minute", "VELMORA_SERVER_CLAIMS_PER_MINUTE",
        [&](const std::string& v) { return ParseInt(v, 1, 1000000, s.claimsPerMinute); }, "1 to 1000000"},
   };
@@ -480,12 +482,30 @@ void Service::Routes() {
       }
       case ApiKind::Leaderboard: {
         engine::Leaderboard board;
+        const auto now = std::chrono::steady_clock::now();
+        bool cached = false;
+        if (settings_.leaderboardCacheMs > 0) {
+          std::lock_guard<std::mutex> lock(topMutex_);
+          auto it = top_.find(api.count);
+          if (it != top_.end() &&
+              now - it->second.read < std::chrono::milliseconds(settings_.leaderboardCacheMs)) {
+            board.top = it->second.rows;
+            cached = true;
+          }
+        }
+        std::vector<engine::LeaderboardRow> top = board.top;
         if (!primary_->Run(
                 [&](RedisLink& link) {
-                  board = engine::redis_tree::ReadLeaderboard(link, api.count, api.login);
+                  board = engine::redis_tree::ReadLeaderboard(link, cached ? 0 : api.count, api.login);
                 },
                 error))
           return Refuse(response, 503, "the database is not reachable now");
+        if (cached) {
+          board.top = std::move(top);
+        } else if (settings_.leaderboardCacheMs > 0) {
+          std::lock_guard<std::mutex> lock(topMutex_);
+          top_[api.count] = TopRows{now, board.top};
+        }
         return Answer(response, 200, engine::ToCompactJson(engine::LeaderboardJson(board)));
       }
       case ApiKind::WriteAdtype: {

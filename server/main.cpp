@@ -18,7 +18,8 @@ const char* kUsage =
     "usage: velmora-server [--listen HOST:PORT] [--redis redis://HOST:PORT | --sentinels H:P,H:P "
     "[--master-name NAME]]\n"
     "                      [--tls-cert FILE --tls-key FILE | --behind-tls-proxy] [--min-replicas N]\n"
-    "                      [--wait-ms N] [--threads N] [--claims-per-minute N] [--port-file FILE]\n"
+    "                      [--wait-ms N] [--threads N] [--claims-per-minute N]\n"
+    "                      [--leaderboard-cache-ms N] [--port-file FILE]\n"
     "       velmora-server [same settings] admin set-adtype VALUE\n"
     "Each setting also comes from VELMORA_SERVER_<NAME> (VELMORA_SERVER_LISTEN, ...); the Redis password\n"
     "and the admin token only from VELMORA_SERVER_REDIS_PASSWORD and VELMORA_SERVER_ADMIN_TOKEN.\n";
