@@ -10,6 +10,7 @@ service_cpus=${BENCH_SERVICE_CPUS:-0,1}
 load_cpus=${BENCH_LOAD_CPUS:-2-5}
 records=${BENCH_RECORDS:-1000000}
 seconds=${BENCH_SECONDS:-5}
+connections=${BENCH_CONNECTIONS:-16}
 claimed=20000
 for tool in redis-server redis-cli taskset; do
   command -v "$tool" >/dev/null || { echo "server-load: $tool is missing" >&2; exit 1; }
@@ -56,7 +57,7 @@ service=$!
 pids+=("$service")
 until [[ -s "$folder/port" ]]; do sleep 0.05; done
 port=$(cat "$folder/port")
-taskset -c "$load_cpus" "$build/velmora_server_load" leaderboard "$port" 32 "$seconds" "$records"
-taskset -c "$load_cpus" "$build/velmora_server_load" writes "$port" 32 "$seconds" "$claimed"
+taskset -c "$load_cpus" "$build/velmora_server_load" leaderboard "$port" "$connections" "$seconds" "$records"
+taskset -c "$load_cpus" "$build/velmora_server_load" writes "$port" "$connections" "$seconds" "$claimed"
 taskset -c "$load_cpus" "$build/velmora_server_load" followers "$port" "$primary" 1000 "$service"
 echo "service memory at the end: $(grep VmRSS /proc/$service/status | awk '{printf "%.1f MB", $2/1024}')"
