@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The online service under load, loopback only: a Redis primary and a replica and one velmora-server
 # process pinned together to BENCH_SERVICE_CPUS (two cores, default 0,1), the load generator to
-# BENCH_LOAD_CPUS (default 2-5); 1,000,000 records loaded first (BENCH_RECORDS). Every run is bounded
+# BENCH_LOAD_CPUS (default 2-5) over BENCH_CONNECTIONS (16); 1,000,000 records loaded first
+# (BENCH_RECORDS). Every run is bounded
 # (BENCH_SECONDS each, default 5). Prints one line per figure of docs/SERVER.md.
 #   bench/server-load.sh [BUILD-DIR]
 set -u

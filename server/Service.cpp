@@ -656,7 +656,16 @@ int Service::Admin(const ServiceSettings& settings, const std::vector<std::strin
     std::cout << "adtype = " << engine::ToCompactJson(value) << std::endl;
     return 0;
   }
-  std::cerr << "usage: velmora-server admin set-adtype VALUE\n";
+  if (words.size() == 1 && words[0] == "reindex") {
+    long long added = 0;
+    if (!primary.Run([&](RedisLink& link) { added = engine::redis_tree::Reindex(link); }, error)) {
+      std::cerr << "velmora-server admin: not reindexed: " << error << "\n";
+      return 1;
+    }
+    std::cout << "reindexed: " << added << " records added to the leaderboard" << std::endl;
+    return 0;
+  }
+  std::cerr << "usage: velmora-server admin set-adtype VALUE | velmora-server admin reindex\n";
   return 2;
 }
 

@@ -547,6 +547,33 @@ Leaderboard ReadLeaderboard(RedisLink& link, int count, const std::string& ownLo
   return board;
 }
 
+long long Reindex(RedisLink& link) {
+  long long added = 0;
+  std::string cursor = "0";
+  do {
+    RedisReply page = link.Call({"HSCAN", "scores", cursor, "COUNT", "1000"}, redis_limits::kOther * 8);
+    if (page->type != REDIS_REPLY_ARRAY || page->elements != 2) break;
+    cursor = ReplyText(page->element[0]);
+    const redisReply* fields = page->element[1];
+    std::vector<std::vector<std::string>> commands;
+    for (size_t i = 0; fields->type == REDIS_REPLY_ARRAY && i + 1 < fields->elements; i += 2) {
+      const std::string login = ReplyText(fields->element[i]);
+      Json record;
+      std::string why;
+      if (!RealtimeDatabase::ParseOutsideJson(ReplyText(fields->element[i + 1]), record, why) ||
+          !CheckScoreRecord(login, record, why))
+        continue;
+      // NX: a login already in the index keeps its best level.
+      commands.push_back(
+          {"ZADD", kRankKey, "NX",
+           ScoreText(RankScore(record["passedLVLs"].get<int64_t>(), record["steps"].get<int64_t>())), login});
+    }
+    if (commands.empty()) continue;
+    for (const RedisReply& reply : link.Pipeline(commands)) added += ReplyInteger(reply.get());
+  } while (cursor != "0");
+  return added;
+}
+
 }  // namespace redis_tree
 
 }  // namespace engine

@@ -119,6 +119,10 @@ std::string ClaimOf(RedisLink& link, const std::string& login);
 // Top `count` rows by best level down, steps up, login up; the own row and the total.
 Leaderboard ReadLeaderboard(RedisLink& link, int count, const std::string& ownLogin);
 
+// Puts every checked record of "scores" that the index lacks into it (records written before the index
+// existed); the number added. Throws RedisFailure.
+long long Reindex(RedisLink& link);
+
 // The index's order as one sorted-set score (exact in a double: below 2^53).
 double RankScore(int64_t bestLevel, int64_t steps);
 int64_t BestLevelOf(double rankScore);

@@ -240,6 +240,22 @@ TEST(Service, LeaderboardAnswersAsAPlainSortOfTheSameRecords) {
   }
   const Reply nobody = Send(port, "GET", "/v1/leaderboard?count=3&login=nobody");
   EXPECT_NE(nobody.body.find("\"own\":null"), std::string::npos) << nobody.body;
+
+  // A record from before the service (no claim, not in the index): `admin reindex` ranks it, and the
+  // first write for its login through the service claims it.
+  velmora::redistest::Outside outside(redis.Port(), 0);
+  outside.Command({"HSET", "scores", "elder", Record("elder", 1, 600)});
+  outside.Command({"HSET", "scores", "broken", R"({"userName":"broken","steps":-5})"});
+  ASSERT_EQ(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--redis",
+                                            "redis://127.0.0.1:" + std::to_string(redis.Port()), "admin",
+                                            "reindex"}),
+            0);
+  const Reply elder = Send(port, "GET", "/v1/leaderboard?count=1&login=elder");
+  EXPECT_NE(elder.body.find(R"("top":[{"rank":1,"login":"elder")"), std::string::npos) << elder.body;
+  EXPECT_NE(elder.body.find(R"("total":121)"), std::string::npos) << elder.body;
+  const Reply claim = Send(port, "PUT", DataPath("scores/elder"), Record("elder", 2, 601));
+  EXPECT_EQ(claim.status, 201) << claim.body;
+  EXPECT_EQ(Send(port, "PUT", DataPath("scores/elder"), Record("elder", 3, 602)).status, 401);
 }
 
 TEST(Service, AdtypeSetByTheAdminCommandReachesFollowersOfBothProcesses) {
