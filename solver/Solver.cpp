@@ -355,7 +355,63 @@ int LowerBound(const Board& board) {
   return Bound(p.start, p.shape);
 }
 
-Result Decide(const Board& board, const Limits& limits) {
+// What a CheckMemory holds, for boards of one shape.
+struct CheckMemory::Tables {
+  int cells = -1;
+  int slots = 0;
+  bool covers = false;
+  int words = 0;
+  std::unique_ptr<StateTable> lost;  // positions from which nothing wins
+  std::unique_ptr<StateTable> line;  // a position of the last solution -> its place in lineKeys
+  std::vector<uint64_t> lineKeys;    // the last solution's positions in order, `words` words each
+
+  // Held for boards of this shape; emptied and set to it when it held another.
+  void Fit(const Shape& shape) {
+    if (cells == shape.cells && slots == shape.slots && covers == shape.covers) return;
+    cells = shape.cells;
+    slots = shape.slots;
+    covers = shape.covers;
+    words = shape.words;
+    lost = std::make_unique<StateTable>(words, 4096);
+    line = std::make_unique<StateTable>(words, 256);
+    lineKeys.clear();
+  }
+  void SetLine(std::vector<uint64_t> keys) {
+    lineKeys = std::move(keys);
+    line->Clear();
+    const size_t n = lineKeys.size() / static_cast<size_t>(words);
+    for (size_t j = 0; j < n; ++j)
+      line->Insert(&lineKeys[j * static_cast<size_t>(words)], static_cast<uint32_t>(j));
+  }
+  // A lost table this size is far past what one level's checks prove; past it, it starts again.
+  static constexpr uint64_t kMaxLost = 1u << 18;
+};
+
+struct MemoryAccess {
+  static std::mutex& Mutex(CheckMemory& m) { return m.mutex_; }
+  static CheckMemory::Tables& Tables(CheckMemory& m) { return *m.tables_; }
+};
+
+CheckMemory::CheckMemory() : tables_(std::make_unique<Tables>()) {}
+CheckMemory::~CheckMemory() = default;
+
+void CheckMemory::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tables_ = std::make_unique<Tables>();
+}
+uint64_t CheckMemory::LostPositions() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tables_->lost ? tables_->lost->Size() : 0;
+}
+uint64_t CheckMemory::LinePositions() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tables_->words ? tables_->lineKeys.size() / static_cast<size_t>(tables_->words) : 0;
+}
+
+namespace {
+
+// Decide's search; with `memory`, what it holds is used and what the search proves is added to it.
+Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* memory) {
   Result result;
   if (!board.Valid()) return result;
   const Prepared p = Prepare(board);
@@ -364,6 +420,20 @@ Result Decide(const Board& board, const Limits& limits) {
     result.outcome = Outcome::Solved;
     result.states = 1;
     return result;
+  }
+  const size_t words = static_cast<size_t>(shape.words);
+  if (memory) {
+    memory->Fit(shape);
+    std::vector<uint64_t> start(words);
+    KeyOf(p.start, shape, start.data());
+    if (memory->lost->Find(start.data())) {
+      result.outcome = Outcome::Unsolvable;
+      return result;
+    }
+    if (memory->line->Find(start.data())) {
+      result.outcome = Outcome::Solved;
+      return result;
+    }
   }
   // Kept from search to search on this thread, so a check after each landing allocates nothing.
   std::unique_ptr<DecideScratch> own;
@@ -411,6 +481,25 @@ Result Decide(const Board& board, const Limits& limits) {
       result.states = seen.Size();
       return result;
     }
+    const uint32_t* onLine = nullptr;
+    if (memory) {
+      if (memory->lost->Find(key.data())) continue;  // nothing below it wins
+      onLine = memory->line->Find(key.data());
+    }
+    if (memory && (onLine || Won(child, shape))) {
+      // The way down to here, then the rest of the known solution when it joined it.
+      std::vector<uint64_t> line(words * (stack.size() + 1));
+      for (size_t j = 0; j < stack.size(); ++j) PackKey(stack[j].sorted, shape, &line[j * words]);
+      std::copy(key.begin(), key.end(), line.begin() + static_cast<long>(stack.size() * words));
+      if (onLine) {
+        line.insert(line.end(), memory->lineKeys.begin() + static_cast<long>((*onLine + 1) * words),
+                    memory->lineKeys.end());
+      }
+      memory->SetLine(std::move(line));
+      result.outcome = Outcome::Solved;
+      result.states = seen.Size();
+      return result;
+    }
     if (Won(child, shape)) {
       std::vector<Move> moves;
       for (const Frame& f : stack) {
@@ -426,7 +515,25 @@ Result Decide(const Board& board, const Limits& limits) {
   }
   result.outcome = Outcome::Unsolvable;
   result.states = seen.Size();
+  if (memory) {
+    // Every position the search reached is lost: none of them leads to a win.
+    if (memory->lost->Size() + seen.Size() > CheckMemory::Tables::kMaxLost) memory->lost->Clear();
+    seen.ForEach([&](const uint64_t* k) { memory->lost->Insert(k, 0); });
+  }
   return result;
+}
+
+}  // namespace
+
+Result Decide(const Board& board, const Limits& limits) {
+  return Search(board, limits, nullptr);
+}
+
+Result Check(const Board& board, CheckMemory& memory, const Limits& limits) {
+  std::lock_guard<std::mutex> lock(MemoryAccess::Mutex(memory));
+  Limits checking = limits;
+  checking.shorten = false;
+  return Search(board, checking, &MemoryAccess::Tables(memory));
 }
 
 namespace {

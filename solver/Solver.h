@@ -2,6 +2,8 @@
 // Deciding a board and finding its shortest solution, on canonical bit-packed states.
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "rules/Board.h"
@@ -36,6 +38,35 @@ struct Result {
 // moves that gather colours tried first; the solution is then shortened where a later position of it
 // is one move away.
 Result Decide(const Board& board, const Limits& limits = {});
+// What the checks on a level have proven, kept from one check to the next: the positions (by their
+// canonical keys) from which the board cannot be won, and the positions along the last solution found.
+// Both are facts about a position alone, so an undo or a restart back to an earlier board reads them as
+// they stand, and a board of another size or with covers uncovered simply finds nothing. The game starts
+// a new one with each layout to keep it small.
+class CheckMemory {
+ public:
+  CheckMemory();
+  ~CheckMemory();
+  CheckMemory(const CheckMemory&) = delete;
+  CheckMemory& operator=(const CheckMemory&) = delete;
+
+  void Clear();
+  uint64_t LostPositions();
+  uint64_t LinePositions();
+
+  struct Tables;  // the solver's own
+
+ private:
+  friend struct MemoryAccess;
+  std::mutex mutex_;
+  std::unique_ptr<Tables> tables_;
+};
+
+// Whether the board can be won, as Decide answers it, with what earlier checks proved: a position known
+// lost is not searched again, and reaching a position on the known solution ends the search. The
+// outcome is always Decide's own; a Solved answer carries no moves (the hint asks Decide for those).
+Result Check(const Board& board, CheckMemory& memory, const Limits& limits = {});
+
 // A solution with the fewest moves (A* with a lower bound that never overestimates).
 Result SolveOptimal(const Board& board, const Limits& limits = {});
 // A lower bound on the moves left: per colour, its separate stacks less one, plus one when no cell

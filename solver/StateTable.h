@@ -18,6 +18,13 @@ class StateTable {
   uint64_t Size() const { return size_; }
   size_t Capacity() const { return mask_ + 1; }
   int Words() const { return words_; }
+  // Calls f(key) for every key held, in no particular order.
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (size_t slot = 0; slot <= mask_; ++slot) {
+      if (used_[slot]) f(&keys_[slot * static_cast<size_t>(words_)]);
+    }
+  }
   // Empty again, keeping its room.
   void Clear();
 

@@ -92,13 +92,16 @@ void HintControl::Request(Ask ask) {
   if (!ReadBoard(search->board)) return;
   std::shared_ptr<Search>& slot = ask == Ask::Hint ? _hint : _check;
   if (slot) slot->cancel = true;  // an answer about an older board is no use
+  if (ask != Ask::Hint) search->memory = _memory;
   slot = search;
   engine::Jobs::Submit([search] {
     solver::Limits limits;
     limits.cancel = &search->cancel;
-    // A check only asks whether the board can be won; a hint shows the first move of a short solution.
+    // A check only asks whether the board can be won, with what the layout's earlier checks proved; a
+    // hint shows the first move of a short solution.
     limits.shorten = search->ask == Ask::Hint;
-    search->result = solver::Decide(search->board, limits);
+    search->result = search->memory ? solver::Check(search->board, *search->memory, limits)
+                                    : solver::Decide(search->board, limits);
     if (search->ask == Ask::LevelStart && search->result.outcome == solver::Outcome::Unsolvable) {
       search->extraHelps = solver::Decide(rules::WithExtraCell(search->board), limits).solved();
     }

@@ -66,12 +66,16 @@ class HintControl : public engine::Component {
     Ask ask;
     rules::Board board;
     solver::Result result;
-    bool extraHelps = false;  // level start only: the extra cell would make it winnable
+    bool extraHelps = false;                      // level start only: the extra cell would make it winnable
+    std::shared_ptr<solver::CheckMemory> memory;  // checks only
     std::atomic<bool> done{false};
     std::atomic<bool> cancel{false};
   };
 
-  void OnLevelStart() { _levelStarted = true; }
+  void OnLevelStart() {
+    _levelStarted = true;
+    _memory = std::make_shared<solver::CheckMemory>();  // a new layout: what was proven is of no use
+  }
   void OnLanded();
   void OnTurnMade() { ClearMarks(); }
   void Request(Ask ask);
@@ -89,6 +93,9 @@ class HintControl : public engine::Component {
   engine::Ref<ColorGenerator> _colors;
   std::shared_ptr<Search> _check;  // level start or landing
   std::shared_ptr<Search> _hint;
+  // What this layout's checks proved (lost positions, the last solution), so a check after a landing
+  // mostly answers from it.
+  std::shared_ptr<solver::CheckMemory> _memory = std::make_shared<solver::CheckMemory>();
   bool _levelStarted = false;
   bool _stuck = false;
   engine::Ref<engine::GameObject> _sourceMark;

@@ -1,0 +1,193 @@
+// The check after a landing with what earlier checks proved: its answer against the plain search on
+// boards along and off every level's solution, with returns to earlier boards as an undo or a restart
+// makes them, the extra cell added and covers uncovered on the way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rules/Board.h"
+#include "scene/LevelBoards.h"
+#include "solver/Solver.h"
+
+namespace {
+
+using velmora::rules::Board;
+using velmora::rules::Move;
+namespace solver = velmora::solver;
+
+Board Dealt(int level) {
+  Board board;
+  std::string error;
+  EXPECT_TRUE(velmora::DealtBoard(level, board, error)) << level << ": " << error;
+  return board;
+}
+
+std::vector<Move> Allowed(const Board& board) {
+  std::vector<Move> out;
+  const int n = static_cast<int>(board.cells.size());
+  for (int from = 0; from < n; ++from) {
+    for (int to = 0; to < n; ++to) {
+      if (velmora::rules::MoveAllowed(board, {from, to})) out.push_back({from, to});
+    }
+  }
+  return out;
+}
+
+// The plain search's answer, with nothing remembered.
+solver::Outcome Plain(const Board& board) {
+  solver::Limits limits;
+  limits.shorten = false;
+  return solver::Decide(board, limits).outcome;
+}
+
+struct Checker {
+  solver::CheckMemory memory;
+  int level = 0;
+  int checks = 0;
+  int lost = 0;
+
+  void Agree(const Board& board, const char* where, size_t step) {
+    const solver::Outcome want = Plain(board);
+    const solver::Result got = solver::Check(board, memory);
+    ++checks;
+    if (want == solver::Outcome::Unsolvable) ++lost;
+    ASSERT_NE(want, solver::Outcome::GaveUp);
+    EXPECT_EQ(got.outcome, want) << "level " << level << ", " << where << " at step " << step;
+  }
+};
+
+// A small deterministic generator, so a failure names a walk that can be run again.
+struct Walk {
+  uint64_t s;
+  uint32_t Next(uint32_t n) {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((s >> 33) % n);
+  }
+};
+
+}  // namespace
+
+// Every level: its start, each position of its solution in turn with one move off it from there, and
+// back to the start now and then (a restart reads the same board with the memory of the play before).
+TEST(CheckMemory, AgreesWithThePlainSearchAlongAndOffEverySolution) {
+  int checks = 0, lost = 0;
+  for (int level = 1; level <= 500; ++level) {
+    Checker c;
+    c.level = level;
+    const Board start = Dealt(level);
+    c.Agree(start, "start", 0);
+    const solver::Result plan = solver::Decide(start);
+    ASSERT_TRUE(plan.solved() || plan.outcome == solver::Outcome::Unsolvable) << level;
+    Board board = plan.solved() ? start : velmora::rules::WithExtraCell(start);
+    std::vector<Move> moves = plan.moves;
+    if (!plan.solved()) {
+      const solver::Result withExtra = solver::Decide(board);
+      ASSERT_TRUE(withExtra.solved()) << level;
+      moves = withExtra.moves;
+      c.Agree(board, "extra cell added", 0);
+    }
+    // Levels past the first fifty every fifth one step by step; the others at a few places.
+    const size_t stride = level <= 50 || level % 5 == 0 ? 1 : moves.size() / 4 + 1;
+    for (size_t i = 0; i < moves.size(); ++i) {
+      if (i % stride == 0) {
+        c.Agree(board, "on the solution", i);
+        const std::vector<Move> other = Allowed(board);
+        for (const Move& m : other) {
+          if (m == moves[i]) continue;
+          Board off = board;
+          velmora::rules::ApplyMove(off, m);
+          c.Agree(off, "off the solution", i);
+          break;
+        }
+        if (i % (3 * stride) == 0) c.Agree(start, "back at the start", i);
+      }
+      ASSERT_TRUE(velmora::rules::ApplyMove(board, moves[i])) << level;
+    }
+    EXPECT_TRUE(velmora::rules::IsWon(board)) << level;
+    checks += c.checks;
+    lost += c.lost;
+  }
+  // The walk must have met lost boards as well as winnable ones, or it proves little.
+  EXPECT_GT(lost, 0);
+  EXPECT_GT(checks, 3000);
+}
+
+// Random play with undos on a spread of levels: the boards off every solution, where lost positions
+// pile up in the memory and later checks meet them.
+TEST(CheckMemory, AgreesWithThePlainSearchInRandomPlayWithUndos) {
+  int lost = 0;
+  for (int level = 2; level <= 500; level += 7) {
+    Checker c;
+    c.level = level;
+    Walk walk{static_cast<uint64_t>(level)};
+    std::vector<Board> history{Dealt(level)};
+    bool extra = false;
+    for (size_t step = 0; step < 100; ++step) {
+      const uint32_t roll = walk.Next(10);
+      if (roll < 2 && history.size() > 1) {
+        history.pop_back();  // undo
+      } else if (roll == 2 && history.size() > 1) {
+        history.resize(1);  // restart
+      } else if (roll == 3 && !extra) {
+        extra = true;
+        history.push_back(velmora::rules::WithExtraCell(history.back()));
+      } else {
+        const std::vector<Move> allowed = Allowed(history.back());
+        if (allowed.empty()) {
+          history.resize(1);
+        } else {
+          Board next = history.back();
+          velmora::rules::ApplyMove(next, allowed[walk.Next(static_cast<uint32_t>(allowed.size()))]);
+          history.push_back(next);
+        }
+      }
+      c.Agree(history.back(), "random play", step);
+    }
+    lost += c.lost;
+  }
+  EXPECT_GT(lost, 0);
+}
+
+// What it keeps: a lost board's positions answer the next check from memory; a board of another shape
+// (the extra cell) is searched as new and answered right; a cleared memory searches again.
+TEST(CheckMemory, RemembersLostPositionsAndTheSolutionPerPosition) {
+  const Board lostBoard = Dealt(287);
+  ASSERT_EQ(Plain(lostBoard), solver::Outcome::Unsolvable);
+  solver::CheckMemory memory;
+  const solver::Result first = solver::Check(lostBoard, memory);
+  EXPECT_EQ(first.outcome, solver::Outcome::Unsolvable);
+  EXPECT_EQ(memory.LostPositions(), first.states);
+  const solver::Result again = solver::Check(lostBoard, memory);
+  EXPECT_EQ(again.outcome, solver::Outcome::Unsolvable);
+  EXPECT_EQ(again.states, 0u) << "answered from memory";
+  // Any position reached from it is lost too, and known.
+  for (const Move& m : Allowed(lostBoard)) {
+    Board next = lostBoard;
+    velmora::rules::ApplyMove(next, m);
+    EXPECT_EQ(solver::Check(next, memory).states, 0u);
+  }
+  // The extra cell: another board altogether, which can be won.
+  const Board extra = velmora::rules::WithExtraCell(lostBoard);
+  EXPECT_EQ(solver::Check(extra, memory).outcome, solver::Outcome::Solved);
+  EXPECT_GT(memory.LinePositions(), 1u);
+  // Back to the lost board (an undo of the added cell is not possible, but a restart deals it again).
+  EXPECT_EQ(solver::Check(lostBoard, memory).outcome, solver::Outcome::Unsolvable);
+
+  // Along the solution every check answers from the line.
+  const Board start = Dealt(301);
+  solver::CheckMemory line;
+  ASSERT_EQ(solver::Check(start, line).outcome, solver::Outcome::Solved);
+  Board board = start;
+  const solver::Result plan = solver::Decide(start, {.shorten = false});
+  for (const Move& m : plan.moves) {
+    ASSERT_TRUE(velmora::rules::ApplyMove(board, m));
+    const solver::Result r = solver::Check(board, line);
+    EXPECT_EQ(r.outcome, solver::Outcome::Solved);
+    EXPECT_LE(r.states, 1u);
+  }
+  line.Clear();
+  EXPECT_EQ(line.LinePositions(), 0u);
+  EXPECT_GT(solver::Check(start, line).states, 1u);
+}
