@@ -3,7 +3,9 @@
 // the timing; the levels are shared out over the given number of worker threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,17 +75,119 @@ void BM_DecideLevel1(benchmark::State& state) {
   state.counters["states"] = static_cast<double>(states);
 }
 
-// The check the hint runs after a move's prisoners have landed: can the board still be won? The
-// largest board (level 301, 15 cells of 6) after the first move of its solution, asked as the hint asks
-// it (no shortened solution); BM_DecideAfterLandingLargestBoard asks for the shortened solution too.
-void CheckAfterLanding(benchmark::State& state, bool shorten) {
+// The largest board (level 301, 15 cells of 6) after the first move of its shortened solution (the
+// move the hint shows first).
+velmora::rules::Board LargestAfterLanding(benchmark::State& state) {
   velmora::rules::Board board = Dealt()[300];
   const velmora::solver::Result plan = velmora::solver::Decide(board);
-  if (!plan.solved() || plan.moves.empty()) return state.SkipWithError("level 301 has no solution");
-  velmora::rules::ApplyMove(board, plan.moves[0]);
+  if (!plan.solved() || plan.moves.empty())
+    state.SkipWithError("level 301 has no solution");
+  else
+    velmora::rules::ApplyMove(board, plan.moves[0]);
+  return board;
+}
+
+// The check the hint runs after a move's prisoners have landed, as the game runs it: with what the
+// layout's check at its start proved (a fresh memory each time, filled outside the timing). The move
+// played is not on the solution that check found, so this one searches until it joins it.
+void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
+  const velmora::rules::Board start = Dealt()[300];
+  const velmora::rules::Board board = LargestAfterLanding(state);
   uint64_t states = 0;
   for (auto _ : state) {
-    const velmora::solver::Result r = velmora::solver::Decide(board);
+    velmora::solver::CheckMemory memory;
+    if (!velmora::solver::Check(start, memory).solved()) return state.SkipWithError("level 301 lost");
+    const auto t0 = std::chrono::steady_clock::now();
+    const velmora::solver::Result r = velmora::solver::Check(board, memory);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!r.solved()) return state.SkipWithError("level 301 lost after a landing");
+    states = r.states;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+
+// A landing off that solution: the first move from the start (in cell order) whose board the level
+// start's check did not see, so the check searches until it meets a known position or a win.
+void BM_CheckOffTheLineLargestBoard(benchmark::State& state) {
+  const velmora::rules::Board start = Dealt()[300];
+  velmora::rules::Board board;
+  {
+    velmora::solver::CheckMemory memory;
+    velmora::solver::Check(start, memory);
+    const int n = static_cast<int>(start.cells.size());
+    bool found = false;
+    for (int from = 0; from < n && !found; ++from) {
+      for (int to = 0; to < n && !found; ++to) {
+        board = start;
+        if (!velmora::rules::ApplyMove(board, {from, to})) continue;
+        velmora::solver::CheckMemory probe;
+        velmora::solver::Check(start, probe);
+        found = velmora::solver::Check(board, probe).states > 1;
+      }
+    }
+    if (!found) return state.SkipWithError("every landing is on the solution");
+  }
+  uint64_t states = 0;
+  for (auto _ : state) {
+    velmora::solver::CheckMemory memory;
+    velmora::solver::Check(start, memory);
+    const auto t0 = std::chrono::steady_clock::now();
+    const velmora::solver::Result r = velmora::solver::Check(board, memory);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(r.outcome);
+    states = r.states;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+
+// Every landing the player could make on the largest board, from each position of the solution the
+// level start's check found: the mean time of a check (and the slowest, in the counter) with that memory.
+void BM_CheckEveryLandingLargestBoard(benchmark::State& state) {
+  const velmora::rules::Board start = Dealt()[300];
+  velmora::solver::Limits plain;
+  plain.shorten = false;
+  const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
+  double slowest = 0;
+  size_t landings = 0;
+  for (auto _ : state) {
+    double total = 0;
+    landings = 0;
+    velmora::rules::Board at = start;
+    for (const velmora::rules::Move& played : line) {
+      const int n = static_cast<int>(at.cells.size());
+      for (int from = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to) {
+          velmora::rules::Board board = at;
+          if (!velmora::rules::ApplyMove(board, {from, to})) continue;
+          velmora::solver::CheckMemory memory;
+          velmora::solver::Check(start, memory);
+          const auto t0 = std::chrono::steady_clock::now();
+          benchmark::DoNotOptimize(velmora::solver::Check(board, memory).outcome);
+          const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+          total += t;
+          slowest = std::max(slowest, t);
+          ++landings;
+        }
+      }
+      velmora::rules::ApplyMove(at, played);
+    }
+    state.SetIterationTime(total / static_cast<double>(landings));
+  }
+  state.counters["landings"] = static_cast<double>(landings);
+  state.counters["slowest_us"] = slowest * 1e6;
+}
+
+// The same board searched plainly, nothing remembered: whether it can be won (Plain), and with the
+// shortened solution the hint shows (Decide).
+void AfterLandingPlain(benchmark::State& state, bool shorten) {
+  const velmora::rules::Board board = LargestAfterLanding(state);
+  velmora::solver::Limits limits;
+  limits.shorten = shorten;
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board, limits);
     states = r.states;
     benchmark::DoNotOptimize(r.moves.data());
   }
@@ -93,11 +197,11 @@ void CheckAfterLanding(benchmark::State& state, bool shorten) {
 }  // namespace
 
 BENCHMARK(BM_DecideLevel1)->Unit(benchmark::kMicrosecond);
-void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
-  CheckAfterLanding(state, false);
+void BM_CheckAfterLandingLargestBoardPlain(benchmark::State& state) {
+  AfterLandingPlain(state, false);
 }
 void BM_DecideAfterLandingLargestBoard(benchmark::State& state) {
-  CheckAfterLanding(state, true);
+  AfterLandingPlain(state, true);
 }
 // The same check on a board that cannot be won (level 287 as dealt): the search has to see every
 // position it can reach (4101), so this is the check's worst case on the levels as dealt.
@@ -113,6 +217,36 @@ void BM_CheckUnwinnableBoard(benchmark::State& state) {
   }
   state.counters["states"] = static_cast<double>(states);
 }
-BENCHMARK(BM_CheckAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);
+// A landing on that board as the game checks it: its start proven lost, every board after it is known.
+void BM_CheckAfterLandingUnwinnableBoard(benchmark::State& state) {
+  const velmora::solver::Board& start = Dealt()[286];
+  velmora::solver::Board board = start;
+  for (int from = 0; from < static_cast<int>(board.cells.size()); ++from) {
+    bool moved = false;
+    for (int to = 0; to < static_cast<int>(board.cells.size()) && !moved; ++to)
+      moved = velmora::rules::ApplyMove(board, {from, to});
+    if (moved) break;
+  }
+  uint64_t states = 0;
+  for (auto _ : state) {
+    velmora::solver::CheckMemory memory;
+    velmora::solver::Check(start, memory);
+    const auto t0 = std::chrono::steady_clock::now();
+    const velmora::solver::Result r = velmora::solver::Check(board, memory);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (r.outcome != velmora::solver::Outcome::Unsolvable) return state.SkipWithError("level 287 can be won");
+    states = r.states;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+BENCHMARK(BM_CheckAfterLandingLargestBoard)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckOffTheLineLargestBoard)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckEveryLandingLargestBoard)->UseManualTime()->Iterations(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckAfterLandingLargestBoardPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckUnwinnableBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckAfterLandingUnwinnableBoard)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecideAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);

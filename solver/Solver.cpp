@@ -434,6 +434,19 @@ Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* mem
       result.outcome = Outcome::Solved;
       return result;
     }
+    // One move onto the known solution (most moves off it can be taken back) settles it too.
+    std::array<Scored, kMaxCells * kMaxCells> next;
+    const int n = Candidates(p.start, shape, next, false);
+    for (int k = 0; k < n; ++k) {
+      State child;
+      Step(p.start, shape, next[k].from, next[k].to, child);
+      KeyOf(child, shape, start.data());
+      if (memory->line->Find(start.data())) {
+        result.outcome = Outcome::Solved;
+        result.states = 1;
+        return result;
+      }
+    }
   }
   // Kept from search to search on this thread, so a check after each landing allocates nothing.
   std::unique_ptr<DecideScratch> own;
