@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "app/SimAds.h"
-#include "app/SimGame.h"
+#include "app/SimCommands.h"
 #include "app/SimOnline.h"
 #include "engine/Application.h"
 #include "engine/Button.h"

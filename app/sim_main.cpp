@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/SimDriver.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "scene/StartupCheck.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 
 namespace {
 

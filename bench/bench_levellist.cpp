@@ -11,7 +11,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/LVLsPanel.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/Time.h"
 #include "engine/services/AdNetworks.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "services/AdScreenUI.h"
 #include "solver/Solver.h"
 

@@ -34,7 +34,7 @@
 #include "progression/PlayerStat.h"
 #include "scene/AdsAssembly.h"
 #include "scene/AutoPlay.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "services/AdmodeCore.h"
 #include "services/AdsControl.h"
 #include "services/AdsCore.h"

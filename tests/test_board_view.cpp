@@ -45,7 +45,7 @@
 #include "progression/LevelManager.h"
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/ColorSymbolsOption.h"
 
 using namespace velmora;

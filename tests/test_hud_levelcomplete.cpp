@@ -32,7 +32,7 @@
 #include "progression/LevelManager.h"
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/Alert.h"
 #include "ui/LVLsPanel.h"
 #include "ui/LVLsUIelement.h"

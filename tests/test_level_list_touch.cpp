@@ -21,7 +21,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/LockedLevelFeedback.h"
 
 using namespace velmora;

@@ -29,7 +29,7 @@
 #include "presentation/ElementDraw.h"
 #include "presentation/ElementsMovement.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 
 using namespace velmora;
 

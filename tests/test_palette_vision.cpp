@@ -23,7 +23,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/LevelManager.h"
 #include "scene/GameData.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 
 using namespace velmora;
 

@@ -18,7 +18,7 @@
 #include "engine/Settings.h"
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "tests/SimSession.h"
 
 using engine::Json;

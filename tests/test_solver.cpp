@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/SimCommands.h"
 #include "app/SimDriver.h"
-#include "app/SimGame.h"
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
@@ -34,8 +34,8 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "scene/AutoPlay.h"
 #include "scene/GameData.h"
+#include "scene/HeadlessGame.h"
 #include "scene/LevelBoards.h"
-#include "scene/SimGame.h"
 #include "solver/Solver.h"
 #include "ui/Alert.h"
 #include "ui/HintControl.h"

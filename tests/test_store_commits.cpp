@@ -20,7 +20,7 @@
 #include "progression/GameDataManager.h"
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 
 using namespace velmora;
 using engine::PlayerPrefs;

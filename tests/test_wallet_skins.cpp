@@ -32,7 +32,7 @@
 #include "progression/GameDataManager.h"
 #include "progression/SaveLoadManager.h"
 #include "scene/BoardTemplates.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "scene/WalletAssembly.h"
 
 using namespace velmora;

@@ -25,8 +25,8 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/RedisRealtimeDatabase.h"
 #include "progression/PlayerStat.h"
+#include "scene/HeadlessGame.h"
 #include "scene/Scenes.h"
-#include "scene/SimGame.h"
 #include "services/OnlineDataCore.h"
 #include "tests/redis/RedisProcess.h"
 

@@ -26,7 +26,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "presentation/ElementDraw.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "tests/sdl/Picture.h"
 
 namespace velmora::sdltest {

@@ -7,7 +7,7 @@
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
 #include "scene/AutoPlay.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/TutorialPointer.h"
 
 namespace velmora::sim {
