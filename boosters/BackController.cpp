@@ -27,12 +27,7 @@ void BackController::GoBack() {
   PlayerStat* stat = _playerStat.Get();
   if (!stat) return;
   if (stat->BackTurnAmount() <= 0) {
-    engine::Ref<BackController> self(this);
-    if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds(RewardAction("goBackAdd", [self] {
-        if (BackController* c = self.Get()) c->goBackAdd();
-      }));
-    }
+    ShowRewardedAdFor<&BackController::goBackAdd>(this, "goBackAdd");
     return;
   }
   if (ElementSwitcher* switcher = _elementSwitcher.Get()) switcher->turnBack();

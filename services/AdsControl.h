@@ -3,8 +3,10 @@
 // by the provider key: "admod" (exactly) selects the first network, any other key the second. The key is
 // "admod" until the online database answers, and follows the remote value afterwards.
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
+#include "engine/Handle.h"
 #include "services/RewardAction.h"
 
 namespace velmora {
@@ -42,5 +44,18 @@ class AdsControl : public engine::Component {
   static inline AdsControl* instance_ = nullptr;
   bool subscribed_ = false;
 };
+
+// Shows a rewarded ad whose reward is caller->Pay(), paid only if the caller still exists when the reward
+// is earned (a panel closed or a level left meanwhile pays nothing). `name` is the reward action's name in
+// the log. False, with nothing shown, when the scene has no AdsControl.
+template <auto Pay, typename T>
+bool ShowRewardedAdFor(T* caller, std::string name) {
+  AdsControl* ads = AdsControl::Instance();
+  if (!ads) return false;
+  ads->ShowRewardedAds(RewardAction(std::move(name), [self = engine::Ref<T>(caller)] {
+    if (T* still = self.Get()) (still->*Pay)();
+  }));
+  return true;
+}
 
 }  // namespace velmora
