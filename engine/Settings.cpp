@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/FileText.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 
@@ -115,16 +115,6 @@ bool IsHostName(const std::string& host) {
   return host.front() != '.' && host.front() != '-';
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) return false;
-  text = contents.str();
-  return true;
-}
-
 // Text from the environment in a setting's type: flags as true/false/1/0, numbers as decimal text.
 bool FromEnvironment(const std::string& raw, Kind kind, Json& value) {
   switch (kind) {
@@ -224,8 +214,8 @@ void Take(const Field& field, const Json& value, const std::string& source, Sett
 
 // One settings file. False when it cannot be used at all (its values are then not taken).
 bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
-  std::string text;
-  if (!ReadFile(path, text)) {
+  std::string text, unread;
+  if (!ReadFileText(path, text, unread)) {
     std::error_code ec;
     if (required || std::filesystem::exists(path, ec))
       load.errors.push_back(path + ": cannot read the settings file");

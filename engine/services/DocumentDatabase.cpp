@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/FileText.h"
 
 namespace engine {
 
@@ -65,16 +66,11 @@ bool LocalDocumentClient::Load(Json& collections, std::string& error) {
     collections = FirstRunCollections();
     return Store(collections, error);
   }
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    error = path_ + ": cannot open file";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!ReadFileText(path_, text, error)) return false;
   Json file;
   std::string why;
-  if (!ParseJson(text.str(), file, why, MAX_DEPTH)) {
+  if (!ParseJson(text, file, why, MAX_DEPTH)) {
     error = path_ + ": " + why;
     return false;
   }
