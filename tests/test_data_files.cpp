@@ -17,7 +17,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "scene/GameData.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "scene/StartupCheck.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +80,14 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
       {"palette.json", "/colors/1/hex", "#zz0000",
        "colors[1]: field 'hex' must be a colour like \"#RRGGBB\""},
       {"catalogues.json", "/races", 7, "field 'races'"},
+      {"difficulty.json", "/rows/T3/bottles", 0, "rows.T3: field 'bottles' must be from 1 to 64 (it is 0)"},
+      {"difficulty.json", "/rows/T5/empty", 15, "rows.T5: field 'empty' must be from 0 to 14 (it is 15)"},
+      {"difficulty.json", "/rows/L1/start", Json::array({16, 1e30, 0}),
+       "rows.L1: field 'start[1]' must be from -1000 to 1000 (it is 1e+30)"},
+      {"difficulty.json", "/levels/4/from", 31, "levels[4]: field 'from' must be from 30 to 30 (it is 31)"},
+      {"difficulty.json", "/levels/2/row", "T9",
+       "levels[2]: field 'row' must name a row of 'rows' (it is 'T9')"},
+      {"difficulty.json", "/levels", Json::array(), "field 'levels' must be a non-empty array"},
   };
   const fs::path pristine = dir / "pristine";
   fs::copy(dir / "data", pristine, fs::copy_options::recursive);
