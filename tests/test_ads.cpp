@@ -391,6 +391,39 @@ TEST_F(AdRig, TheSceneGoingAwayInTheMiddleOfAShowPaysNothingAndBreaksNothing) {
   }
 }
 
+// A caller of a rewarded ad that can go away before the reward comes.
+class Payee : public engine::Component {
+ public:
+  int* paid = nullptr;
+  void Pay() { ++*paid; }
+};
+
+TEST_F(AdRig, ARewardedAdForACallerPaysItOnceAndNothingWhenItIsGone) {
+  for (const char* key : {"admod", "tellix"}) {
+    SCOPED_TRACE(key);
+    AdNetworks::ResetAll();
+    Build(false);
+    Ads().SetSettings(key);
+    Frames(2);
+    int paid = 0;
+    auto* payee = engine::SceneManager::Current()->CreateObject("Payee")->AddComponent<Payee>();
+    payee->paid = &paid;
+    EXPECT_TRUE(ShowRewardedAdFor<&Payee::Pay>(payee, "Pay"));
+    Frames(2);
+    EXPECT_EQ(paid, 1);
+    Frames(2);
+    EXPECT_EQ(paid, 1);  // once
+
+    EXPECT_TRUE(ShowRewardedAdFor<&Payee::Pay>(payee, "Pay"));
+    engine::Component::Destroy(payee->gameObject());
+    Frames(3);
+    EXPECT_EQ(paid, 1);  // the caller left before the reward
+
+    engine::SceneManager::Clear();
+    EXPECT_FALSE(ShowRewardedAdFor<&Payee::Pay>(static_cast<Payee*>(nullptr), "Pay"));  // no ad service
+  }
+}
+
 // ---- The networks on their own: the interactive schedule of the window
 
 class Recorder : public engine::IAdsListener {
