@@ -15,6 +15,7 @@ inline constexpr const char* LAST_PRIZE_LEVEL = "last_prize_lvl_refs";
 inline constexpr const char* FREE_RACE_GIVEN = "free_race_give_refs";
 inline constexpr const char* TUTORIAL_STEP = "TutorialStep";
 inline constexpr const char* TUTORIAL_COMPLETE = "TutorialComplete";
+inline constexpr const char* HIDDEN_WORD_SHOWN = "HiddenWordShown";  // the word on covered prisoners
 // Wallet and boosters.
 inline constexpr const char* MONEY = "money";
 inline constexpr const char* PRISONS = "BottleAmount";  // spare prisons (the extra cell)
