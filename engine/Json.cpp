@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/FileText.h"
 #include "engine/Math.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 
@@ -184,7 +184,7 @@ bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDe
 
 bool LoadJsonFile(const std::string& path, Json& out, std::string& error) {
   std::string text;
-  if (!ReadFileText(path, text, error)) return false;
+  if (!ReadRegularFile(path, text, error)) return false;
   std::string parseError;
   if (!ParseJson(text, out, parseError)) {
     error = path + ": " + parseError;

@@ -23,8 +23,8 @@ constexpr int kMaxJsonDepth = 64;
 // deeper than 64 levels") and is refused before any of it is built.
 bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 
-// As ParseJson, with `error` naming the file ("<path>: cannot open file", "<path>: parse error at
-// byte N ...").
+// As ParseJson, with `error` naming the file ("<path>: cannot open it: <reason>", "<path> is a FIFO, not
+// a file", "<path>: parse error at byte N ..."). The file is read by ReadRegularFile (engine/SafeFile.h).
 bool LoadJsonFile(const std::string& path, Json& out, std::string& error);
 
 // A data file of assets/data: JSON whose top level is an object, else "<path>: the top level must be an

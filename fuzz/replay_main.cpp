@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileText.h"
+#include "engine/SafeFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   }
   for (const fs::path& input : inputs) {
     std::string bytes, error;
-    if (!engine::ReadFileText(input.string(), bytes, error)) {
+    if (!engine::ReadRegularFile(input.string(), bytes, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }

@@ -9,7 +9,10 @@
 #include "engine/Prefs.h"
 #include "engine/Saturate.h"
 #include "progression/DifficultyTable.h"
+#include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
+#include "progression/PlayerData.h"
+#include "progression/SaveLoadManager.h"
 #include "services/OnlineDataCore.h"
 #include "ui/TutorialManager.h"
 
@@ -33,7 +36,6 @@ void PlayerStat::Awake() {
         engine::SaturatingAdd(_totalStepAmount, engine::PlayerPrefs::GetInt(prefkeys::StepsOnLevel(i), 0));
     _passedLVL.push_back(i);
   }
-  _bottleAmount = engine::PlayerPrefs::GetInt(prefkeys::PRISONS, 2);
   _currentLVL = engine::PlayerPrefs::GetInt(prefkeys::CURRENT_LEVEL, 1);
   _backTurnAmount = engine::PlayerPrefs::GetInt(prefkeys::BACK_TURNS, 5);
   _money = engine::PlayerPrefs::GetFloat(prefkeys::MONEY, 0);
@@ -147,9 +149,24 @@ void PlayerStat::RemoveMoney(float amount) {
   engine::PlayerPrefs::SetFloat(prefkeys::MONEY, _money);
 }
 
+int PlayerStat::BottleAmount() const {
+  if (GameDataManager* wallet = GameDataManager::Instance()) return wallet->GetPrison();
+  if (!_bottleAmountRead) {
+    _bottleAmount =
+        engine::PlayerPrefs::GetInt(SaveLoadManager::PRISON_KEY, PlayerData::DEFAULT_PRISONS_COUNT);
+    _bottleAmountRead = true;
+  }
+  return _bottleAmount;
+}
+
 void PlayerStat::AddAvalibleBottle(int amount) {
-  _bottleAmount = engine::SaturatingAdd(_bottleAmount, amount);
-  engine::PlayerPrefs::SetInt(prefkeys::PRISONS, _bottleAmount);
+  if (GameDataManager* wallet = GameDataManager::Instance()) {
+    // The wallet stores the count and tells the extra-cell button.
+    wallet->AddPrison(amount);
+  } else {
+    _bottleAmount = engine::SaturatingAdd(BottleAmount(), amount);
+    engine::PlayerPrefs::SetInt(SaveLoadManager::PRISON_KEY, _bottleAmount);
+  }
   onBottleAdded.Invoke();
   onAvalibleBottleAdded.Invoke();
 }

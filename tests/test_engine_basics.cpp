@@ -387,7 +387,7 @@ TEST(JsonTest, LoadJsonFileNamesTheFile) {
   Json out;
   std::string error;
   EXPECT_FALSE(LoadJsonFile("/nonexistent/palette.json", out, error));
-  EXPECT_EQ(error, "/nonexistent/palette.json: cannot open file");
+  EXPECT_EQ(error.rfind("/nonexistent/palette.json: cannot open it: ", 0), 0u) << error;
 
   const std::string path = testing::TempDir() + "engine_basics_bad_" + std::to_string(getpid()) + ".json";
   std::ofstream(path) << R"({"a": [1, 2,]})";
@@ -483,7 +483,7 @@ TEST(JsonTest, LoadDataFileWantsAnObjectAtTheTop) {
   EXPECT_EQ(error, path + ": the top level must be an object");
   EXPECT_EQ(out["kept"], 1);
   EXPECT_FALSE(LoadDataFile("/nonexistent/shop.json", out, error));
-  EXPECT_EQ(error, "/nonexistent/shop.json: cannot open file");
+  EXPECT_EQ(error.rfind("/nonexistent/shop.json: cannot open it: ", 0), 0u) << error;
   std::ofstream(path) << R"({"a": 1})";
   ASSERT_TRUE(LoadDataFile(path, out, error)) << error;
   EXPECT_EQ(out["a"], 1);
