@@ -11,6 +11,7 @@
 #include "progression/DifficultyTable.h"
 #include "progression/RacesShopData.h"
 #include "scene/GameData.h"
+#include "server/Api.h"
 
 VELMORA_FUZZ_CUSTOM(sim_script, velmora::fuzz::RunSimScript)
 VELMORA_FUZZ_FILE(palette, std::vector<velmora::PaletteEntry>, velmora::LoadPalette)
@@ -21,3 +22,4 @@ VELMORA_FUZZ_FILE(difficulty, velmora::DifficultyTable, velmora::LoadDifficultyT
 VELMORA_FUZZ_TEXT(race_json, velmora::RacesShopData, velmora::RacesShopData::FromJson)
 VELMORA_FUZZ_TEXT(realtime_json, engine::Json, engine::RealtimeDatabase::ParseOutsideJson)
 VELMORA_FUZZ_CUSTOM(settings, velmora::fuzz::LoadSettingsFile)
+VELMORA_FUZZ_CUSTOM(server_request, velmora::server::FuzzRequestBytes)
