@@ -1,7 +1,9 @@
 #pragma once
 // Every key the game keeps in the preferences store, in one place. The names are the stored file's: a
 // save from any earlier version reads back under them, so they never change. The components' own
-// constants (SaveLoadManager::MONEY_KEY, TutorialManager::STEP_KEY, ...) are these same values.
+// constants (SaveLoadManager::MONEY_KEY, TutorialManager::STEP_KEY, ...) are these same values; the
+// engine, which cannot see this file, keeps its two (the service client's login and token) checked
+// against these in services/OnlineDataCore.cpp.
 #include <string>
 
 namespace velmora::prefkeys {
@@ -30,6 +32,7 @@ inline constexpr const char* SOUNDS = "Sounds";
 inline constexpr const char* VIBRATE = "vibrate";
 inline constexpr const char* COLOR_SYMBOLS = "colorSymbols";
 inline constexpr const char* LOGIN = "login";
+inline constexpr const char* LOGIN_TOKEN = "loginToken";  // kept by the online service's client
 
 inline std::string PassedLevel(int level) {
   return PASSED_LEVEL_PREFIX + std::to_string(level);
