@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 
 namespace engine {
 
@@ -691,8 +692,7 @@ nlohmann::ordered_json PreferencesStore::Dump() const {
 namespace {
 
 std::unique_ptr<PreferencesStore>& CurrentStore() {
-  static std::unique_ptr<PreferencesStore> store;
-  return store;
+  return detail::Parts().prefs;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "app/SimDriver.h"
+#include "engine/Runtime.h"
 #include "engine/Settings.h"
 #include "fuzz/FuzzSupport.h"
 #include "scene/GameData.h"
@@ -52,5 +53,6 @@ int LoadSettingsFile(const uint8_t* data, size_t size) {
 #define VELMORA_FUZZ_ENTRY(name) VELMORA_FUZZ_ENTRY2(name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::RuntimeScope runtime;  // each input starts from nothing
   return VELMORA_FUZZ_ENTRY(VELMORA_FUZZ_NAME)(data, size);
 }

@@ -12,6 +12,7 @@
 #include "engine/Handle.h"
 #include "engine/IAudioBackend.h"
 #include "engine/IPlatform.h"
+#include "engine/Runtime.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -42,7 +43,8 @@ struct SdlOptions {
 
 class SdlBackend : public IPlatform, public IAudioBackend {
  public:
-  explicit SdlBackend(const SdlOptions& options);
+  // Installs itself into `runtime` (the current one unless told); its frames run in that runtime.
+  explicit SdlBackend(const SdlOptions& options, Runtime& runtime = Runtime::Current());
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -93,6 +95,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   void StopSource(const AudioSource* source) override;
 
  private:
+  Runtime& runtime_;
   void PollEvents();
   void Handle(const SDL_Event& e);
   void RunSteps(int steps);

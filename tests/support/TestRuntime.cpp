@@ -1,0 +1,54 @@
+#include "tests/support/TestRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace velmora::test {
+
+namespace {
+
+std::string& Folder() {
+  static std::string folder = ".";
+  return folder;
+}
+
+class DataFolderEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-tests-XXXXXX";
+    if (char* dir = mkdtemp(pattern)) Folder() = dir;
+  }
+};
+
+// Opens a runtime before each test's fixture is made and closes it after the fixture is gone.
+class RuntimePerTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    scope_ = std::make_unique<engine::RuntimeScope>(Options());
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { scope_.reset(); }
+
+ private:
+  std::unique_ptr<engine::RuntimeScope> scope_;
+};
+
+const bool kInstalled = [] {
+  ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RuntimePerTest);
+  return true;
+}();
+
+}  // namespace
+
+const std::string& DataFolder() {
+  return Folder();
+}
+
+engine::RuntimeOptions Options(engine::RuntimeOptions options) {
+  if (options.dataFolder.empty()) options.dataFolder = Folder();
+  return options;
+}
+
+}  // namespace velmora::test
