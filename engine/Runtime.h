@@ -29,13 +29,13 @@ struct RuntimeParts;
 
 struct RuntimeOptions {
   // Where local files go (Application::dataPath()); empty keeps ".".
-  std::string dataFolder;
+  std::string dataFolder{};
   // The preferences file; empty, or ":memory:", keeps the store in memory. A file that cannot be opened
   // falls back to memory as PreferencesStore::Open does, and says so in the log.
-  std::string prefsPath;
+  std::string prefsPath{};
   // The shipped settings defaults to read at start (Settings::LoadAtStart, with the data folder's
   // settings.json and the environment over it); empty leaves the settings unconfigured.
-  std::string settingsFile;
+  std::string settingsFile{};
 };
 
 class Runtime {

@@ -14,6 +14,11 @@ std::string& Folder() {
   return folder;
 }
 
+std::unique_ptr<engine::RuntimeScope>& TestScope() {
+  static std::unique_ptr<engine::RuntimeScope> scope;
+  return scope;
+}
+
 class DataFolderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -26,12 +31,9 @@ class DataFolderEnvironment : public ::testing::Environment {
 class RuntimePerTest : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
-    scope_ = std::make_unique<engine::RuntimeScope>(Options());
+    TestScope() = std::make_unique<engine::RuntimeScope>(Options());
   }
-  void OnTestEnd(const ::testing::TestInfo&) override { scope_.reset(); }
-
- private:
-  std::unique_ptr<engine::RuntimeScope> scope_;
+  void OnTestEnd(const ::testing::TestInfo&) override { TestScope().reset(); }
 };
 
 const bool kInstalled = [] {
@@ -41,6 +43,16 @@ const bool kInstalled = [] {
 }();
 
 }  // namespace
+
+void Relaunch() {
+  std::unique_ptr<engine::RuntimeScope>& scope = TestScope();
+  if (!scope || &engine::Runtime::Current() != &scope->runtime()) {
+    ADD_FAILURE() << "Relaunch: the test's own runtime is not the current one";
+    return;
+  }
+  scope.reset();
+  scope = std::make_unique<engine::RuntimeScope>(Options());
+}
 
 const std::string& DataFolder() {
   return Folder();

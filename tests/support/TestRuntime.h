@@ -13,6 +13,10 @@
 
 namespace velmora::test {
 
+// Ends the test's runtime and opens a fresh one, as a relaunch of the game: for a fixture whose SetUp is
+// called again within one test. Whatever was installed in the old runtime (a backend) must be gone first.
+void Relaunch();
+
 // The temporary folder of this test program ("." until the first test starts).
 const std::string& DataFolder();
 
