@@ -24,6 +24,7 @@
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
 #include "engine/Text.h"
