@@ -20,6 +20,7 @@ RuntimeParts::~RuntimeParts() = default;
 }  // namespace detail
 
 constinit thread_local Runtime* Runtime::tCurrent = nullptr;
+constinit thread_local detail::RuntimeParts* Runtime::tParts = nullptr;
 
 Runtime& Runtime::Fallback() {
   // Kept to exit: code that runs without a scope (static initialisers, a thread nobody bound) and the
@@ -31,6 +32,7 @@ Runtime& Runtime::Fallback() {
 Runtime* Runtime::BindThread(Runtime* runtime) {
   Runtime* previous = tCurrent;
   tCurrent = runtime;
+  tParts = runtime ? runtime->parts_.get() : nullptr;
   return previous;
 }
 

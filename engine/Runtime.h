@@ -76,6 +76,12 @@ class Runtime {
 
   // The engine's own parts; for the engine's sources (engine/RuntimeParts.h).
   detail::RuntimeParts& parts() { return *parts_; }
+  // The current runtime's parts in one thread-local load: every facade call and weak-handle lookup goes
+  // through here.
+  static detail::RuntimeParts& CurrentParts() {
+    detail::RuntimeParts* parts = tParts;
+    return parts ? *parts : Fallback().parts();
+  }
 
  private:
   struct SlotEntry {
@@ -94,6 +100,7 @@ class Runtime {
   void TearDown();
 
   static constinit thread_local Runtime* tCurrent;
+  static constinit thread_local detail::RuntimeParts* tParts;  // tCurrent's, kept beside it
   friend class RuntimeScope;
 
   RuntimeOptions options_;

@@ -145,7 +145,7 @@ struct RuntimeParts {
 };
 
 inline RuntimeParts& Parts() {
-  return Runtime::Current().parts();
+  return Runtime::CurrentParts();
 }
 
 // Teardown steps that belong to a part's own source file.
