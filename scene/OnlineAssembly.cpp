@@ -90,9 +90,14 @@ void BuildScores(engine::Scene& scene) {
     // The last row sits apart: it is the player's own when below the top.
     const float y = -330 - 110.0f * static_cast<float>(i) - (i == ScoresPanel::TOP_ROWS ? 40.0f : 0.0f);
     GameObject* row = Box(panel, "ScoresPanel.Row" + std::to_string(i), {0, y}, {940, 100}, {0.5f, 1});
-    scores->_rows.push_back(ui::Words(row, "", 46, {1, 1, 1, 1}, engine::TextAlign::Left));
+    scores->_rows.push_back(ui::Words(row, "", 34, {1, 1, 1, 1}, engine::TextAlign::Left));
     row->SetActive(false);
   }
+  // Without a login, where the player's own row would be: how to get on the table.
+  const float hintY = -330 - 110.0f * ScoresPanel::TOP_ROWS - 40.0f;
+  scores->_loginHint = ui::Words(Box(panel, "ScoresPanel.LoginHint", {0, hintY}, {940, 150}, {0.5f, 1}), "",
+                                 40, {1.0f, 0.82f, 0.25f, 1});
+  scores->_loginHint->gameObject()->SetActive(false);
   scores->_status = ui::Words(Box(panel, "ScoresPanel.Status", {0, 0}, {940, 120}), "", 48, {1, 1, 1, 1});
   engine::Button* back = CaptionButton(panel, "ScoresCloseButton", {0, 160}, "Back", ui::kInk, {512, 160});
   back->gameObject()->GetComponent<engine::RectTransform>()->anchorMin = {0.5f, 0};
