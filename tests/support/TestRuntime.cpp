@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/Log.h"
+
 namespace velmora::test {
 
 namespace {
@@ -33,7 +35,18 @@ class RuntimePerTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     TestScope() = std::make_unique<engine::RuntimeScope>(Options());
   }
-  void OnTestEnd(const ::testing::TestInfo&) override { TestScope().reset(); }
+  // A scene object still alive when its runtime ends would outlive its handles: the runtime says so, and
+  // the test program fails on it.
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    engine::MemoryLogSink log;
+    engine::Debug::AddSink(&log);
+    TestScope().reset();
+    engine::Debug::RemoveSink(&log);
+    if (log.Contains(engine::LogLevel::Warning, "outlive their runtime")) {
+      ADD_FAILURE() << test.test_suite_name() << "." << test.name()
+                    << " left scene objects alive past the end of its runtime";
+    }
+  }
 };
 
 const bool kInstalled = [] {
