@@ -45,7 +45,7 @@ struct Settings {
 
   bool Valid(const std::string& name) const { return invalid.count(name) == 0; }
   // Every setting on one line, secrets redacted: "adUnitBanner=test-publisher/0000000001 ...
-  // databasePassword=<set> documentDatabase=mongodb://<redacted>@host/".
+  // databasePassword=(set) documentDatabase=mongodb://<redacted>".
   std::string Describe() const;
 
   // The settings file's member names, in the order above.
@@ -81,7 +81,7 @@ EnvLookup ProcessEnvironment();
 SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& overrideFile,
                           const EnvLookup& env);
 
-// The connection string with any password and query replaced, for logs.
+// The connection string for logs: its scheme only ("mongodb://<redacted>").
 std::string RedactConnectionString(const std::string& text);
 
 // The checks behind the loader, for the services that take a value from elsewhere.

@@ -157,6 +157,7 @@ void SdlBackend::Unfocus(bool endEdit) {
   InputField* field = focus_.Get();
   focus_.Reset();
   SDL_StopTextInput();
+  if (field) field->isFocused = false;
   if (field && endEdit) field->EndEdit();
 }
 
@@ -176,6 +177,7 @@ void SdlBackend::UpdateTextFocus() {
   if (field) Unfocus(true);
   if (tapped) {
     focus_ = tapped;
+    tapped->isFocused = true;
     SDL_StartTextInput();
   }
 }
@@ -232,7 +234,10 @@ void SdlBackend::Handle(const SDL_Event& e) {
           std::string text = field->text;
           PopCodePoint(text);
           field->SetText(text);
-        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+          Unfocus(false);
+          field->Submit();
+        } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
           Unfocus(true);
         }
       } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
@@ -252,17 +257,30 @@ void SdlBackend::PollEvents() {
       redraw_ = true;
       continue;
     }
+    if (e.type == SDL_QUIT || e.type == SDL_WINDOWEVENT) {
+      Handle(e);  // the window's own, not the game's input
+    } else {
+      pending_.push_back(e);
+    }
+  }
+}
+
+void SdlBackend::FeedPending() {
+  while (!pending_.empty() && !Input::GetMouseButtonUp(0)) {
+    const SDL_Event e = pending_.front();
+    pending_.pop_front();
     Handle(e);
   }
 }
 
 void SdlBackend::RunSteps(int steps) {
   for (int i = 0; i < steps && !quit_; ++i) {
-    if (i == 0) UpdateTextFocus();
+    FeedPending();
+    UpdateTextFocus();
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
-    // The pointer events fed before this batch belong to its first step only.
-    if (i == 0) Input::EndFrame();
+    // The pointer events fed to this step belong to it only.
+    Input::EndFrame();
     ++steps_;
   }
   if (audio_) audio_->Update();
