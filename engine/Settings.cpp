@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/RuntimeParts.h"
 #include "engine/SafeFile.h"
+#include "engine/services/DatabaseAddress.h"
 
 namespace engine {
 
@@ -75,7 +76,7 @@ const char* FormOf(Kind kind) {
     case Kind::Fraction:
       return "a number from 0 to 1";
     case Kind::DatabaseServer:
-      return "empty or \"redis://host:port\"";
+      return "empty, \"redis://host:port\", \"https://host[:port]\" or \"http://\" on a loopback host";
     case Kind::Password:
       return "a string";
     case Kind::MailAddress:
@@ -352,36 +353,11 @@ bool IsGameId(const std::string& text) {
 }
 
 bool ParseDatabaseServer(const std::string& text, std::string& host, int& port) {
-  const std::string scheme = "redis://";
-  if (!StartsWith(text, scheme)) return false;
-  const std::string rest = text.substr(scheme.size());
-  size_t colon;
-  std::string name;
-  if (!rest.empty() && rest.front() == '[') {  // [IPv6]:port
-    const size_t close = rest.find(']');
-    if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return false;
-    name = rest.substr(1, close - 1);
-    if (name.empty()) return false;
-    for (char c : name) {
-      if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' && c != '.')
-        return false;
-    }
-    colon = close + 1;
-  } else {
-    colon = rest.rfind(':');
-    if (colon == std::string::npos) return false;
-    name = rest.substr(0, colon);
-    if (!IsHostName(name)) return false;
-  }
-  const std::string digits = rest.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5) return false;
-  for (char c : digits) {
-    if (!IsDigit(c)) return false;
-  }
-  const int value = std::atoi(digits.c_str());
-  if (value < 1 || value > 65535) return false;
-  host = name;
-  port = value;
+  DatabaseAddress address;
+  std::string error;
+  if (!ParseDatabaseAddress(text, address, error)) return false;
+  host = address.host;
+  port = address.port;
   return true;
 }
 
