@@ -6,6 +6,7 @@
 #include "engine/Button.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/services/AdNetworks.h"
