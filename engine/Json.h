@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/JsonFwd.h"
 #include "engine/Math.h"
 
 namespace engine {
-
-// Ordered so stored records keep their member order.
-using Json = nlohmann::ordered_json;
 
 // No whitespace: {"purchasedRacesIndexes":[0,3]}. Invalid UTF-8 in strings is replaced, not thrown.
 std::string ToCompactJson(const Json& value);
