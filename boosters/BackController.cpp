@@ -3,6 +3,7 @@
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "progression/PlayerStat.h"
 #include "services/AdsControl.h"
 
@@ -27,12 +28,7 @@ void BackController::GoBack() {
   PlayerStat* stat = _playerStat.Get();
   if (!stat) return;
   if (stat->BackTurnAmount() <= 0) {
-    engine::Ref<BackController> self(this);
-    if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds(RewardAction("goBackAdd", [self] {
-        if (BackController* c = self.Get()) c->goBackAdd();
-      }));
-    }
+    ShowRewardedAdFor<&BackController::goBackAdd>(this, "goBackAdd");
     return;
   }
   if (ElementSwitcher* switcher = _elementSwitcher.Get()) switcher->turnBack();

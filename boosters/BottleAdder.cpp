@@ -67,12 +67,7 @@ void BottleAdder::AddBottle() {
     return;
   }
   if (wallet->GetPrison() <= 0) {
-    engine::Ref<BottleAdder> self(this);
-    if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds(RewardAction("AddBotle", [self] {
-        if (BottleAdder* adder = self.Get()) adder->AddBotle();
-      }));
-    }
+    ShowRewardedAdFor<&BottleAdder::AddBotle>(this, "AddBotle");
     return;
   }
   {

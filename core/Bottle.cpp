@@ -4,6 +4,7 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
+#include "core/PrefKeys.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/Handheld.h"
@@ -149,7 +150,7 @@ void Bottle::ToShowVFX() {
   if (!isFull) return;
   if (engine::GameObject* vfx = VFX.Get()) vfx->SetActive(true);
   PlayGatesVFX();
-  if (engine::PlayerPrefs::GetInt("vibrate", 0) == 1) engine::Handheld::Vibrate();
+  if (engine::PlayerPrefs::GetInt(prefkeys::VIBRATE, 0) == 1) engine::Handheld::Vibrate();
   if (!_isRight) {
     if (engine::GameObject* vfx = VFX.Get()) {
       if (auto* spiner = vfx->GetComponent<VFXSpiner>()) spiner->SetLeftVFX();

@@ -7,6 +7,7 @@
 #include "core/BottleController.h"
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
+#include "core/PrefKeys.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -170,7 +171,7 @@ bool BottleFactory::AddExtraBottle() {
     engine::Debug::LogError("BottleFactory: extra bottle needs _startPosition and _spawnPrefab");
     return false;
   }
-  engine::PlayerPrefs::SetString("BottleAddedOnLVL" + std::to_string(player->CurrentLVL()), "true");
+  engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "true");
   const int i = spawnedAmount;
   engine::GameObject* object = MakeBottle(_startPosition.Get(), PlaceOf(i, _yOffset), RotationOf(i));
   if (!object) return false;
@@ -185,7 +186,7 @@ void BottleFactory::Restart() {
   engine::PlayerPrefs::Batch batch;  // the extra-bottle mark and the refilled back turns
   PlayerStat* player = Player();
   if (player) {
-    engine::PlayerPrefs::SetString("BottleAddedOnLVL" + std::to_string(player->CurrentLVL()), "false");
+    engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "false");
     player->RefillBackTurns();
   }
   std::vector<engine::Ref<engine::GameObject>> restored;

@@ -1,10 +1,12 @@
 #pragma once
 // A comparable callback. Bound member functions compare equal when they name the same object and method,
 // so a Subscribe/Unsubscribe pair can remove exactly what it added. Lambdas compare equal only to copies.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -54,17 +56,29 @@ class Action {
   std::shared_ptr<std::function<void(Args...)>> function_;
 };
 
-// A callback that runs at most once (landing callbacks, reward actions).
+// A callback that runs at most once (landing callbacks, reward actions): calling it empties it before it
+// runs, so a call from inside the callback, a second notification or a later call does nothing. Moving it
+// moves the one run along and leaves the source empty; it cannot be copied into two.
 template <typename... Args>
 class OnceCallback {
  public:
   OnceCallback() = default;
+  OnceCallback(std::nullptr_t) {}
   template <typename F>
-  requires(!std::is_same_v<std::decay_t<F>, OnceCallback>) OnceCallback(F&& fn) : fn_(std::forward<F>(fn)) {}
+  requires(!std::is_same_v<std::decay_t<F>, OnceCallback> && !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
+      OnceCallback(F&& fn)
+      : fn_(std::forward<F>(fn)) {}
+  OnceCallback(OnceCallback&& other) noexcept : fn_(std::exchange(other.fn_, nullptr)) {}
+  OnceCallback& operator=(OnceCallback&& other) noexcept {
+    if (this != &other) fn_ = std::exchange(other.fn_, nullptr);
+    return *this;
+  }
+  OnceCallback(const OnceCallback&) = delete;
+  OnceCallback& operator=(const OnceCallback&) = delete;
+
   void operator()(Args... args) {
     if (!fn_) return;
-    auto fn = std::move(fn_);
-    fn_ = nullptr;
+    std::function<void(Args...)> fn = std::exchange(fn_, nullptr);
     fn(args...);
   }
   explicit operator bool() const { return static_cast<bool>(fn_); }

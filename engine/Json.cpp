@@ -3,11 +3,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/Math.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 
@@ -181,22 +183,24 @@ bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDe
 }
 
 bool LoadJsonFile(const std::string& path, Json& out, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open file";
-    return false;
-  }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) {
-    error = path + ": cannot read file";
-    return false;
-  }
+  std::string text;
+  if (!ReadRegularFile(path, text, error)) return false;
   std::string parseError;
-  if (!ParseJson(contents.str(), out, parseError)) {
+  if (!ParseJson(text, out, parseError)) {
     error = path + ": " + parseError;
     return false;
   }
+  return true;
+}
+
+bool LoadDataFile(const std::string& path, Json& out, std::string& error) {
+  Json root;
+  if (!LoadJsonFile(path, root, error)) return false;
+  if (!root.is_object()) {
+    error = path + ": the top level must be an object";
+    return false;
+  }
+  out = std::move(root);
   return true;
 }
 
@@ -265,7 +269,11 @@ bool ReadField(const Json& obj, const std::string& field, float& out, std::strin
 
 namespace {
 
+// Whole numbers in full (a price limit of 1000000000, not 1e+09); others as the stream writes them.
 std::string Number(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    return std::to_string(static_cast<long long>(value));
+  }
   std::ostringstream out;
   out << value;
   return out.str();
@@ -297,6 +305,47 @@ bool ReadField(const Json& obj, const std::string& field, int& out, std::string&
   if (!value) return false;
   if (!JsonToInt(*value, out)) return WrongKind(field, "an integer", error, where);
   return true;
+}
+
+bool ReadField(const Json& obj, const std::string& field, int& out, int min, int max, std::string& error,
+               const std::string& where) {
+  int value = 0;
+  if (!ReadField(obj, field, value, error, where)) return false;
+  if (value < min || value > max) {
+    error = OutOfRange(where, field, min, max, value);
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+bool ReadNonEmpty(const Json& obj, const std::string& field, std::string& out, const char* what,
+                  std::string& error, const std::string& where) {
+  std::string value;
+  if (!ReadField(obj, field, value, error, where)) return false;
+  if (value.empty()) {
+    error = where + ": field '" + field + "' must " + what;
+    return false;
+  }
+  out = std::move(value);
+  return true;
+}
+
+bool ReadArray(const Json& obj, const std::string& field, Json& out, ArrayOf size, std::string& error,
+               const std::string& where) {
+  const Json* value = FindField(obj, field, error, where);
+  if (!value) return false;
+  if (!value->is_array() || (size == ArrayOf::AtLeastOne && value->empty())) {
+    return WrongKind(field, size == ArrayOf::AtLeastOne ? "a non-empty array" : "an array", error, where);
+  }
+  out = *value;
+  return true;
+}
+
+bool ExpectObject(const Json& value, std::string& error, const std::string& where) {
+  if (value.is_object()) return true;
+  error = where + " must be an object";
+  return false;
 }
 
 bool ReadField(const Json& obj, const std::string& field, bool& out, std::string& error,
@@ -353,6 +402,36 @@ bool ReadField(const Json& obj, const std::string& field, std::vector<float>& ou
     numbers.push_back(f);
   }
   out = std::move(numbers);
+  return true;
+}
+
+namespace {
+
+bool ReadNumbers(const Json& obj, const std::string& field, size_t size, std::vector<float>& values,
+                 std::string& error, const std::string& where) {
+  if (!ReadField(obj, field, values, error, where)) return false;
+  if (values.size() != size) {
+    error = where + ": field '" + field + "' must be an array of " + std::to_string(size) + " numbers";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadField(const Json& obj, const std::string& field, Vector2& out, std::string& error,
+               const std::string& where) {
+  std::vector<float> v;
+  if (!ReadNumbers(obj, field, 2, v, error, where)) return false;
+  out = {v[0], v[1]};
+  return true;
+}
+
+bool ReadField(const Json& obj, const std::string& field, Vector3& out, std::string& error,
+               const std::string& where) {
+  std::vector<float> v;
+  if (!ReadNumbers(obj, field, 3, v, error, where)) return false;
+  out = {v[0], v[1], v[2]};
   return true;
 }
 

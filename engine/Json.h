@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/JsonFwd.h"
+#include "engine/Math.h"
 
-// Ordered so stored records keep their member order.
-using Json = nlohmann::ordered_json;
+namespace engine {
 
 // No whitespace: {"purchasedRacesIndexes":[0,3]}. Invalid UTF-8 in strings is replaced, not thrown.
 std::string ToCompactJson(const Json& value);
@@ -21,9 +21,14 @@ constexpr int kMaxJsonDepth = 64;
 // deeper than 64 levels") and is refused before any of it is built.
 bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth = kMaxJsonDepth);
 
-// As ParseJson, with `error` naming the file ("<path>: cannot open file", "<path>: parse error at
-// byte N ...").
+// As ParseJson, with `error` naming the file ("<path>: cannot open it: <reason>", "<path> is a FIFO, not
+// a file", "<path>: parse error at byte N ..."). The file is read by ReadRegularFile (engine/SafeFile.h).
 bool LoadJsonFile(const std::string& path, Json& out, std::string& error);
+
+// A data file of assets/data: JSON whose top level is an object, else "<path>: the top level must be an
+// object". Every loader of game data starts here, and passes the path on as the `where` of its fields, so
+// every message names the file, then the section and the field, then what was allowed.
+bool LoadDataFile(const std::string& path, Json& out, std::string& error);
 
 // Field readers for data loading. On failure `out` is untouched and `error` is
 // "<where>: field '<field>' is missing" or "<where>: field '<field>' must be <kind>".
@@ -40,6 +45,8 @@ bool ReadField(const Json& obj, const std::string& field, std::string& out, std:
 // <max> (it is <value>)". For values that parse but make no sense: a camera size of 0, a time of 1e38.
 bool ReadField(const Json& obj, const std::string& field, float& out, float min, float max,
                std::string& error, const std::string& where);
+bool ReadField(const Json& obj, const std::string& field, int& out, int min, int max, std::string& error,
+               const std::string& where);
 // The message of a value outside [min, max], for checks that are not on a single field.
 std::string OutOfRange(const std::string& where, const std::string& field, double min, double max,
                        double value);
@@ -49,8 +56,23 @@ bool ReadField(const Json& obj, const std::string& field, Json& out, std::string
 // A member that must itself be an object (a section of a data file).
 bool ReadObject(const Json& obj, const std::string& field, Json& out, std::string& error,
                 const std::string& where);
+// A string that must not be empty: "<where>: field '<field>' must <what>" ("name a sprite").
+bool ReadNonEmpty(const Json& obj, const std::string& field, std::string& out, const char* what,
+                  std::string& error, const std::string& where);
+// A member that must be an array: "must be an array", or with AtLeastOne "must be a non-empty array".
+enum class ArrayOf { AnyNumber, AtLeastOne };
+bool ReadArray(const Json& obj, const std::string& field, Json& out, ArrayOf size, std::string& error,
+               const std::string& where);
+// An entry of an array that must be an object: "<where> must be an object" (where is "<file>: list[i]").
+bool ExpectObject(const Json& value, std::string& error, const std::string& where);
 // An array of numbers.
 bool ReadField(const Json& obj, const std::string& field, std::vector<float>& out, std::string& error,
+               const std::string& where);
+
+// A point or size as an array of exactly 2 or 3 numbers: "must be an array of 3 numbers".
+bool ReadField(const Json& obj, const std::string& field, Vector2& out, std::string& error,
+               const std::string& where);
+bool ReadField(const Json& obj, const std::string& field, Vector3& out, std::string& error,
                const std::string& where);
 
 // Conversions shared by the field readers, for values that are not object members (array entries).

@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "presentation/Catalogues.h"
 #include "presentation/MotionSettings.h"
+#include "progression/DifficultyTable.h"
 #include "progression/RacesShopData.h"
 #include "scene/GameData.h"
 #include "server/Api.h"
@@ -17,6 +18,7 @@ VELMORA_FUZZ_FILE(palette, std::vector<velmora::PaletteEntry>, velmora::LoadPale
 VELMORA_FUZZ_FILE(board, velmora::BoardData, velmora::LoadBoardData)
 VELMORA_FUZZ_FILE(motion, velmora::MotionSettings, velmora::LoadMotionSettings)
 VELMORA_FUZZ_FILE(catalogues, velmora::Catalogues, velmora::LoadCatalogues)
+VELMORA_FUZZ_FILE(difficulty, velmora::DifficultyTable, velmora::LoadDifficultyTable)
 VELMORA_FUZZ_TEXT(race_json, velmora::RacesShopData, velmora::RacesShopData::FromJson)
 VELMORA_FUZZ_TEXT(realtime_json, engine::Json, engine::RealtimeDatabase::ParseOutsideJson)
 VELMORA_FUZZ_CUSTOM(settings, velmora::fuzz::LoadSettingsFile)

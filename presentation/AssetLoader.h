@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrefKeys.h"
 #include "engine/Action.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -14,7 +15,7 @@ class AssetLoader : public engine::Component {
  public:
   static AssetLoader* assetLoader() { return instance_; }
 
-  static constexpr const char* CURRENT_ELEMENT_SPRITE_KEY = "currentElementSprite";
+  static constexpr const char* CURRENT_ELEMENT_SPRITE_KEY = prefkeys::CURRENT_ELEMENT_SPRITE;
 
   // Set by the scene: the master list and its parallel lists (entry i of each belongs to skin i).
   std::vector<std::string> _elementColorSprites;

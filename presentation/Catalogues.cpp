@@ -8,22 +8,7 @@ namespace {
 
 bool ReadSprite(const engine::Json& obj, const std::string& field, std::string& out, std::string& error,
                 const std::string& where) {
-  if (!engine::ReadField(obj, field, out, error, where)) return false;
-  if (out.empty()) {
-    error = where + ": field '" + field + "' must name a sprite";
-    return false;
-  }
-  return true;
-}
-
-bool ReadArray(const engine::Json& obj, const std::string& field, engine::Json& out, std::string& error,
-               const std::string& where) {
-  if (!engine::ReadField(obj, field, out, error, where)) return false;
-  if (!out.is_array() || out.empty()) {
-    error = where + ": field '" + field + "' must be a non-empty array";
-    return false;
-  }
-  return true;
+  return engine::ReadNonEmpty(obj, field, out, "name a sprite", error, where);
 }
 
 bool ReadLook(const engine::Json& race, const std::string& field, PrisonerGenderModel& out,
@@ -36,10 +21,7 @@ bool ReadLook(const engine::Json& race, const std::string& field, PrisonerGender
 }
 
 bool ReadRace(const engine::Json& race, Catalogues& out, std::string& error, const std::string& where) {
-  if (!race.is_object()) {
-    error = where + " must be an object";
-    return false;
-  }
+  if (!engine::ExpectObject(race, error, where)) return false;
   PrisonerModel model;
   Prisoner entry;
   PrisonModel prison;
@@ -71,10 +53,7 @@ bool ReadRace(const engine::Json& race, Catalogues& out, std::string& error, con
 }
 
 bool ReadSkin(const engine::Json& skin, Catalogues& out, std::string& error, const std::string& where) {
-  if (!skin.is_object()) {
-    error = where + " must be an object";
-    return false;
-  }
+  if (!engine::ExpectObject(skin, error, where)) return false;
   std::string color, noColor, bottle, door, background;
   if (!ReadSprite(skin, "color", color, error, where) ||
       !ReadSprite(skin, "noColor", noColor, error, where) ||
@@ -100,15 +79,12 @@ bool ReadSkin(const engine::Json& skin, Catalogues& out, std::string& error, con
 
 bool LoadCatalogues(const std::string& path, Catalogues& out, std::string& error) {
   engine::Json root;
-  if (!engine::LoadJsonFile(path, root, error)) return false;
-  if (!root.is_object()) {
-    error = path + ": must be a JSON object";
-    return false;
-  }
+  if (!engine::LoadDataFile(path, root, error)) return false;
   Catalogues loaded;
   engine::Json races, skins;
   if (!ReadSprite(root, "coinSprite", loaded.coinSprite, error, path) ||
-      !ReadArray(root, "races", races, error, path) || !ReadArray(root, "elementSkins", skins, error, path)) {
+      !engine::ReadArray(root, "races", races, engine::ArrayOf::AtLeastOne, error, path) ||
+      !engine::ReadArray(root, "elementSkins", skins, engine::ArrayOf::AtLeastOne, error, path)) {
     return false;
   }
   for (size_t i = 0; i < races.size(); ++i) {

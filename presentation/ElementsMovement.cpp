@@ -4,9 +4,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/Action.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "presentation/ElementDraw.h"
 
@@ -20,11 +22,13 @@ uint64_t KeyOf(engine::handles::Id id) {
   return (uint64_t(id.generation) << 32) | id.index;
 }
 
-// Which flight moves each drawing object, keyed by the object's handle. Never destroyed, so flights torn
-// down with a scene at exit can still sign off.
+// Which flight moves each drawing object, keyed by the object's handle. The runtime's, as the handles are:
+// it goes after the scene, so flights torn down with a scene can still sign off.
+struct FlightOwners {
+  std::unordered_map<uint64_t, ElementsMovement::Flight*> byObject;
+};
 std::unordered_map<uint64_t, ElementsMovement::Flight*>& Owners() {
-  static auto* owners = new std::unordered_map<uint64_t, ElementsMovement::Flight*>();
-  return *owners;
+  return engine::Runtime::Current().Slot<FlightOwners>().byObject;
 }
 
 }  // namespace
@@ -32,7 +36,7 @@ std::unordered_map<uint64_t, ElementsMovement::Flight*>& Owners() {
 struct ElementsMovement::Flight {
   engine::Ref<engine::GameObject> object;
   std::vector<Vector3> points;
-  std::function<void()> callback;
+  engine::OnceCallback<> callback;
   engine::Ref<ElementsMovement> carrier;
   engine::RoutineId routine{};
 
@@ -72,14 +76,13 @@ void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vecto
 
   // A flight back overtakes the one still in the air: that one stops and counts as landed, and the object
   // goes where the newer flight takes it (the slot that now holds it).
-  std::function<void()> overtaken;
+  engine::OnceCallback<> overtaken;
   auto& owners = Owners();
   auto it = owners.find(raw->key());
   if (it != owners.end()) {
     Flight* earlier = it->second;
     owners.erase(it);
     overtaken = std::move(earlier->callback);
-    earlier->callback = nullptr;
     if (ElementsMovement* carrier = earlier->carrier.Get()) carrier->StopRoutine(earlier->routine);
   }
   owners[raw->key()] = raw;
@@ -88,10 +91,10 @@ void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vecto
     engine::Debug::LogError("ElementsMovement: '" + name() + "' is inactive; '" + drawElement->name() +
                             "' is put on its last point");
     drawElement->transform().SetPosition(raw->points.back());
-    std::function<void()> landed = std::move(raw->callback);
+    engine::OnceCallback<> landed = std::move(raw->callback);
     flight.reset();
-    if (landed) landed();
-    if (overtaken) overtaken();
+    landed();
+    overtaken();
     return;
   }
 
@@ -100,7 +103,7 @@ void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vecto
   // The routine owns the flight; it is alive here only while it is still registered.
   auto now = owners.find(KeyOf(drawElement->HandleId()));
   if (id && now != owners.end() && now->second == raw) raw->routine = id;
-  if (overtaken) overtaken();
+  overtaken();
 }
 
 const engine::AnimationCurve& ElementsMovement::CurveForLeg(size_t k, size_t count) const {
@@ -133,8 +136,7 @@ engine::Routine ElementsMovement::moveTo(std::unique_ptr<Flight> flight) {
   }
 
   flight->Release();
-  std::function<void()> landed = std::move(flight->callback);
-  flight->callback = nullptr;
+  engine::OnceCallback<> landed = std::move(flight->callback);
   if (ElementDraw* draw = object->GetComponent<ElementDraw>()) {
     draw->PlayDropAmim(object->transform().position().x > 0);
     draw->PlaySound();

@@ -45,18 +45,10 @@ bool ReadTime(const engine::Json& root, const char* field, float& out, std::stri
 bool ReadClip(const engine::Json& root, const char* field, MotionSettings::Clip& out, std::string& error,
               const std::string& where) {
   engine::Json value;
-  if (!engine::ReadField(root, field, value, error, where)) return false;
-  if (!value.is_object()) {
-    error = where + ": field '" + field + "' must be an object";
-    return false;
-  }
+  if (!engine::ReadObject(root, field, value, error, where)) return false;
   const std::string inner = where + ": " + field;
   MotionSettings::Clip clip;
-  if (!engine::ReadField(value, "name", clip.name, error, inner)) return false;
-  if (clip.name.empty()) {
-    error = inner + ": field 'name' must not be empty";
-    return false;
-  }
+  if (!engine::ReadNonEmpty(value, "name", clip.name, "name a clip", error, inner)) return false;
   if (!ReadTime(value, "length", clip.length, error, inner)) return false;
   out = clip;
   return true;
@@ -66,11 +58,7 @@ bool ReadClip(const engine::Json& root, const char* field, MotionSettings::Clip&
 
 bool LoadMotionSettings(const std::string& path, MotionSettings& out, std::string& error) {
   engine::Json root;
-  if (!engine::LoadJsonFile(path, root, error)) return false;
-  if (!root.is_object()) {
-    error = path + ": the top level must be an object";
-    return false;
-  }
+  if (!engine::LoadDataFile(path, root, error)) return false;
   MotionSettings s;
   const bool ok = ReadCurve(root, "selectCurve", s.selectCurve, error, path) &&
                   ReadCurve(root, "wrongSelectCurve", s.wrongSelectCurve, error, path) &&

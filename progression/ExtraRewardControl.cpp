@@ -28,15 +28,9 @@ void ExtraRewardControl::OnDisable() {
 }
 
 void ExtraRewardControl::SetReward() {
-  AdsControl* ads = AdsControl::Instance();
-  if (!ads) {
+  if (!ShowRewardedAdFor<&ExtraRewardControl::AddMoney>(this, "AddMoney")) {
     engine::Debug::LogError("ExtraRewardControl: there is no AdsControl in the scene");
-    return;
   }
-  engine::Ref<ExtraRewardControl> self(this);
-  ads->ShowRewardedAds(RewardAction("AddMoney", [self] {
-    if (ExtraRewardControl* control = self.Get()) control->AddMoney();
-  }));
 }
 
 void ExtraRewardControl::AddMoney() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/PrefKeys.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -21,7 +22,7 @@ void LevelManager::OnDestroy() {
 }
 
 void LevelManager::Start() {
-  _currentLevel = engine::PlayerPrefs::GetInt("currentLVL", 1);
+  _currentLevel = engine::PlayerPrefs::GetInt(prefkeys::CURRENT_LEVEL, 1);
   _levelState = LevelState::None;
 }
 
@@ -33,7 +34,7 @@ void LevelManager::LoadLevel(int level) {
   engine::PlayerPrefs::Batch batch;  // the level and its refilled back turns
   if (_levelState == LevelState::Start) Report(_currentLevel, "Abadonment");
   _currentLevel = level;
-  engine::PlayerPrefs::SetInt("currentLVL", level);
+  engine::PlayerPrefs::SetInt(prefkeys::CURRENT_LEVEL, level);
   Report(_currentLevel, "Start");
   _levelState = LevelState::Start;
   ShowFreeRace();
@@ -48,7 +49,7 @@ void LevelManager::CompleteLevel() {
   _levelState = LevelState::Finish;
   Report(_currentLevel, "Complete");
   _currentLevel = engine::SaturatingAdd(_currentLevel, 1);
-  engine::PlayerPrefs::SetInt("currentLVL", _currentLevel);
+  engine::PlayerPrefs::SetInt(prefkeys::CURRENT_LEVEL, _currentLevel);
   if (PlayerStat* player = PlayerStat::Player()) {
     player->NextLVL();
   } else {

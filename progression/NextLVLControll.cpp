@@ -130,15 +130,9 @@ engine::Routine NextLVLControll::ShowPrizeFull() {
 }
 
 void NextLVLControll::ShowPrizeAds() {
-  AdsControl* ads = AdsControl::Instance();
-  if (!ads) {
+  if (!ShowRewardedAdFor<&NextLVLControll::GetAdsPrize>(this, "GetAdsPrize")) {
     engine::Debug::LogError("NextLVLControll: there is no AdsControl in the scene");
-    return;
   }
-  engine::Ref<NextLVLControll> self(this);
-  ads->ShowRewardedAds(RewardAction("GetAdsPrize", [self] {
-    if (NextLVLControll* panel = self.Get()) panel->GetAdsPrize();
-  }));
 }
 
 void NextLVLControll::GetAdsPrize() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
@@ -16,8 +17,8 @@ class BottleFactory;
 class PlayerStat : public engine::Component {
  public:
   static constexpr int TUTORIAL_COMPLETE_LEVEL = 7;
-  static constexpr const char* LAST_PRIZE_LEVEL_PREFS = "last_prize_lvl_refs";
-  static constexpr const char* FREE_RACE_GIVE_PREFS = "free_race_give_refs";
+  static constexpr const char* LAST_PRIZE_LEVEL_PREFS = prefkeys::LAST_PRIZE_LEVEL;
+  static constexpr const char* FREE_RACE_GIVE_PREFS = prefkeys::FREE_RACE_GIVEN;
 
   static PlayerStat* Player() { return instance_; }
   // Anyone may append to these; they are invoked on every level set-up and every attempt restart.

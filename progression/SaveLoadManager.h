@@ -1,5 +1,6 @@
 #pragma once
 // Reads and writes the wallet records in the preferences store.
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "progression/PlayerData.h"
 #include "progression/RacesShopData.h"
@@ -8,11 +9,11 @@ namespace velmora {
 
 class SaveLoadManager : public engine::Component {
  public:
-  static constexpr const char* MONEY_KEY = "money";
-  static constexpr const char* PRISON_KEY = "BottleAmount";
-  static constexpr const char* SELECTED_RACE_INDEX_KEY = "RaceIndex";
-  static constexpr const char* SELECTED_RACE_GENDER_KEY = "Gender";
-  static constexpr const char* PURCHASED_RACES_KEY = "PurchasedRaces";
+  static constexpr const char* MONEY_KEY = prefkeys::MONEY;
+  static constexpr const char* PRISON_KEY = prefkeys::PRISONS;
+  static constexpr const char* SELECTED_RACE_INDEX_KEY = prefkeys::SELECTED_RACE_INDEX;
+  static constexpr const char* SELECTED_RACE_GENDER_KEY = prefkeys::SELECTED_RACE_GENDER;
+  static constexpr const char* PURCHASED_RACES_KEY = prefkeys::PURCHASED_RACES;
 
   void SavePlayerData(const PlayerData& data);
   PlayerData LoadPlayerData() const;

@@ -6,11 +6,12 @@
 #include "engine/Button.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/services/AdNetworks.h"
 #include "progression/PlayerStat.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "services/AdScreenUI.h"
 #include "solver/Solver.h"
 

@@ -1,6 +1,5 @@
 #include "scene/GameData.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "engine/Json.h"
@@ -9,32 +8,6 @@ namespace velmora {
 
 namespace {
 
-bool ReadVector(const engine::Json& obj, const std::string& field, int size, std::vector<float>& values,
-                std::string& error, const std::string& where) {
-  if (!engine::ReadField(obj, field, values, error, where)) return false;
-  if (static_cast<int>(values.size()) != size) {
-    error = where + ": field '" + field + "' must be an array of " + std::to_string(size) + " numbers";
-    return false;
-  }
-  return true;
-}
-
-bool ReadVec3(const engine::Json& obj, const std::string& field, engine::Vector3& out, std::string& error,
-              const std::string& where) {
-  std::vector<float> v;
-  if (!ReadVector(obj, field, 3, v, error, where)) return false;
-  out = {v[0], v[1], v[2]};
-  return true;
-}
-
-bool ReadVec2(const engine::Json& obj, const std::string& field, engine::Vector2& out, std::string& error,
-              const std::string& where) {
-  std::vector<float> v;
-  if (!ReadVector(obj, field, 2, v, error, where)) return false;
-  out = {v[0], v[1]};
-  return true;
-}
-
 // In world units. A camera or a size of 0 or below draws nothing and picks nothing; a huge one is a typo.
 constexpr float kSmallestSize = 0.01f;
 constexpr float kLargestSize = 1000.0f;
@@ -42,7 +15,7 @@ constexpr float kLargestSize = 1000.0f;
 bool ReadSize(const engine::Json& obj, const std::string& field, engine::Vector2& out, std::string& error,
               const std::string& where) {
   engine::Vector2 size;
-  if (!ReadVec2(obj, field, size, error, where)) return false;
+  if (!engine::ReadField(obj, field, size, error, where)) return false;
   for (const auto& [axis, value] : {std::pair<const char*, float>{"[0]", size.x}, {"[1]", size.y}}) {
     if (!(value >= kSmallestSize && value <= kLargestSize)) {
       error = engine::OutOfRange(where, field + axis, kSmallestSize, kLargestSize, value);
@@ -55,24 +28,11 @@ bool ReadSize(const engine::Json& obj, const std::string& field, engine::Vector2
 
 }  // namespace
 
-std::string AssetsDir() {
-  if (const char* env = std::getenv("VELMORA_ASSETS"); env && *env) return env;
-  return VELMORA_ASSETS_DIR;
-}
-
-std::string DataFile(const std::string& name) {
-  return AssetsDir() + "/data/" + name;
-}
-
 bool LoadPalette(const std::string& path, std::vector<PaletteEntry>& out, std::string& error) {
   engine::Json root;
-  if (!engine::LoadJsonFile(path, root, error)) return false;
+  if (!engine::LoadDataFile(path, root, error)) return false;
   engine::Json colors;
-  if (!engine::ReadField(root, "colors", colors, error, path)) return false;
-  if (!colors.is_array() || colors.empty()) {
-    error = path + ": field 'colors' must be a non-empty array";
-    return false;
-  }
+  if (!engine::ReadArray(root, "colors", colors, engine::ArrayOf::AtLeastOne, error, path)) return false;
   std::vector<PaletteEntry> palette;
   for (size_t i = 0; i < colors.size(); ++i) {
     const std::string where = path + ": colors[" + std::to_string(i) + "]";
@@ -104,7 +64,7 @@ bool LoadPalette(const std::string& path, std::vector<PaletteEntry>& out, std::s
 
 bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) {
   engine::Json root;
-  if (!engine::LoadJsonFile(path, root, error)) return false;
+  if (!engine::LoadDataFile(path, root, error)) return false;
   BoardData d;
   engine::Json bottle, prisoner, board;
   if (!engine::ReadObject(root, "bottle", bottle, error, path)) return false;
@@ -114,15 +74,15 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
   const std::string p = path + ": prisoner";
   const std::string a = path + ": board";
   if (!engine::ReadField(bottle, "_gap", d.gap, error, b) ||
-      !ReadVec3(bottle, "_startSpawnPosition", d.startSpawnPosition, error, b) ||
-      !ReadVec3(bottle, "door", d.doorPosition, error, b) ||
+      !engine::ReadField(bottle, "_startSpawnPosition", d.startSpawnPosition, error, b) ||
+      !engine::ReadField(bottle, "door", d.doorPosition, error, b) ||
       !engine::ReadField(bottle, "doorOpenRightDegrees", d.doorOpenRightDegrees, error, b) ||
       !engine::ReadField(bottle, "doorOpenLeftDegrees", d.doorOpenLeftDegrees, error, b) ||
-      !ReadVec3(bottle, "OutPoint", d.outPoint, error, b) ||
+      !engine::ReadField(bottle, "OutPoint", d.outPoint, error, b) ||
       !ReadSize(bottle, "colliderSize", d.colliderSize, error, b) ||
-      !ReadVec2(bottle, "colliderOffset", d.colliderOffset, error, b) ||
-      !ReadVec2(bottle, "cellSize", d.cellSize, error, b) ||
-      !ReadVec2(bottle, "cellCentre", d.cellCentre, error, b) ||
+      !engine::ReadField(bottle, "colliderOffset", d.colliderOffset, error, b) ||
+      !engine::ReadField(bottle, "cellSize", d.cellSize, error, b) ||
+      !engine::ReadField(bottle, "cellCentre", d.cellCentre, error, b) ||
       !engine::ReadField(bottle, "cellSprite", d.cellSprite, error, b) ||
       !engine::ReadField(bottle, "doorSprite", d.doorSprite, error, b) ||
       !ReadSize(prisoner, "size", d.prisonerSize, error, p) ||
@@ -130,8 +90,8 @@ bool LoadBoardData(const std::string& path, BoardData& out, std::string& error) 
       !engine::ReadField(prisoner, "clothesSprite", d.clothesSprite, error, p) ||
       !engine::ReadField(prisoner, "coverBodySprite", d.coverBodySprite, error, p) ||
       !engine::ReadField(prisoner, "coverClothesSprite", d.coverClothesSprite, error, p) ||
-      !ReadVec3(board, "anchor", d.anchor, error, a) ||
-      !ReadVec3(board, "cameraPosition", d.cameraPosition, error, a) ||
+      !engine::ReadField(board, "anchor", d.anchor, error, a) ||
+      !engine::ReadField(board, "cameraPosition", d.cameraPosition, error, a) ||
       !engine::ReadField(board, "cameraSize", d.cameraSize, kSmallestSize, kLargestSize, error, a)) {
     return false;
   }

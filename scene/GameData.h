@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataFiles.h"
 #include "engine/Math.h"
 
 namespace velmora {
@@ -41,10 +42,6 @@ struct BoardData {
   engine::Vector3 cameraPosition{0, -2, -10};
   float cameraSize = 38.0f;
 };
-
-// The assets folder: $VELMORA_ASSETS when set, else the one the build was made from.
-std::string AssetsDir();
-std::string DataFile(const std::string& name);
 
 bool LoadPalette(const std::string& path, std::vector<PaletteEntry>& out, std::string& error);
 bool LoadBoardData(const std::string& path, BoardData& out, std::string& error);

@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "presentation/Catalogues.h"
 #include "presentation/MotionSettings.h"
+#include "progression/DifficultyTable.h"
 #include "scene/GameData.h"
 
 namespace velmora {
@@ -19,10 +20,12 @@ bool CheckGameData(std::string& error) {
   std::vector<PaletteEntry> palette;
   MotionSettings motion;
   Catalogues catalogues;
+  DifficultyTable difficulty;
   return LoadBoardData(DataFile("board.json"), board, error) &&
          LoadPalette(DataFile("palette.json"), palette, error) &&
          LoadMotionSettings(DataFile("motion.json"), motion, error) &&
-         LoadCatalogues(DataFile("catalogues.json"), catalogues, error);
+         LoadCatalogues(DataFile("catalogues.json"), catalogues, error) &&
+         LoadDifficultyTable(DataFile("difficulty.json"), difficulty, error);
 }
 
 namespace {

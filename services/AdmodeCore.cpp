@@ -81,9 +81,7 @@ void AdmodeCore::HideBanner() {
 
 void AdmodeCore::HandleUserEarnedReward() {
   // A reward action runs at most once, so a stray second notification pays nothing more.
-  RewardAction reward = std::move(rewardCallback);
-  rewardCallback = RewardAction{};
-  if (reward.run) reward.run();
+  rewardCallback.run();
 }
 
 void AdmodeCore::HandleRewardedAdClosed() {

@@ -7,15 +7,9 @@
 namespace velmora {
 
 void AdsAddCoins::RewardCoins() {
-  AdsControl* ads = AdsControl::Instance();
-  if (!ads) {
+  if (!ShowRewardedAdFor<&AdsAddCoins::AddCoin>(this, "AddCoin")) {
     engine::Debug::LogError("AdsAddCoins: there is no AdsControl in the scene");
-    return;
   }
-  engine::Ref<AdsAddCoins> self(this);
-  ads->ShowRewardedAds(RewardAction("AddCoin", [self] {
-    if (AdsAddCoins* c = self.Get()) c->AddCoin();
-  }));
 }
 
 void AdsAddCoins::AddCoin() {

@@ -4,8 +4,10 @@
 // "admod" until the online database answers, and follows the remote value afterwards.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
+#include "engine/Handle.h"
 #include "services/RewardAction.h"
 
 namespace velmora {
@@ -51,5 +53,18 @@ class AdsControl : public engine::Component {
   std::string startKey_;
   std::optional<std::string> firstNotice_;  // came before the answer
 };
+
+// Shows a rewarded ad whose reward is caller->Pay(), paid only if the caller still exists when the reward
+// is earned (a panel closed or a level left meanwhile pays nothing). `name` is the reward action's name in
+// the log. False, with nothing shown, when the scene has no AdsControl.
+template <auto Pay, typename T>
+bool ShowRewardedAdFor(T* caller, std::string name) {
+  AdsControl* ads = AdsControl::Instance();
+  if (!ads) return false;
+  ads->ShowRewardedAds(RewardAction(std::move(name), [self = engine::Ref<T>(caller)] {
+    if (T* still = self.Get()) (still->*Pay)();
+  }));
+  return true;
+}
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "services/AdsCore.h"
 
+#include <memory>
+
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "ui/Alert.h"
@@ -66,7 +68,11 @@ void AdsCore::ShowRewardedAds(RewardAction action) {
     }
     return;
   }
-  if (action.run) onRewardedVieoFinished.AddListener(std::move(action.run));
+  if (action.run) {
+    // The event keeps copies of its listeners; they share the one run of the reward.
+    auto reward = std::make_shared<engine::OnceCallback<>>(std::move(action.run));
+    onRewardedVieoFinished.AddListener([reward] { (*reward)(); });
+  }
   network->Show(_rewardedVideo);
 }
 

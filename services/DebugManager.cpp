@@ -1,5 +1,6 @@
 #include "services/DebugManager.h"
 
+#include "core/PrefKeys.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -30,7 +31,7 @@ void DebugManager::Start() {
   console.Register("level", "set current level", std::function<void(int)>(&DebugManager::SetLevel));
   console.Register("hide", "hide debug console", std::function<void()>(&DebugManager::Hide));
   if (!engine::Application::isDevelopmentBuild()) return;
-  const int stored = engine::PlayerPrefs::GetInt("money", 0);
+  const int stored = engine::PlayerPrefs::GetInt(prefkeys::MONEY, 0);
   if (stored >= COIN_GRANT_BELOW) return;
   // A negative count is a broken store: it is not added again.
   const int grant = (stored > 0 ? stored : 0) + COIN_GRANT;

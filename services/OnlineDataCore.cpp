@@ -1,9 +1,17 @@
 #include "services/OnlineDataCore.h"
 
+#include <string_view>
+
+#include "core/PrefKeys.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/services/ServiceRealtimeDatabase.h"
 
 namespace velmora {
+
+// The online service's client keeps the game's login beside its token under the game's own keys.
+static_assert(std::string_view(engine::ServiceRealtimeDatabase::kLoginKey) == prefkeys::LOGIN);
+static_assert(std::string_view(engine::ServiceRealtimeDatabase::kTokenKey) == prefkeys::LOGIN_TOKEN);
 
 void OnlineDataCore::Awake() {
   instance_ = this;

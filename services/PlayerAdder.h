@@ -4,6 +4,7 @@
 // still reaches the board; it comes back at the next launch until a login is registered.
 #include <string>
 
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 
@@ -16,7 +17,7 @@ namespace velmora {
 
 class PlayerAdder : public engine::Component {
  public:
-  static constexpr const char* LOGIN_PREFS = "login";
+  static constexpr const char* LOGIN_PREFS = prefkeys::LOGIN;
   static constexpr const char* TAKEN_MESSAGE = "This login already exists";
 
   // Scene data.

@@ -1,10 +1,11 @@
 #pragma once
 // What a rewarded advertisement pays: the caller's action, run at most once and only when the reward
 // was earned, with the name the ad service writes to the log ("ShowRewardedAds goBackAdd").
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#include "engine/Action.h"
 
 namespace velmora {
 
@@ -20,7 +21,7 @@ struct RewardAction {
   explicit operator bool() const { return static_cast<bool>(run); }
 
   std::string name;
-  std::function<void()> run;
+  engine::OnceCallback<> run;
 };
 
 }  // namespace velmora

@@ -40,11 +40,7 @@ std::string PriceText(float price) {
 
 void BottleShopItem::RewardAddBottle() {
   if (getByAds) {
-    if (AdsControl* ads = AdsControl::Instance()) {
-      ads->ShowRewardedAds(RewardAction("AddBottle", [self = engine::Ref<BottleShopItem>(this)] {
-        if (BottleShopItem* item = self.Get()) item->AddBottle();
-      }));
-    } else {
+    if (!ShowRewardedAdFor<&BottleShopItem::AddBottle>(this, "AddBottle")) {
       engine::Debug::LogError("BottleShopItem: no AdsControl in the scene");
     }
     return;

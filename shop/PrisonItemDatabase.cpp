@@ -10,38 +10,23 @@ const PrisonItem* PrisonItemDatabase::GetItem(int index) const {
 bool ReadPrisonItems(const engine::Json& data, const std::string& field, PrisonItemDatabase& out,
                      std::string& error, const std::string& where) {
   engine::Json list;
-  if (!engine::ReadField(data, field, list, error, where)) return false;
-  if (!list.is_array()) {
-    error = where + ": field '" + field + "' must be an array";
-    return false;
-  }
+  if (!engine::ReadArray(data, field, list, engine::ArrayOf::AnyNumber, error, where)) return false;
   PrisonItemDatabase read;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string at = where + ": " + field + "[" + std::to_string(i) + "]";
     const engine::Json& entry = list[i];
-    if (!entry.is_object()) {
-      error = at + " must be an object";
-      return false;
-    }
+    if (!engine::ExpectObject(entry, error, at)) return false;
     PrisonItem item;
     std::string type;
-    if (!engine::ReadField(entry, "count", item.count, error, at) ||
+    if (!engine::ReadField(entry, "count", item.count, 1, kMostBottles, error, at) ||
         !engine::ReadField(entry, "purchaseType", type, error, at)) {
-      return false;
-    }
-    if (item.count < 1 || item.count > 1000) {
-      error = at + ": field 'count' must be from 1 to 1000";
       return false;
     }
     if (type == "Advertise") {
       item.purchaseType = PurchaseType::Advertise;
     } else if (type == "Coins") {
       item.purchaseType = PurchaseType::Coins;
-      if (!engine::ReadField(entry, "price", item.price, error, at)) return false;
-      if (item.price < 0 || item.price > 1000000000) {
-        error = at + ": field 'price' must be from 0 to 1000000000";
-        return false;
-      }
+      if (!engine::ReadField(entry, "price", item.price, 0, kHighestPrice, error, at)) return false;
     } else {
       error = at + ": field 'purchaseType' must be \"Advertise\" or \"Coins\"";
       return false;

@@ -7,6 +7,10 @@
 
 namespace velmora {
 
+// The limits of every shop offer: no purchase can overflow the wallet or the bottle count.
+constexpr int kMostBottles = 1000;         // prisons or bottles one offer grants
+constexpr int kHighestPrice = 1000000000;  // coins
+
 enum class PurchaseType { Advertise = 0, Coins = 1 };
 
 struct PrisonItem {

@@ -14,7 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 
 namespace velmora::test {
 

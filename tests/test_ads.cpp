@@ -34,11 +34,12 @@
 #include "progression/PlayerStat.h"
 #include "scene/AdsAssembly.h"
 #include "scene/AutoPlay.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "services/AdmodeCore.h"
 #include "services/AdsControl.h"
 #include "services/AdsCore.h"
 #include "services/OnlineDataCore.h"
+#include "tests/support/TestRuntime.h"
 
 #ifndef VELMORA_SOURCE_DIR
 #define VELMORA_SOURCE_DIR "."
@@ -69,24 +70,13 @@ class FakePlatform : public engine::IPlatform {
 class AdRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::Time::SetTimeScale(1);
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-    backend.reset();  // one backend installed at a time
+    backend.reset();
+    velmora::test::Relaunch();  // tests call SetUp again for a fresh launch
     backend = std::make_unique<engine::HeadlessBackend>();
     engine::Debug::AddSink(&log);
-    AdScreen::SetInteractive(false);
-    AdNetworks::ResetAll();
     engine::Settings::Use(Shipped());
   }
   void TearDown() override {
-    engine::SceneManager::Clear();
-    while (AdScreen::Showing()) AdScreen::End(ShowResult::Failed);
-    AdScreen::SetInteractive(false);
-    AdNetworks::ResetAll();
-    engine::Settings::Reset();
-    engine::Time::SetTimeScale(1);
     backend.reset();
     engine::Debug::RemoveSink(&log);
   }
@@ -388,6 +378,39 @@ TEST_F(AdRig, TheSceneGoingAwayInTheMiddleOfAShowPaysNothingAndBreaksNothing) {
     Frames(2);
     AdNetworks::Tick();
     EXPECT_EQ(paid, 0) << key;
+  }
+}
+
+// A caller of a rewarded ad that can go away before the reward comes.
+class Payee : public engine::Component {
+ public:
+  int* paid = nullptr;
+  void Pay() { ++*paid; }
+};
+
+TEST_F(AdRig, ARewardedAdForACallerPaysItOnceAndNothingWhenItIsGone) {
+  for (const char* key : {"admod", "tellix"}) {
+    SCOPED_TRACE(key);
+    AdNetworks::ResetAll();
+    Build(false);
+    Ads().SetSettings(key);
+    Frames(2);
+    int paid = 0;
+    auto* payee = engine::SceneManager::Current()->CreateObject("Payee")->AddComponent<Payee>();
+    payee->paid = &paid;
+    EXPECT_TRUE(ShowRewardedAdFor<&Payee::Pay>(payee, "Pay"));
+    Frames(2);
+    EXPECT_EQ(paid, 1);
+    Frames(2);
+    EXPECT_EQ(paid, 1);  // once
+
+    EXPECT_TRUE(ShowRewardedAdFor<&Payee::Pay>(payee, "Pay"));
+    engine::Component::Destroy(payee->gameObject());
+    Frames(3);
+    EXPECT_EQ(paid, 1);  // the caller left before the reward
+
+    engine::SceneManager::Clear();
+    EXPECT_FALSE(ShowRewardedAdFor<&Payee::Pay>(static_cast<Payee*>(nullptr), "Pay"));  // no ad service
   }
 }
 

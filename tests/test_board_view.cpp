@@ -46,7 +46,7 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "rules/Board.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/ColorSymbolsOption.h"
 
 using namespace velmora;
@@ -62,10 +62,6 @@ struct ScreenBox {
 class BoardView : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     backend = std::make_unique<engine::HeadlessBackend>();
     engine::Screen::SetSize(540, 960);
@@ -75,11 +71,7 @@ class BoardView : public ::testing::Test {
     factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
     ASSERT_NE(factory, nullptr);
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
-    backend.reset();
-  }
+  void TearDown() override { backend.reset(); }
 
   void Load(int level, bool extraCell) {
     LevelManager::Instance()->LoadLevel(level);

@@ -17,8 +17,9 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "scene/GameData.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "scene/StartupCheck.h"
+#include "tests/support/TestRuntime.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -80,6 +81,14 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
       {"palette.json", "/colors/1/hex", "#zz0000",
        "colors[1]: field 'hex' must be a colour like \"#RRGGBB\""},
       {"catalogues.json", "/races", 7, "field 'races'"},
+      {"difficulty.json", "/rows/T3/bottles", 0, "rows.T3: field 'bottles' must be from 1 to 64 (it is 0)"},
+      {"difficulty.json", "/rows/T5/empty", 15, "rows.T5: field 'empty' must be from 0 to 14 (it is 15)"},
+      {"difficulty.json", "/rows/L1/start", Json::array({16, 1e30, 0}),
+       "rows.L1: field 'start[1]' must be from -1000 to 1000 (it is 1e+30)"},
+      {"difficulty.json", "/levels/4/from", 31, "levels[4]: field 'from' must be from 30 to 30 (it is 31)"},
+      {"difficulty.json", "/levels/2/row", "T9",
+       "levels[2]: field 'row' must name a row of 'rows' (it is 'T9')"},
+      {"difficulty.json", "/levels", Json::array(), "field 'levels' must be a non-empty array"},
   };
   const fs::path pristine = dir / "pristine";
   fs::copy(dir / "data", pristine, fs::copy_options::recursive);
@@ -96,9 +105,7 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
 
     // The driver's start gives the same message at once instead of waiting for a board.
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    engine::RuntimeScope launch(velmora::test::Options());
     engine::HeadlessBackend backend;
     int frames = 0;
     std::string startError;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Action.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -386,7 +387,7 @@ TEST(JsonTest, LoadJsonFileNamesTheFile) {
   Json out;
   std::string error;
   EXPECT_FALSE(LoadJsonFile("/nonexistent/palette.json", out, error));
-  EXPECT_EQ(error, "/nonexistent/palette.json: cannot open file");
+  EXPECT_EQ(error.rfind("/nonexistent/palette.json: cannot open it: ", 0), 0u) << error;
 
   const std::string path = testing::TempDir() + "engine_basics_bad_" + std::to_string(getpid()) + ".json";
   std::ofstream(path) << R"({"a": [1, 2,]})";
@@ -427,6 +428,7 @@ TEST(JsonTest, ReadFieldReportsFieldAndKind) {
   s = "keep";
   b = false;
   list = {9};
+  Vector3 point{7, 7, 7};
   struct Bad {
     std::function<bool()> read;
     const char* message;
@@ -443,6 +445,21 @@ TEST(JsonTest, ReadFieldReportsFieldAndKind) {
       {[&] { return ReadField(obj, "nope", any, error, where); }, "field 'nope' is missing"},
       {[&] { return ReadField(Json::array(), "f", f, error, where); },
        "expected an object holding field 'f'"},
+      // The data-file readers every loader shares: the field and the allowed range or form.
+      {[&] { return ReadField(obj, "i", i, 4, 1000, error, where); },
+       "field 'i' must be from 4 to 1000 (it is 3)"},
+      {[&] { return ReadField(obj, "big", f, 0.0f, 1e9f, error, where); },
+       "field 'big' must be from 0 to 1000000000 (it is 3000000000)"},
+      {[&] { return ReadNonEmpty(Json::parse(R"({"n": ""})"), "n", s, "name a sprite", error, where); },
+       "field 'n' must name a sprite"},
+      {[&] { return ReadArray(obj, "obj", any, ArrayOf::AnyNumber, error, where); },
+       "field 'obj' must be an array"},
+      {[&] { return ReadArray(Json::parse(R"({"l": []})"), "l", any, ArrayOf::AtLeastOne, error, where); },
+       "field 'l' must be a non-empty array"},
+      {[&] { return ExpectObject(Json::array(), error, where + ": offers[2]"); },
+       "offers[2] must be an object"},
+      {[&] { return ReadField(obj, "list", point, error, where); },
+       "field 'list' must be an array of 3 numbers"},
   };
   for (const Bad& c : bad) {
     error.clear();
@@ -454,6 +471,46 @@ TEST(JsonTest, ReadFieldReportsFieldAndKind) {
   EXPECT_EQ(s, "keep");
   EXPECT_FALSE(b);
   EXPECT_EQ(list, std::vector<float>({9}));
+  EXPECT_EQ(point.x, 7);
+}
+
+TEST(JsonTest, LoadDataFileWantsAnObjectAtTheTop) {
+  const std::string path = testing::TempDir() + "engine_basics_data_" + std::to_string(getpid()) + ".json";
+  Json out = Json::object({{"kept", 1}});
+  std::string error;
+  std::ofstream(path) << "[1, 2]";
+  EXPECT_FALSE(LoadDataFile(path, out, error));
+  EXPECT_EQ(error, path + ": the top level must be an object");
+  EXPECT_EQ(out["kept"], 1);
+  EXPECT_FALSE(LoadDataFile("/nonexistent/shop.json", out, error));
+  EXPECT_EQ(error.rfind("/nonexistent/shop.json: cannot open it: ", 0), 0u) << error;
+  std::ofstream(path) << R"({"a": 1})";
+  ASSERT_TRUE(LoadDataFile(path, out, error)) << error;
+  EXPECT_EQ(out["a"], 1);
+  std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------- Callbacks
+
+TEST(OnceCallbackTest, RunsAtMostOnceEvenFromInsideItselfAndMovesItsOneRun) {
+  int runs = 0;
+  OnceCallback<int>* running = nullptr;
+  OnceCallback<int> once = [&](int n) {
+    runs += n;
+    (*running)(100);  // already empty while it runs
+  };
+  OnceCallback<int> moved = std::move(once);
+  EXPECT_FALSE(once);
+  once(1000);  // the moved-from one has nothing to run
+  ASSERT_TRUE(moved);
+  running = &moved;
+  moved(1);
+  moved(1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(moved);
+  OnceCallback<> none = nullptr;
+  none();  // an empty callback is a no-op
+  EXPECT_FALSE(none);
 }
 
 // ---------------------------------------------------------------- Log

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/SimCommands.h"
 #include "app/SimDriver.h"
-#include "app/SimGame.h"
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
@@ -38,9 +38,10 @@
 #include "progression/PlayerStat.h"
 #include "scene/AutoPlay.h"
 #include "scene/GameData.h"
+#include "scene/HeadlessGame.h"
 #include "scene/LevelBoards.h"
-#include "scene/SimGame.h"
 #include "solver/Solver.h"
+#include "tests/support/TestRuntime.h"
 #include "ui/Alert.h"
 #include "ui/HintControl.h"
 #include "ui/SplashImageControl.h"
@@ -265,19 +266,12 @@ TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
 class SolverScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     backend.reset();
+    velmora::test::Relaunch();  // tests call SetUp again for a fresh launch
     backend = std::make_unique<engine::HeadlessBackend>();
     SimResetAnalytics();
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
-    backend.reset();
-  }
+  void TearDown() override { backend.reset(); }
   void StartAt(int level) {
     engine::PlayerPrefs::SetInt("currentLVL", level);
     engine::PlayerPrefs::SetInt("BottleAmount", 3);                    // spare prisons for the extra cell

@@ -3,6 +3,7 @@
 // choice is kept in the preferences store under "colorSymbols" (int 1 on, 0 off; off when absent).
 #include <string>
 
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 
@@ -14,7 +15,7 @@ namespace velmora {
 
 class ColorSymbolsOption final : public engine::Component {
  public:
-  static constexpr const char* PREFS_KEY = "colorSymbols";
+  static constexpr const char* PREFS_KEY = prefkeys::COLOR_SYMBOLS;
 
   engine::Ref<engine::Text> _label;  // the button's caption, set by the scene assembly
 

@@ -1,6 +1,7 @@
 #pragma once
 // The first time a player reaches a level with covered prisoners, one word on what the "?" means. It
 // goes at the first tap or after a while, and is never said again (the store remembers it).
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 
@@ -8,7 +9,7 @@ namespace velmora {
 
 class HiddenLevelWord final : public engine::Component {
  public:
-  static constexpr const char* SHOWN_KEY = "HiddenWordShown";
+  static constexpr const char* SHOWN_KEY = prefkeys::HIDDEN_WORD_SHOWN;
   static constexpr float SHOW_TIME = 6.0f;  // game seconds
   static constexpr const char* WORDS = "? prisoners are covered: each shows itself when it reaches the top";
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 
@@ -44,8 +45,8 @@ class ShopTutorial : public engine::Component {
 
 class TutorialManager : public engine::Component {
  public:
-  static constexpr const char* STEP_KEY = "TutorialStep";
-  static constexpr const char* COMPLETE_KEY = "TutorialComplete";
+  static constexpr const char* STEP_KEY = prefkeys::TUTORIAL_STEP;
+  static constexpr const char* COMPLETE_KEY = prefkeys::TUTORIAL_COMPLETE;
 
   static TutorialManager* Instance() { return instance_; }
 

@@ -98,25 +98,21 @@ SdlSprites::~SdlSprites() {
 bool SdlSprites::Load(const std::string& folder) {
   folder_ = folder;
   const std::string path = folder + "/manifest.json";
-  Json manifest;
+  Json manifest, sprites;
   std::string error;
-  if (!LoadJsonFile(path, manifest, error)) {
+  if (!LoadDataFile(path, manifest, error) || !ReadObject(manifest, "sprites", sprites, error, path)) {
     Debug::LogError("Sprites: " + error + "; every sprite is drawn as a placeholder");
-    return false;
-  }
-  if (!manifest.is_object() || !manifest.contains("sprites") || !manifest["sprites"].is_object()) {
-    Debug::LogError("Sprites: " + path +
-                    ": field 'sprites' is missing; every sprite is drawn as a placeholder");
     return false;
   }
   int ppu = 0;
   if (manifest.contains("pixelsPerUnit") && JsonToInt(manifest["pixelsPerUnit"], ppu) && ppu > 0)
     pixelsPerUnit_ = ppu;
-  for (const auto& [name, def] : manifest["sprites"].items()) {
+  // A broken entry loses only its own sprite.
+  for (const auto& [name, def] : sprites.items()) {
     Entry entry;
     std::string where = path + ": sprite '" + name + "'";
-    if (!def.is_object() || !ReadField(def, "file", entry.file, error, where)) {
-      Debug::LogError("Sprites: " + (def.is_object() ? error : where + " must be an object"));
+    if (!ExpectObject(def, error, where) || !ReadField(def, "file", entry.file, error, where)) {
+      Debug::LogError("Sprites: " + error);
       continue;
     }
     int w = 0, h = 0;

@@ -604,7 +604,7 @@ void ServiceRealtimeDatabase::SetRawJson(const DatabasePath& path, const std::st
     auto it = impl_->knownTokens.find(path[1]);
     if (it != impl_->knownTokens.end()) {
       token = it->second;
-    } else if (PlayerPrefs::GetString("login") == path[1]) {
+    } else if (PlayerPrefs::GetString(kLoginKey) == path[1]) {
       token = PlayerPrefs::GetString(kTokenKey);
     }
   }
@@ -667,7 +667,8 @@ void ServiceRealtimeDatabase::Poll() {
     } else if (auto* issued = std::get_if<TokenIssued>(&outcome)) {
       impl_->knownTokens[issued->login] = issued->token;
       // Kept beside the login it belongs to, so the next launch can write the record too.
-      if (PlayerPrefs::GetString("login") == issued->login) PlayerPrefs::SetString(kTokenKey, issued->token);
+      if (PlayerPrefs::GetString(kLoginKey) == issued->login)
+        PlayerPrefs::SetString(kTokenKey, issued->token);
     }
   }
 

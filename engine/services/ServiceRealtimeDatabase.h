@@ -30,6 +30,8 @@ class ServiceRealtimeDatabase : public IRealtimeDatabase {
     double retryMax = 2.0;
   };
   static constexpr const char* kTokenKey = "loginToken";
+  // The game's login, read to know whose token is kept (the game's keys: core/PrefKeys.h).
+  static constexpr const char* kLoginKey = "login";
 
   ServiceRealtimeDatabase(DatabaseAddress address, Options options);
   explicit ServiceRealtimeDatabase(DatabaseAddress address)

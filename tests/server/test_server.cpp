@@ -32,8 +32,8 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/ServiceRealtimeDatabase.h"
 #include "progression/PlayerStat.h"
+#include "scene/HeadlessGame.h"
 #include "scene/Scenes.h"
-#include "scene/SimGame.h"
 #include "services/OnlineDataCore.h"
 #include "tests/redis/RedisProcess.h"
 #include "tests/server/ServerStack.h"
@@ -358,14 +358,9 @@ class AdsListener : public engine::Component {
 // The game's part that talks to the database, over the service's backend.
 class OnService : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Time::Reset();
-    engine::Debug::AddSink(&log);
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-  }
+  void SetUp() override { engine::Debug::AddSink(&log); }
   void TearDown() override {
     scene.reset();
-    RealtimeDatabase::Use(nullptr);
     engine::Debug::RemoveSink(&log);
   }
   void Build(int port, ServiceRealtimeDatabase::Options options = {}) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Runtime.h"
 #include "scene/LevelBoards.h"
 
 namespace {
@@ -42,6 +43,7 @@ bool ParseLevel(const std::string& text, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::RuntimeScope runtime;
   int first = 1, last = kMaxLevel, solutionLevel = 0;
   bool optimal = false;
   for (int i = 1; i < argc; ++i) {

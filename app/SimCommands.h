@@ -2,12 +2,13 @@
 // The game's commands and dump members for the headless driver. Header-only so it builds inside the
 // driver, which links the game.
 #include "app/SimDriver.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
 #include "scene/AutoPlay.h"
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 #include "ui/TutorialPointer.h"
 
 namespace velmora::sim {

@@ -1,4 +1,4 @@
-#include "scene/SimGame.h"
+#include "scene/HeadlessGame.h"
 
 #include "core/Bottle.h"
 #include "core/BottleController.h"
