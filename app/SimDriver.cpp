@@ -16,6 +16,7 @@
 #include "app/SimAds.h"
 #include "app/SimCommands.h"
 #include "app/SimOnline.h"
+#include "core/PrefKeys.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -494,7 +495,16 @@ void SimDriver::AddEngineMembers() {
       },
       "");
   AddDumpMember(
-      "prefs", [] { return engine::PlayerPrefs::Store().Dump().json; }, "");
+      "prefs",
+      [] {
+        engine::Json prefs = engine::PlayerPrefs::Store().Dump().json;
+        // The scores service's token lets whoever holds it write this player's record: a dump is pasted
+        // into bug reports, so it says the token is there without showing it.
+        auto token = prefs.find(velmora::prefkeys::LOGIN_TOKEN);
+        if (token != prefs.end() && token->contains("string")) (*token)["string"] = "<redacted>";
+        return prefs;
+      },
+      "");
 }
 
 bool SimDriver::CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,
