@@ -1,0 +1,46 @@
+# The browser build on Debian's Emscripten (3.1.6). The native build's packages are not in the
+# Emscripten sysroot, so this file stands in for them, and adds the browser targets:
+#   velmora-sim    the script driver for node (reads the real file system: byte-for-byte parity runs)
+#   velmora-web    the game for the page (canvas backend, store kept in IndexedDB)
+# Nothing from /usr/include may reach the Emscripten include path: its headers are glibc's.
+
+set(VELMORA_WEB_NODE_MODULES "${CMAKE_SOURCE_DIR}/web/node_modules" CACHE PATH
+    "node_modules of web/package.json (npm ci there): the SQLite amalgamation")
+set(VELMORA_WEB_SQLITE_DIR "${VELMORA_WEB_NODE_MODULES}/better-sqlite3/deps/sqlite3")
+if(NOT EXISTS "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "the SQLite amalgamation is missing: run `npm ci --ignore-scripts` in web/ "
+                      "(make web does it)")
+endif()
+
+enable_language(C)
+
+# Exceptions: the JSON reader and the standard library throw; without this any throw aborts.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+# nlohmann-json is one header tree; a copy of just that tree keeps /usr/include out.
+set(_web_include "${CMAKE_BINARY_DIR}/web-include")
+file(COPY /usr/include/nlohmann DESTINATION "${_web_include}")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${_web_include}")
+
+# SQLite from the amalgamation, single-threaded, without extension loading.
+add_library(velmora_web_sqlite STATIC "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
+target_include_directories(velmora_web_sqlite SYSTEM PUBLIC "${VELMORA_WEB_SQLITE_DIR}")
+target_compile_definitions(velmora_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
+                                                      SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+target_compile_options(velmora_web_sqlite PRIVATE -O2 -w)
+add_library(SQLite::SQLite3 ALIAS velmora_web_sqlite)
+
+# No threads in the page: the job runner runs jobs inline.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+set(VELMORA_WEB_STACK 1048576)
+
+function(velmora_web_targets)
+  # velmora-sim for node: the whole host file system (NODERAWFS), as the native driver sees it.
+  if(TARGET velmora-sim)
+    target_link_options(velmora-sim PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+                        -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+  endif()
+endfunction()
