@@ -16,6 +16,8 @@ enable_language(C)
 
 # Exceptions: the JSON reader and the standard library throw; without this any throw aborts.
 add_compile_options(-fwasm-exceptions)
+# The coroutines come from <experimental/coroutine> here (engine/Coroutine.h); clang 14 warns on every one.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-fwasm-exceptions)
 
 # nlohmann-json is one header tree; a copy of just that tree keeps /usr/include out.
@@ -37,10 +39,45 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 
 set(VELMORA_WEB_STACK 1048576)
 
+set(VELMORA_WEB_ASSETS "" CACHE PATH "The generated art and sounds of a host build (make web sets it)")
+
 function(velmora_web_targets)
   # velmora-sim for node: the whole host file system (NODERAWFS), as the native driver sees it.
   if(TARGET velmora-sim)
     target_link_options(velmora-sim PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
                         -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
   endif()
+
+  # The game for the page. Its data files go into the preloaded file system under /assets; the art
+  # and sounds are fetched by the page itself.
+  add_executable(velmora-web ${CMAKE_SOURCE_DIR}/app/web_main.cpp ${CMAKE_SOURCE_DIR}/engine/web/WebBackend.cpp)
+  target_link_libraries(velmora-web PRIVATE velmora_game)
+  set(_gen "${VELMORA_WEB_ASSETS}")
+  if(NOT _gen)
+    set(_gen "${CMAKE_SOURCE_DIR}/build/release/generated")
+  endif()
+  set(_exports _main _velmora_frame _velmora_step _velmora_commands _velmora_command_floats _velmora_string
+      _velmora_pointer _velmora_back _velmora_focus _velmora_focused_text _velmora_set_text _velmora_end_edit
+      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_test_object _velmora_test_state
+      _malloc _free)
+  string(REPLACE ";" "," _exports "${_exports}")
+  target_link_options(velmora-web PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+    -lidbfs.js -sEXPORTED_FUNCTIONS=${_exports}
+    "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall,addRunDependency,removeRunDependency"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/data@/assets/data"
+    "SHELL:--preload-file ${_gen}/sprites/manifest.json@/assets/sprites/manifest.json")
+  set_property(TARGET velmora-web APPEND PROPERTY LINK_DEPENDS ${_gen}/sprites/manifest.json)
+  file(GLOB _data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/data/*)
+  set_property(TARGET velmora-web APPEND PROPERTY LINK_DEPENDS ${_data})
+
+  # The site: the page, the game, the packed art, the sounds, the font, the icons, the manifest and
+  # the service worker with this build's version in its cache name.
+  file(GLOB _page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
+  add_custom_target(velmora_site ALL
+    COMMAND ${CMAKE_SOURCE_DIR}/web/tools/make-site.sh ${CMAKE_SOURCE_DIR} ${_gen} ${CMAKE_BINARY_DIR}
+            ${CMAKE_BINARY_DIR}/site
+    DEPENDS velmora-web ${_page} ${CMAKE_SOURCE_DIR}/web/tools/make-site.sh ${CMAKE_SOURCE_DIR}/web/tools/pack-art.py
+    COMMENT "Assembling the site"
+    VERBATIM)
 endfunction()
