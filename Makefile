@@ -89,6 +89,8 @@ web-serve: web
 	@node web/serve.mjs build/web/site
 
 web-test: web
+	@cmake --build --preset web --target velmora_tests -j$(JOBS) >&2
+	@web/test/node-suite.sh build/web
 	@web/test/sim-parity.sh build/release/velmora-sim build/web/velmora-sim.js
 	@node web/test/browser.mjs build/web/site
 

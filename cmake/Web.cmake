@@ -39,6 +39,33 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 
 set(VELMORA_WEB_STACK 1048576)
 
+# The game's test suite in node, as far as it goes without processes and sockets. Left out whole: the
+# art generator's tests (they run the host tool and read PNGs with libpng). The rest is built; the cases
+# that start a process (velmora-sim, velmora-solve, a forked child), open a socket or need threads are
+# filtered out when it runs (VELMORA_WEB_TEST_FILTER).
+set(VELMORA_WEB_TESTS_LEFT_OUT "tests/test_artgen\\.cpp$|tests/test_kill\\.cpp$")
+macro(velmora_web_gtest)
+  if(NOT TARGET gtest)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+  endif()
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+endmacro()
+function(velmora_web_test_suite)
+  set_target_properties(velmora_tests PROPERTIES EXCLUDE_FROM_ALL ON)
+  # The host tools are not part of this tree; the cases that run them are filtered out.
+  target_compile_definitions(velmora_tests PRIVATE VELMORA_SOLVE_PATH="velmora-solve")
+  target_link_options(velmora_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+                      -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+endfunction()
+
 set(VELMORA_WEB_ASSETS "" CACHE PATH "The generated art and sounds of a host build (make web sets it)")
 
 function(velmora_web_targets)
