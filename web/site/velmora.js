@@ -16,6 +16,7 @@
   const hook = (window.velmoraTest = {
     ready: false, frames: 0, urls: [], vibrations: 0, sounds: [], errors: [], warnings: [],
     firstFrameMs: 0, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
+    manual: !!window.velmoraTestManual, manualCount: 0, // stepped by hand (repeatable pictures)
   });
 
   function showNotice(text) {

@@ -3,7 +3,8 @@
 // input. Taps go where the page's test hook says the cells and buttons are. Screenshots go to docs/web/.
 // VELMORA_BROWSER names another chromium; VELMORA_WEB_SHOTS=0 keeps docs/web as it is.
 import {chromium} from "playwright-core";
-import {mkdirSync} from "node:fs";
+import {spawnSync} from "node:child_process";
+import {mkdirSync, readFileSync} from "node:fs";
 import {dirname, join, resolve} from "node:path";
 import {fileURLToPath} from "node:url";
 import {serve} from "../serve.mjs";
@@ -15,6 +16,7 @@ const takeShots = process.env.VELMORA_WEB_SHOTS !== "0";
 if (takeShots) mkdirSync(shots, {recursive: true});
 
 const overrides = new Map();
+overrides.set("/__reference/level1.png", {type: "image/png", body: readFileSync(resolve(here, "../../tests/sdl/reference/level1.png"))});
 const server = await serve(site, {overrides});
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({
@@ -84,8 +86,12 @@ async function tap(page, name) {
 async function gone(page, name, timeout = 15000) {
   await page.waitForFunction((n) => !window.velmoraTest.object(n), name, {timeout});
 }
+// At CSS size, in a palette of 256 colours, so the pictures in the repository stay small.
 async function shot(page, file) {
-  if (takeShots) await page.screenshot({path: join(shots, file)});
+  if (!takeShots) return;
+  const path = join(shots, file);
+  await page.screenshot({path, scale: "css"});
+  spawnSync("convert", [path, "-strip", "+dither", "-colors", "256", "PNG8:" + path]);
 }
 async function bottles(page) {
   return page.evaluate(() => window.velmoraTest.bottles());
@@ -226,6 +232,59 @@ await test("phone: first launch, login typed, level 1 won by taps, prize, shop, 
   await afterSplash(page);
   await shot(page, "phone-offline.png");
   await context.setOffline(false);
+  clean();
+  await context.close();
+});
+
+// The browser's picture of level 1 against the window's reference, in the same state: a returning
+// player, the level laid out, then 300 fixed steps. Mean per-channel difference, 0-255.
+const REFERENCE_TOLERANCE = 10;
+await test("level 1 looks like the window's reference picture", async () => {
+  const {context, page, clean} = await open({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
+  await start(page);
+  await afterSplash(page);
+  await tap(page, "LoginInput");
+  await page.keyboard.type("tester");
+  await page.keyboard.press("Enter");
+  await tap(page, "LoginConfirm");
+  await gone(page, "LoginForm");
+  await page.evaluate(() => new Promise((done) => {
+    window.velmoraTest.persist();
+    setTimeout(done, 500);
+  }));
+  await page.addInitScript(() => (window.velmoraTestManual = true));
+  await page.reload();
+  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+  const laidOut = await page.evaluate(() => {
+    for (let i = 0; i < 600; i++) {
+      window.velmoraTest.step(1);
+      if (window.velmoraTest.bottles().length > 0) return i + 1;
+    }
+    return 0;
+  });
+  check(laidOut > 0, "level 1 was not laid out in 600 steps");
+  await page.evaluate(() => window.velmoraTest.step(300));
+  await page.waitForTimeout(300);
+  const difference = await page.evaluate(async () => {
+    const reference = new Image();
+    reference.src = "__reference/level1.png";
+    await reference.decode();
+    const game = document.getElementById("game");
+    const a = game.getContext("2d").getImageData(0, 0, game.width, game.height).data;
+    const c = document.createElement("canvas");
+    c.width = reference.naturalWidth;
+    c.height = reference.naturalHeight;
+    if (c.width !== game.width || c.height !== game.height) return -1;
+    const x = c.getContext("2d");
+    x.drawImage(reference, 0, 0);
+    const b = x.getImageData(0, 0, c.width, c.height).data;
+    let sum = 0;
+    for (let i = 0; i < a.length; i += 4) sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+    return sum / ((a.length / 4) * 3);
+  });
+  console.log(`      level 1: mean difference ${difference.toFixed(2)} from the window's reference (tolerance ${REFERENCE_TOLERANCE})`);
+  await shot(page, "level1-browser.png");
+  check(difference >= 0 && difference < REFERENCE_TOLERANCE, `mean difference ${difference}`);
   clean();
   await context.close();
 });
