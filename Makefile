@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play play-dev asan clean verify-levels format web web-deps web-sim web-serve web-test
+.PHONY: all deps test sim bench play play-dev asan clean verify-levels format web web-deps web-sim web-serve web-test web-bench
 
 all: test
 
@@ -93,6 +93,10 @@ web-test: web
 	@web/test/node-suite.sh build/web
 	@web/test/sim-parity.sh build/release/velmora-sim build/web/velmora-sim.js
 	@node web/test/browser.mjs build/web/site
+
+# The browser build's figures (docs/PERFORMANCE.md): sizes, start-up, frame times, velmora-sim in node.
+web-bench: web
+	@node web/bench/web-bench.mjs build/web/site build/release/velmora-sim build/web/velmora-sim.js
 
 clean:
 	@rm -rf build

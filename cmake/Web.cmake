@@ -89,7 +89,7 @@ function(velmora_web_targets)
       _malloc _free)
   string(REPLACE ";" "," _exports "${_exports}")
   target_link_options(velmora-web PRIVATE
-    -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+    -Os -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
     -lidbfs.js -sEXPORTED_FUNCTIONS=${_exports}
     "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall,addRunDependency,removeRunDependency"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/data@/assets/data"

@@ -38,22 +38,31 @@
   async function loadArt() {
     const art = await (await fetch("art/art.json")).json();
     const files = [...new Set(Object.values(art.sprites).map((s) => s.image))];
-    progress.total += files.length;
+    // The backdrops are first seen when the splash lifts: they arrive behind it, not before the first frame.
+    const later = files.filter((f) => /\/background_/.test(f));
+    const now = files.filter((f) => !later.includes(f));
+    progress.total += now.length;
     updateBar();
-    await Promise.all(files.map(async (file) => {
+    const load = async (file) => {
       const image = new Image();
       image.src = file;
       await image.decode();
       images.set(file, image);
+      for (const [name, s] of Object.entries(art.sprites)) {
+        if (s.image !== file) continue;
+        sprites.set(name, {image, x: s.rect[0], y: s.rect[1], w: s.rect[2], h: s.rect[3], pivot: s.pivot,
+          opaque: s.rect[0] === 0 && s.rect[1] === 0 && image.naturalWidth === s.rect[2] && isOpaque(image)});
+      }
+    };
+    await Promise.all(now.map(async (file) => {
+      await load(file);
       progress.done++;
       updateBar();
     }));
-    for (const [name, s] of Object.entries(art.sprites)) {
-      const image = images.get(s.image);
-      sprites.set(name, {image, x: s.rect[0], y: s.rect[1], w: s.rect[2], h: s.rect[3], pivot: s.pivot,
-        opaque: s.rect[0] === 0 && s.rect[1] === 0 && image.naturalWidth === s.rect[2] && isOpaque(image)});
-    }
+    for (const file of later) load(file).catch(() => console.warn("art " + file + " unavailable"));
+    for (const name of Object.keys(art.sprites)) if (!sprites.has(name)) pending.add(name);
   }
+  const pending = new Set(); // sprites still arriving: drawn once they are here
   // Only a whole picture of its own can be opaque; a small copy of it says whether any pixel shows through.
   function isOpaque(image) {
     if (image.naturalWidth < 512) return false;
@@ -233,7 +242,7 @@
     const name = stringOf(id);
     const fill = c[19], amount = c[20];
     const art = picture(name, w, h, r, g, b);
-    if (!art) return placeholder(x, y, w, h, r, g, b, a);
+    if (!art) return pending.has(name) ? undefined : placeholder(x, y, w, h, r, g, b, a);
     const clipped = clipTo(c);
     ctx.globalAlpha = Math.max(0, Math.min(1, a));
     if (angle === 0 && !flip && !(fill && amount < 1)) {
@@ -571,11 +580,32 @@
   }
 
   // ---- Start ------------------------------------------------------------------------------------------
+  // The stored files come back from IndexedDB while the art is still arriving.
+  function mountStore() {
+    const FS = Module.FS;
+    FS.mkdir("/data");
+    FS.mount(Module.IDBFS, {}, "/data");
+    Module.addRunDependency("stored-files");
+    FS.syncfs(true, (err) => {
+      if (err) {
+        console.warn("The stored progress could not be read (" + err + "): the game starts afresh");
+        showNotice("The stored progress could not be read: the game starts afresh");
+      }
+      Module.removeRunDependency("stored-files");
+    });
+  }
+  function writeSettings(settings) {
+    Module.FS.mkdir("/page");
+    Module.FS.writeFile("/page/settings.json", settings);
+    Module.FS.writeFile("/page/url-settings.json", urlSettings());
+  }
+
   async function start() {
     if ("serviceWorker" in navigator && window.isSecureContext) {
       navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e));
     }
-    const [settings] = await Promise.all([fetchSettings(), loadArt(), loadFont()]);
+    // The game downloads and compiles while the art and the font arrive; it starts when all are in.
+    const assets = Promise.all([fetchSettings(), loadArt(), loadFont()]);
     window.Module = {
       canvas,
       print: (text) => console.log(text),
@@ -614,19 +644,14 @@
         updateBar();
       },
       preRun: [() => {
-        const FS = Module.FS;
-        FS.mkdir("/data");
-        FS.mount(Module.IDBFS, {}, "/data");
-        FS.mkdir("/page");
-        FS.writeFile("/page/settings.json", settings);
-        FS.writeFile("/page/url-settings.json", urlSettings());
-        Module.addRunDependency("stored-files");
-        FS.syncfs(true, (err) => {
-          if (err) {
-            console.warn("The stored progress could not be read (" + err + "): the game starts afresh");
-            showNotice("The stored progress could not be read: the game starts afresh");
-          }
-          Module.removeRunDependency("stored-files");
+        mountStore();
+        Module.addRunDependency("page-assets");
+        assets.then(([settings]) => {
+          writeSettings(settings);
+          Module.removeRunDependency("page-assets");
+        }, (e) => {
+          status.textContent = "Velmora could not be loaded: " + e.message;
+          console.error(e);
         });
       }],
       onRuntimeInitialized() {
