@@ -236,6 +236,27 @@ await test("phone: first launch, login typed, level 1 won by taps, prize, shop, 
   await context.close();
 });
 
+// Mean per-channel difference (0-255) of the game's canvas from a picture the server hands out.
+async function compareCanvas(page, url) {
+  return page.evaluate(async (src) => {
+    const reference = new Image();
+    reference.src = src;
+    await reference.decode();
+    const game = document.getElementById("game");
+    const a = game.getContext("2d").getImageData(0, 0, game.width, game.height).data;
+    const c = document.createElement("canvas");
+    c.width = reference.naturalWidth;
+    c.height = reference.naturalHeight;
+    if (c.width !== game.width || c.height !== game.height) return -1;
+    const x = c.getContext("2d");
+    x.drawImage(reference, 0, 0);
+    const b = x.getImageData(0, 0, c.width, c.height).data;
+    let sum = 0;
+    for (let i = 0; i < a.length; i += 4) sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+    return sum / ((a.length / 4) * 3);
+  }, url);
+}
+
 // The browser's picture of level 1 against the window's reference, in the same state: a returning
 // player, the level laid out, then 300 fixed steps. Mean per-channel difference, 0-255.
 const REFERENCE_TOLERANCE = 10;
@@ -265,29 +286,41 @@ await test("level 1 looks like the window's reference picture", async () => {
   check(laidOut > 0, "level 1 was not laid out in 600 steps");
   await page.evaluate(() => window.velmoraTest.step(300));
   await page.waitForTimeout(300);
-  const difference = await page.evaluate(async () => {
-    const reference = new Image();
-    reference.src = "__reference/level1.png";
-    await reference.decode();
-    const game = document.getElementById("game");
-    const a = game.getContext("2d").getImageData(0, 0, game.width, game.height).data;
-    const c = document.createElement("canvas");
-    c.width = reference.naturalWidth;
-    c.height = reference.naturalHeight;
-    if (c.width !== game.width || c.height !== game.height) return -1;
-    const x = c.getContext("2d");
-    x.drawImage(reference, 0, 0);
-    const b = x.getImageData(0, 0, c.width, c.height).data;
-    let sum = 0;
-    for (let i = 0; i < a.length; i += 4) sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
-    return sum / ((a.length / 4) * 3);
-  });
+  const difference = await compareCanvas(page, "__reference/level1.png");
   console.log(`      level 1: mean difference ${difference.toFixed(2)} from the window's reference (tolerance ${REFERENCE_TOLERANCE})`);
   await shot(page, "level1-browser.png");
   check(difference >= 0 && difference < REFERENCE_TOLERANCE, `mean difference ${difference}`);
   clean();
   await context.close();
 });
+
+// Level 500 against the window's picture of the same stored state after the same number of steps
+// (web/test/window-picture.sh makes it; VELMORA_WINDOW_PICTURES names its folder).
+const windowPictures = process.env.VELMORA_WINDOW_PICTURES;
+if (windowPictures) {
+  overrides.set("/__reference/level500.png", {type: "image/png", body: readFileSync(join(windowPictures, "level500-window.png"))});
+  await test("level 500 looks like the window's picture", async () => {
+    const {context, page, clean} = await open({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
+    await start(page);
+    const seed = [...readFileSync(join(windowPictures, "level500-seed.sqlite"))];
+    await page.evaluate((bytes) => new Promise((done, fail) => {
+      Module.FS.writeFile("/data/prefs.sqlite", new Uint8Array(bytes));
+      Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
+    }), seed);
+    await page.addInitScript(() => (window.velmoraTestManual = true));
+    await page.reload();
+    await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+    await page.evaluate((n) => window.velmoraTest.step(n), Number(process.env.VELMORA_WINDOW_STEPS || 420));
+    await page.waitForTimeout(300);
+    const difference = await compareCanvas(page, "__reference/level500.png");
+    console.log(`      level 500: mean difference ${difference.toFixed(2)} from the window's picture (tolerance ${REFERENCE_TOLERANCE})`);
+    await shot(page, "level500-browser.png");
+    check((await state(page)).level === 500, "the stored level 500 was not played");
+    check(difference >= 0 && difference < REFERENCE_TOLERANCE, `mean difference ${difference}`);
+    clean();
+    await context.close();
+  });
+}
 
 await test("tablet, landscape: starts, 'Later' puts the login away, a cell opens on a mouse click", async () => {
   const {context, page, clean} = await open({viewport: {width: 1024, height: 768}, deviceScaleFactor: 2});
