@@ -3,6 +3,8 @@
 // the keyboard and the text field go in through the exported functions below.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -174,7 +176,8 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_store_problem() {
   return engine::PlayerPrefs::Store().Problem().c_str();
 }
 
-// Hooks for the browser tests: where things are on the canvas, in output pixels, and a few numbers.
+// Where things are on the canvas, in output pixels: an interface object's centre (the page places its
+// text field by it), the cells (for the browser tests), and a few numbers for the tests.
 EMSCRIPTEN_KEEPALIVE const char* velmora_test_bottles() {
   std::string out = "[";
   std::string error;
@@ -186,13 +189,19 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_test_bottles() {
   }
   return Reply(out + "]");
 }
-EMSCRIPTEN_KEEPALIVE const char* velmora_test_object(const char* name) {
+// [x, y, width, height] of an active interface object, output pixels, y down; "null" when not shown.
+EMSCRIPTEN_KEEPALIVE const char* velmora_object(const char* name) {
   engine::Scene* scene = engine::SceneManager::Current();
   if (!backend || !scene || !name) return "null";
   engine::GameObject* object = scene->Find(name);
   if (!object || !object->activeInHierarchy()) return "null";
   const engine::Rect r = engine::RectTransform::CanvasRectOf(object);
-  return Reply(PagePoint(engine::EventSystem::CanvasToScreen(r.Center())));
+  const engine::Vector2 a = engine::EventSystem::CanvasToScreen({r.x, r.y});
+  const engine::Vector2 b = engine::EventSystem::CanvasToScreen({r.x + r.width, r.y + r.height});
+  const float x = backend->viewportX() + std::min(a.x, b.x);
+  const float y = backend->viewportY() + (backend->viewportHeight() - std::max(a.y, b.y));
+  return Reply("[" + std::to_string(x) + "," + std::to_string(y) + "," +
+               std::to_string(std::fabs(b.x - a.x)) + "," + std::to_string(std::fabs(b.y - a.y)) + "]");
 }
 EMSCRIPTEN_KEEPALIVE const char* velmora_test_state() {
   const std::string out = "{\"level\":" + std::to_string(engine::PlayerPrefs::GetInt("currentLVL", 1)) +

@@ -62,6 +62,8 @@ function(velmora_web_test_suite)
   set_target_properties(velmora_tests PROPERTIES EXCLUDE_FROM_ALL ON)
   # The host tools are not part of this tree; the cases that run them are filtered out.
   target_compile_definitions(velmora_tests PRIVATE VELMORA_SOLVE_PATH="velmora-solve")
+  # The test files themselves need no speed, only a short build on CI's two cores.
+  target_compile_options(velmora_tests PRIVATE -O1)
   target_link_options(velmora_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
                       -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
 endfunction()
@@ -85,7 +87,7 @@ function(velmora_web_targets)
   endif()
   set(_exports _main _velmora_frame _velmora_step _velmora_commands _velmora_command_floats _velmora_string
       _velmora_pointer _velmora_back _velmora_focus _velmora_focused_text _velmora_set_text _velmora_end_edit
-      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_test_object _velmora_test_state
+      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_object _velmora_test_state
       _malloc _free)
   string(REPLACE ";" "," _exports "${_exports}")
   target_link_options(velmora-web PRIVATE

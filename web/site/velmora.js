@@ -462,28 +462,20 @@
   });
   function syncLogin() {
     const focus = Module.UTF8ToString(Module._velmora_focus());
-    const where = Module.UTF8ToString(Module._velmora_test_object(stringPtr("LoginInput")));
-    loginRect = null;
-    if (where !== "null") {
-      const p = JSON.parse(where);
-      if (focus) {
-        const r = JSON.parse(focus);
-        loginRect = r;
-      } else {
-        loginRect = [p[0] - 1, p[1] - 1, 2, 2];
-      }
-    }
     if (focus) {
-      const r = JSON.parse(focus);
-      loginRect = r;
+      loginRect = JSON.parse(focus);
       if (!editing) {
         editing = true;
         login.value = Module.UTF8ToString(Module._velmora_focused_text());
         openLogin();
       } else {
-        placeLogin(r);
+        placeLogin(loginRect);
       }
-    } else if (editing) {
+      return;
+    }
+    // Where the field is, so a tap on it can open the keyboard inside the tap itself.
+    loginRect = JSON.parse(Module.UTF8ToString(Module._velmora_object(stringPtr("LoginInput"))));
+    if (editing) {
       editing = false;
       login.blur();
     }
@@ -564,10 +556,11 @@
     if (!p) return null;
     const rect = canvas.getBoundingClientRect();
     const k = rect.width / canvas.width;
-    return {x: rect.left + p[0] * k, y: rect.top + p[1] * k};
+    const [x, y] = p.length === 4 ? [p[0] + p[2] / 2, p[1] + p[3] / 2] : p;
+    return {x: rect.left + x * k, y: rect.top + y * k};
   }
   hook.bottles = () => JSON.parse(Module.UTF8ToString(Module._velmora_test_bottles())).map((p) => point(JSON.stringify(p)));
-  hook.object = (name) => point(Module.UTF8ToString(Module._velmora_test_object(stringPtr(name))));
+  hook.object = (name) => point(Module.UTF8ToString(Module._velmora_object(stringPtr(name))));
   hook.state = () => JSON.parse(Module.UTF8ToString(Module._velmora_test_state()));
   hook.persist = persist;
 
@@ -627,7 +620,7 @@
       velmoraStop: (source) => stop(source),
       velmoraVibrate() {
         hook.vibrations++;
-        if (navigator.vibrate) navigator.vibrate(60);
+        if (navigator.vibrate) navigator.vibrate(250);
       },
       velmoraOpenURL(url) {
         hook.urls.push(url);
