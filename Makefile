@@ -92,6 +92,7 @@ web-test: web
 	@cmake --build --preset web --target velmora_tests -j$(JOBS) >&2
 	@web/test/node-suite.sh build/web
 	@web/test/sim-parity.sh build/release/velmora-sim build/web/velmora-sim.js
+	@web/test/serve-check.sh build/web/site
 	@if cmake --build --preset release --target velmora -j$(JOBS) >&2 && \
 	    web/test/window-picture.sh build/release build/web/window-pictures 420 >&2; then \
 	  VELMORA_WINDOW_PICTURES=build/web/window-pictures node web/test/browser.mjs build/web/site; \
