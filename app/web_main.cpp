@@ -14,6 +14,7 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
@@ -206,7 +207,8 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_object(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* velmora_test_state() {
   const std::string out = "{\"level\":" + std::to_string(engine::PlayerPrefs::GetInt("currentLVL", 1)) +
                           ",\"coins\":" + std::to_string(engine::PlayerPrefs::GetInt("money", 0)) +
-                          ",\"steps\":" + std::to_string(backend ? backend->stepsRun() : 0) + "}";
+                          ",\"steps\":" + std::to_string(backend ? backend->stepsRun() : 0) +
+                          ",\"login\":" + engine::Json(engine::PlayerPrefs::GetString("login")).dump() + "}";
   return Reply(out);
 }
 

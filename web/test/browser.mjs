@@ -134,8 +134,8 @@ await test("phone: first launch, login typed, level 1 won by taps, prize, shop, 
   await page.keyboard.press("Enter");
   await tap(page, "LoginConfirm");
   await gone(page, "LoginForm");
-  const stored = await page.evaluate(() => window.velmoraTest.login && window.velmoraTest.login());
-  check(stored === undefined || stored === "webplayer", `login stored as ${stored}`);
+  const stored = (await state(page)).login;
+  check(stored === "webplayer", `the typed login is stored as ${JSON.stringify(stored)}`);
 
   await playLevel1(page);
   await where(page, "LevelCompletePanel", 20000);
