@@ -27,7 +27,7 @@ BENCH_PIN := $(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS))
 bench: deps
 	@cmake --preset release
 	@cmake --build --preset release --target velmora_bench velmora-sim -j$(JOBS)
-	@if cmake --build --preset release --target help | grep -q '^velmora_sdl_bench:'; then \
+	@if grep -qx 'VELMORA_WINDOW_APP:INTERNAL=ON' build/release/CMakeCache.txt && ls bench/sdl/*.cpp >/dev/null 2>&1; then \
 	  cmake --build --preset release --target velmora_sdl_bench velmora -j$(JOBS); \
 	fi
 	@$(BENCH_PIN) ./build/release/velmora_bench
@@ -35,16 +35,22 @@ bench: deps
 	@$(BENCH_PIN) ./bench/process.sh build/release
 
 # The game window as a player gets it (the release build: no developer console, no start-up coins);
-# without a display, level 1 played headless by velmora-sim, summarised. `make play-dev` is the same with
+# without a display, levels 1-3 played headless by velmora-sim, summarised. ARGS='--data DIR' goes to the
+# window app. Configure runs only for a new build folder or changed presets: ninja itself re-runs it when
+# a CMakeLists.txt changes. `make play-dev` is the same with
 # the development build: the developer console over the game and 10000 coins to spend.
 PLAY_PRESET ?= release
+PLAY_DIR := build/$(PLAY_PRESET)
 play: deps
-	@cmake --preset $(PLAY_PRESET) >&2
-	@cmake --build --preset $(PLAY_PRESET) --target velmora-sim -j$(JOBS) >&2
-	@if cmake --build --preset $(PLAY_PRESET) --target help | grep -q '^velmora:'; then \
-	  cmake --build --preset $(PLAY_PRESET) --target velmora -j$(JOBS) >&2; \
+	@if [ ! -f $(PLAY_DIR)/build.ninja ] || [ CMakePresets.json -nt $(PLAY_DIR)/build.ninja ]; then \
+	  cmake --preset $(PLAY_PRESET) >&2; \
 	fi
-	@BUILD=build/$(PLAY_PRESET) ./scripts/play.sh
+	@if grep -qx 'VELMORA_WINDOW_APP:INTERNAL=ON' $(PLAY_DIR)/CMakeCache.txt; then \
+	  cmake --build $(PLAY_DIR) --target velmora-sim velmora -j$(JOBS) >&2; \
+	else \
+	  cmake --build $(PLAY_DIR) --target velmora-sim -j$(JOBS) >&2; \
+	fi
+	@BUILD=$(PLAY_DIR) ./scripts/play.sh $(ARGS)
 
 play-dev:
 	@$(MAKE) play PLAY_PRESET=dev

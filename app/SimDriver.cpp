@@ -163,7 +163,7 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
     dataPath_ = tempFolder_;
   }
   engine::Application::SetDataPath(dataPath_);
-  UseLocalDatabase(dataPath_);
+  UseConfiguredDatabase();
 
   AddEngineCommands();
   AddEngineMembers();
@@ -204,7 +204,7 @@ bool SimDriver::OpenPrefs(const std::string& file, std::string& error) {
     if (!ec && !folder.empty()) {
       dataPath_ = folder.string();
       engine::Application::SetDataPath(dataPath_);
-      UseLocalDatabase(dataPath_);
+      UseConfiguredDatabase();
     }
   }
   return true;

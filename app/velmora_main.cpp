@@ -1,5 +1,6 @@
-// velmora [--data DIR] [--frames N] [--screenshot FILE] [--autoplay]: the game in a window.
+// velmora [--data DIR] [--size WxH] [--frames N] [--screenshot FILE] [--autoplay]: the game in a window.
 //   --data DIR         where the preferences (prefs.sqlite) and the local services' files live
+//   --size WxH         the window's first size in screen points (540x960 unless given)
 //   --autoplay         the solver plays level after level at a player's pace (a demo)
 //   --frames N         run N fixed steps, one per presented frame, then exit (repeatable runs)
 //   --screenshot FILE  write the last frame as a PNG when the game stops
@@ -30,7 +31,20 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora [--data DIR] [--frames N] [--screenshot FILE] [--autoplay]";
+constexpr const char* kUsage =
+    "usage: velmora [--data DIR] [--size WxH] [--frames N] [--screenshot FILE] [--autoplay]";
+
+// "WxH" with both sides from 180 to 8192 points.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [wEnd, wErr] = std::from_chars(begin, begin + x, width);
+  auto [hEnd, hErr] = std::from_chars(begin + x + 1, end, height);
+  return wErr == std::errc() && hErr == std::errc() && wEnd == begin + x && hEnd == end && width >= 180 &&
+         height >= 180 && width <= 8192 && height <= 8192;
+}
 
 int Fail(const std::string& message) {
   std::cerr << "velmora: " << message << "\n" << kUsage << "\n";
@@ -43,6 +57,7 @@ int main(int argc, char** argv) {
   std::string dataDir;
   std::string screenshot;
   int frames = -1;
+  int width = 540, height = 960;
   bool autoplay = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -54,7 +69,7 @@ int main(int argc, char** argv) {
       autoplay = true;
       continue;
     }
-    if (option != "--data" && option != "--frames" && option != "--screenshot") {
+    if (option != "--data" && option != "--frames" && option != "--screenshot" && option != "--size") {
       return Fail("unknown option '" + option + "'");
     }
     if (i + 1 >= argc) return Fail(option + " needs a value");
@@ -63,6 +78,10 @@ int main(int argc, char** argv) {
       dataDir = value;
     } else if (option == "--screenshot") {
       screenshot = value;
+    } else if (option == "--size") {
+      if (!ParseSize(value, width, height)) {
+        return Fail("--size needs WIDTHxHEIGHT in points, each from 180 to 8192, not '" + value + "'");
+      }
     } else {
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), frames);
       if (ec != std::errc() || end != value.data() + value.size() || frames < 0) {
@@ -88,6 +107,8 @@ int main(int argc, char** argv) {
   engine::PlayerPrefs::Use(std::move(store));
 
   engine::SdlOptions options;
+  options.width = width;
+  options.height = height;
   options.spritesFolder = std::string(VELMORA_GENERATED_DIR) + "/sprites";
   options.soundsFolder = std::string(VELMORA_GENERATED_DIR) + "/sounds";
   options.fontFile = std::string(VELMORA_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf";
@@ -114,12 +135,7 @@ int main(int argc, char** argv) {
         });
       }
       engine::SceneManager::LoadNow(0);
-      velmora::AutoPlay::Options pace;
-      pace.selectPause = 0.45f;
-      pace.settlePause = 0.35f;
-      pace.nextLevels = true;
-      pace.coveredPatience = -1;  // the player may take their time over the login form
-      velmora::AutoPlay player(pace);
+      velmora::AutoPlay player(velmora::AutoPlay::DemoPace());
       // The demo's taps go in as the pointer would, before the frame that reads them.
       auto feed = [&] {
         engine::Vector2 tap;

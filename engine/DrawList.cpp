@@ -72,7 +72,7 @@ bool AddWorldItem(const Component* c, DrawItem& item) {
     case DrawRole::WorldText: {
       const auto* tm = As<TextMesh>(c);
       WorldItem(item, DrawKind::WorldText, *tm, tm->sortingOrder);
-      item.text = tm->text;
+      item.text = CutText(tm->text);
       item.color = tm->color;
       item.fontSize = tm->fontSize;
       const float line = tm->LineHeight();
@@ -114,7 +114,7 @@ struct ScreenWalk {
       } else {
         const auto* txt = As<Text>(c);
         item.kind = DrawKind::Text;
-        item.text = txt->text;
+        item.text = CutText(txt->text);
         item.color = txt->color;
         item.fontSize = txt->fontSize;
         item.alignment = txt->alignment;

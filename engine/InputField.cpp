@@ -30,4 +30,9 @@ void InputField::EndEdit() {
   onEndEdit.Invoke(text);
 }
 
+void InputField::Submit() {
+  EndEdit();
+  onSubmit.Invoke(text);
+}
+
 }  // namespace engine

@@ -14,12 +14,16 @@ class InputField : public Component {
   bool interactable = true;
   ControlEvent<std::string> onValueChanged;
   ControlEvent<std::string> onEndEdit;
+  ControlEvent<std::string> onSubmit;  // Enter (or the keyboard's done key), after onEndEdit
+  bool isFocused = false;              // set by the backend while the field takes the typing
 
   // Applies characterLimit; notifies onValueChanged when the text changes.
   void SetText(const std::string& value);
   void SetTextWithoutNotify(const std::string& value);
   // The player finished typing: notifies onEndEdit with the text.
   void EndEdit();
+  // The player pressed Enter: ends the edit, then notifies onSubmit.
+  void Submit();
 
   // value cut to at most limit code points (limit <= 0: unchanged).
   static std::string Truncate(const std::string& value, int limit);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -61,6 +64,97 @@ size_t FindTooDeep(const std::string& text, int maxDepth) {
   return std::string::npos;
 }
 
+// Builds the value as the library's parser does, but appends each object member without looking
+// through the members before it (the ordered object's own insert does, which makes reading a large
+// object quadratic: a score table of 100,000 records took seconds). A repeated key is still found, by a
+// set of the keys once an object has more than a few, and as with the library the later value replaces
+// the earlier one in its place.
+class Builder final : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return Put(Json(nullptr)); }
+  bool boolean(bool value) override { return Put(Json(value)); }
+  bool number_integer(number_integer_t value) override { return Put(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Put(Json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Put(Json(value)); }
+  bool string(string_t& value) override { return Put(Json(std::move(value))); }
+  bool binary(binary_t& value) override { return Put(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool key(string_t& key) override {
+    stack_.back().key = std::move(key);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    if (const auto* parse = dynamic_cast<const Json::parse_error*>(&e)) {
+      error_ = DescribeParseError(*parse);
+    } else {
+      error_ = std::string("parse error: ") + e.what();
+    }
+    return false;
+  }
+
+  Json& Result() { return root_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  static constexpr size_t kIndexFrom = 16;  // members looked through one by one up to here
+  struct Frame {
+    Json value;
+    std::string key;
+    std::unordered_map<std::string, size_t> index;  // key -> member position, once large
+  };
+
+  bool Open(Json value) {
+    stack_.push_back(Frame{std::move(value), {}, {}});
+    return true;
+  }
+  bool Close() {
+    Json value = std::move(stack_.back().value);
+    stack_.pop_back();
+    return Put(std::move(value));
+  }
+  bool Put(Json value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Frame& frame = stack_.back();
+    if (frame.value.is_array()) {
+      frame.value.get_ref<Json::array_t&>().push_back(std::move(value));
+      return true;
+    }
+    auto& members = frame.value.get_ref<Json::object_t&>();
+    using Members = std::vector<Json::object_t::value_type, Json::object_t::allocator_type>;
+    Members& list = members;
+    if (list.size() < kIndexFrom) {
+      for (auto& member : list) {
+        if (member.first == frame.key) {
+          member.second = std::move(value);
+          return true;
+        }
+      }
+    } else {
+      if (frame.index.empty()) {
+        for (size_t i = 0; i < list.size(); ++i) frame.index.emplace(list[i].first, i);
+      }
+      auto found = frame.index.find(frame.key);
+      if (found != frame.index.end()) {
+        list[found->second].second = std::move(value);
+        return true;
+      }
+      frame.index.emplace(frame.key, list.size());
+    }
+    list.emplace_back(std::move(frame.key), std::move(value));
+    return true;
+  }
+
+  std::vector<Frame> stack_;
+  Json root_;
+  std::string error_;
+};
+
 }  // namespace
 
 bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDepth) {
@@ -71,8 +165,12 @@ bool ParseJson(const std::string& text, Json& out, std::string& error, int maxDe
     return false;
   }
   try {
-    Json parsed = Json::parse(text);
-    out = std::move(parsed);
+    Builder builder;
+    if (!Json::sax_parse(text, &builder)) {
+      error = builder.Error();
+      return false;
+    }
+    out = std::move(builder.Result());
     return true;
   } catch (const Json::parse_error& e) {
     error = DescribeParseError(e);

@@ -42,6 +42,16 @@ bool LevelWon() {
 AutoPlay::AutoPlay() : AutoPlay(Options{}) {}
 AutoPlay::AutoPlay(Options options) : _options(options) {}
 
+AutoPlay::Options AutoPlay::DemoPace() {
+  Options pace;
+  pace.selectPause = 0.45f;
+  pace.settlePause = 0.35f;
+  pace.nextLevels = true;
+  pace.putOffPanels = true;
+  pace.coveredPatience = -1;  // an advertisement or a hint may hold the board for a while
+  return pace;
+}
+
 void AutoPlay::Wait(float seconds) {
   _waitUntil = engine::Time::time() + seconds;
 }

@@ -29,6 +29,10 @@ class AutoPlay {
   AutoPlay();
   explicit AutoPlay(Options options);
 
+  // The window's demo (`velmora --autoplay`): a player's pace, on through the panels to the next levels,
+  // past the login form, the free race and the shop as a player gets past them, never giving up.
+  static Options DemoPace();
+
   // Once before every frame. True with a screen point when a tap is due in this frame. Buttons (the
   // extra cell, the panel's next buttons) are pressed here directly.
   bool BeforeFrame(engine::Vector2& tap);

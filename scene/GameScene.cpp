@@ -161,6 +161,7 @@ bool BuildGameScene(engine::Scene& scene) {
   AssembleShop(scene, canvas, catalogues);
   AssembleTutorial(scene, canvas, moveEngine);
   AssembleServices(scene, canvas);
+  AssembleMenuScreens(scene);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "scene/ScreenLayout.h"
+#include "scene/UiKit.h"
 #include "ui/HintControl.h"
 
 namespace velmora {
@@ -39,6 +40,26 @@ void AssembleHint(engine::Scene& scene, engine::GameObject* canvas) {
     if (!r) continue;
     const float x = 0.1f + 0.2f * static_cast<float>(i);
     r->anchorMin = r->anchorMax = {x, BOTTOM_BUTTON_ANCHOR_Y};
+  }
+
+  // While the board is lost: a notice on the bottom bar's top edge, low enough to stay clear of the
+  // lowest cells, and a glow behind each way out of it. Neither takes a tap.
+  engine::GameObject* notice =
+      ui::Node(canvas, "StuckNotice", {0.5f, 0}, {0, BANNER_HEIGHT + 240 + 46}, {1000, 84});
+  ui::Picture(notice, "ui_panel", engine::Color(0.10f, 0.10f, 0.16f, 0.9f), false);
+  hint->_stuckText = ui::Words(ui::Stretched(notice, "StuckNotice.Text"), "", 36);
+  hint->_stuckNotice = notice;
+  notice->SetActive(false);
+  engine::GameObject* behind = ui::Canvas(canvas, "StuckMarks", -1);  // under the buttons, over the bar
+  for (const char* name : {"BackButton", "ExtraBottleButton", "RestartButton"}) {
+    engine::GameObject* object = scene.Find(name);
+    auto* r = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+    if (!r) continue;
+    engine::GameObject* mark =
+        ui::Node(behind, std::string(name) + ".StuckMark", r->anchorMin, r->anchoredPosition, {260, 260});
+    hint->_stuckMarks.emplace_back(
+        ui::Picture(mark, "vfx_burst", engine::Color(1.0f, 0.86f, 0.25f, 0.9f), false));
+    mark->SetActive(false);
   }
 }
 

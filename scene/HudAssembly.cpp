@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "boosters/BottleAdder.h"
 #include "boosters/BottleCounter.h"
 #include "boosters/MenuEnable.h"
 #include "boosters/TotalStat.h"
@@ -37,6 +38,7 @@
 #include "ui/MoneyTextUI.h"
 #include "ui/PanelLayout.h"
 #include "ui/SplashImageControl.h"
+#include "ui/StepPenaltyNote.h"
 #include "ui/stepCounterUI.h"
 
 namespace velmora {
@@ -54,9 +56,9 @@ const Color kGiftColour{0.93f, 0.36f, 0.42f, 1};
 
 // The level list grid: five entries a row.
 constexpr int kListColumns = 5;
-constexpr float kListCell = 216;
-constexpr float kListEntry = 180;
-constexpr float kListPadding = 24;
+constexpr float kListCell = 200;
+constexpr float kListEntry = 168;
+constexpr float kListPadding = 40;  // the corner marks reach past their entry: room for them at the edges
 
 // A band along the top (edge 1) or the bottom (edge 0) of its parent.
 GameObject* Band(GameObject* parent, const std::string& name, float edge, float height) {
@@ -100,6 +102,7 @@ void BuildBands(GameObject* canvas) {
 struct HudLabels {
   LvlUI* level = nullptr;
   stepCounterUI* steps = nullptr;
+  StepPenaltyNote* penalty = nullptr;
 };
 
 HudLabels BuildHudLabels(GameObject* canvas) {
@@ -129,6 +132,14 @@ HudLabels BuildHudLabels(GameObject* canvas) {
   GameObject* steps = Node(canvas, "StepLabel", topRight, {-110, -158}, {180, 70});
   out.steps = steps->AddComponent<stepCounterUI>();
   out.steps->_text = Words(steps, "", 56, kWhite, engine::TextAlign::Left);
+  // Under the count: "+10 steps" when the extra cell adds its steps.
+  GameObject* note = Node(canvas, "StepPenalty", topRight, {-150, -222}, {260, 56});
+  Picture(note, "ui_panel", {0.85f, 0.28f, 0.22f, 0.95f}, false);
+  auto* penalty = canvas->AddComponent<StepPenaltyNote>();
+  penalty->_note = note;
+  penalty->_text = Words(Stretched(note, "StepPenalty.Text"), "", 36);
+  note->SetActive(false);
+  out.penalty = penalty;
   return out;
 }
 
@@ -141,7 +152,7 @@ void BuildMenuTotals(GameObject* main) {
   };
   const Column columns[] = {{"TotalStat.Levels", "Passed", -250},
                             {"TotalStat.Steps", "Total steps", 0},
-                            {"BottleCounter", "Extra cells", 250}};
+                            {"BottleCounter", "Spare prisons", 250}};
   GameObject* totals = Node(main, "TotalStat", kCentre, {0, 475}, {780, 140});
   engine::Text* values[3] = {};
   for (int i = 0; i < 3; ++i) {
@@ -171,7 +182,7 @@ void BuildMenus(GameObject* canvas, GameObject* overlay) {
   // (-370), close (-540).
   GameObject* main = Node(menu, "MainMenu", kCentre, {0, 0}, {800, 1410});
   Picture(main, "ui_panel");
-  Words(Node(main, "MainMenu.Title", kCentre, {0, 615}, {700, 110}), "Menu", 76, kInk);
+  Words(Node(main, "MainMenu.Title", kCentre, {0, 590}, {700, 100}), "Menu", 72, kInk);
   BuildMenuTotals(main);
   engine::Button* listButton = TextButton(main, "LevelListButton", {0, 310}, "Levels", kCalm);
   engine::Button* symbolsButton =
@@ -270,12 +281,12 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
 
   GameObject* part = Node(prize, "PrizePart", kCentre, {0, 60}, {700, 600});
   // The gift fills up in colour over its grey outline, and a bar under it tells the share at a glance.
-  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 80}, {360, 360}), "icon_gift",
+  Picture(Node(part, "PrizeGift.Back", kCentre, {0, 90}, {320, 320}), "icon_gift",
           {0.32f, 0.33f, 0.4f, 0.55f}, false);
   engine::Image* gift =
-      Picture(Node(part, "PrizeGift", kCentre, {0, 80}, {360, 360}), "icon_gift", kGiftColour, false);
+      Picture(Node(part, "PrizeGift", kCentre, {0, 90}, {320, 320}), "icon_gift", kGiftColour, false);
   gift->fillMethod = engine::ImageFillMethod::Vertical;
-  GameObject* bar = Node(part, "PrizeBar", kCentre, {0, -130}, {520, 52});
+  GameObject* bar = Node(part, "PrizeBar", kCentre, {0, -110}, {520, 52});
   Picture(bar, "ui_bar_bg", kWhite, false);
   engine::Image* barFill = Picture(Stretched(bar, "PrizeBar.Fill"), "ui_bar_fill", kGiftColour, false);
   barFill->fillMethod = engine::ImageFillMethod::Horizontal;
@@ -283,14 +294,26 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   mirror->_source = gift;
   mirror->_target = barFill;
   mirror->scale = 130.0f / 100.0f;  // the gift stops short of full; the bar shows the percentage itself
-  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -200}, {400, 80}), "", 72, kInk);
+  // Clear of the Next button below it.
+  engine::Text* percents = Words(Node(part, "PrizePercent", kCentre, {0, -180}, {400, 70}), "", 60, kInk);
 
   // Both rows stay inside the panel's frame, clear of its rim.
   engine::Button* adsButton = TextButton(prize, "PrizeAdsButton", {0, -260}, "Open", kAd);
   Badge(adsButton->gameObject(), "icon_ad", 110);
   engine::Button* nextButton = TextButton(prize, "PrizeNextButton", {0, -260}, "Next", kGo);
   engine::Button* smallNext =
-      TextButton(prize, "PrizeNextSmallButton", {0, -410}, "No, thanks", kInk, {360, 100}, 40);
+      TextButton(prize, "PrizeNextSmallButton", {0, -395}, "No, thanks", kInk, {360, 90}, 40);
+  // Its place is kept while it waits to show, with the seconds counted down in grey.
+  GameObject* waiting = Node(prize, "PrizeNextSmallButton.Wait", kCentre, {0, -395}, {360, 90});
+  Picture(waiting, "ui_button", {0.62f, 0.63f, 0.68f, 0.6f}, false);
+  auto* countdown = prize->AddComponent<RevealCountdown>();
+  countdown->_face = full;
+  countdown->_button = smallNext->gameObject();
+  countdown->_placeholder = waiting;
+  countdown->_label = Words(Stretched(waiting, "PrizeNextSmallButton.Wait.Label"), "", 36, {1, 1, 1, 0.85f});
+  countdown->caption = "No, thanks";
+  countdown->delay = NextLVLControll::SMALL_BUTTON_DELAY;
+  waiting->SetActive(false);
 
   GameObject* won = Node(prize, "CurrentPrizePanel", kCentre, {0, 60}, {600, 600});
   auto* widget = won->AddComponent<ItemPrizeWidget>();
@@ -326,10 +349,10 @@ GameObject* BuildLevelComplete(GameObject* overlay) {
   auto place = [layout](GameObject* o, Vector2 withRow, Vector2 withoutRow) {
     layout->placements.push_back({o->GetComponent<engine::RectTransform>(), withRow, withoutRow});
   };
-  place(wellDoneTitle, {0, 380}, {0, 240});
-  place(coin, {-100, 190}, {-100, 60});
-  place(rewardNode, {70, 190}, {70, 60});
-  place(nextLevel->gameObject(), {0, -350}, {0, -200});
+  place(wellDoneTitle, {0, 380}, {0, 250});
+  place(coin, {-100, 190}, {-100, 20});
+  place(rewardNode, {70, 190}, {70, 20});
+  place(nextLevel->gameObject(), {0, -350}, {0, -350});
 
   control->_nextLVLBTN = nextLevel;
   control->rewardAmountText = reward;
@@ -373,10 +396,41 @@ void BuildSplash(GameObject* overlay) {
 
 }  // namespace
 
+void AssembleMenuScreens(engine::Scene& scene) {
+  GameObject* menu = scene.FindIncludingInactive("MenuPanel");
+  GameObject* main = scene.FindIncludingInactive("MainMenu");
+  auto* dismiss = scene.FindObjectOfType<MenuDismiss>(true);
+  if (!menu || !main || !dismiss) {
+    engine::Debug::LogError(
+        "Game scene: the menu's screens need the MenuPanel, its MainMenu and MenuDismiss");
+    return;
+  }
+  // A screen that fills the menu stops at the banner's strip, as the bottom bar does, so nothing of it
+  // (the score table's Back button) sits under the banner.
+  if (GameObject* scores = scene.FindIncludingInactive("ScoresPanel")) {
+    if (auto* rect = scores->GetComponent<engine::RectTransform>()) {
+      rect->sizeDelta.y = -BANNER_HEIGHT;
+      rect->anchoredPosition.y = BANNER_HEIGHT * 0.5f;
+    }
+  }
+  auto* face = menu->AddComponent<MenuFace>();
+  face->_face = main;
+  if (GameObject* list = scene.FindIncludingInactive("LevelListPanel")) face->_screens.emplace_back(list);
+  for (auto [screenName, closeName] :
+       {std::pair{"ShopPanel", "ShopCloseButton"}, std::pair{"ScoresPanel", "ScoresCloseButton"}}) {
+    GameObject* screen = scene.FindIncludingInactive(screenName);
+    GameObject* close = scene.FindIncludingInactive(closeName);
+    if (!screen || !close || !close->GetComponent<engine::Button>()) continue;  // a build without it
+    face->_screens.emplace_back(screen);
+    dismiss->_screens.push_back({screen, close->GetComponent<engine::Button>()});
+  }
+}
+
 GameObject* MakeLevelListEntry(GameObject* parent) {
   const int index = LiveChildren(parent);
   const std::string name = "Level." + std::to_string(index + 1);
-  const float x = kListCell * 0.5f + static_cast<float>(index % kListColumns) * kListCell;
+  const float x = (1080 - kListColumns * kListCell) * 0.5f + kListCell * 0.5f +
+                  static_cast<float>(index % kListColumns) * kListCell;
   const float y = -(kListPadding + kListCell * 0.5f + static_cast<float>(index / kListColumns) * kListCell);
   GameObject* entry = Node(parent, name, {0, 1}, {x, y}, {kListEntry, kListEntry});
   Picture(entry, "ui_level_cell");
@@ -434,6 +488,15 @@ void AssembleHud(engine::Scene& scene, GameObject* canvas, BottleController* con
   player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&LvlUI::setLVLText>(labels.level));
   player->onNextLVL.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
   player->onStepsAdded.AddSceneListener(engine::Action<>::Bind<&stepCounterUI::UpdateCounter>(labels.steps));
+  // Only the extra cell adds steps without a move.
+  if (auto* adder = scene.FindObjectOfType<BottleAdder>(true)) {
+    player->onStepsAdded.AddSceneListener(
+        [note = engine::Ref<StepPenaltyNote>(labels.penalty), adder = engine::Ref<BottleAdder>(adder)] {
+          StepPenaltyNote* n = note.Get();
+          BottleAdder* a = adder.Get();
+          if (n && a) n->Show(a->_stepsToAdd);
+        });
+  }
   // A restart clears the attempt's steps.
   if (GameObject* restart = canvas->FindChild("RestartButton")) {
     if (auto* button = restart->GetComponent<engine::Button>()) {

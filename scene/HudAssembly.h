@@ -21,6 +21,10 @@ class PlayerStat;
 void AssembleHud(engine::Scene& scene, engine::GameObject* canvas, BottleController* controller,
                  ElementSwitcher* switcher, PlayerStat* player);
 
+// Once every screen of the menu exists (level list, shop, score table): the back key steps out of each,
+// and the menu always opens on its own face.
+void AssembleMenuScreens(engine::Scene& scene);
+
 // The level list's entry: a numbered button with its passed mark, named and placed by its position
 // among the live entries under parent.
 engine::GameObject* MakeLevelListEntry(engine::GameObject* parent);

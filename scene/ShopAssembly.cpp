@@ -17,6 +17,7 @@
 #include "shop/ItemShop.h"
 #include "shop/PrisonerInfoUI.h"
 #include "shop/ShopData.h"
+#include "shop/ShopLook.h"
 #include "shop/ShopPrisonUI.h"
 #include "shop/ShopPurchaseButtonUI.h"
 #include "shop/ShopPurchaseGroupUI.h"
@@ -35,7 +36,7 @@ using namespace ui;
 const Vector2 kPreviewSize{380, 497};  // the prisoner art's 2.6 : 3.4
 
 engine::Button* Arrow(GameObject* parent, const std::string& name, float x, float y, const char* glyph) {
-  return TextButton(parent, name, {x, y}, glyph, kRound, {170, 150}, 80);
+  return TextButton(parent, name, {x, y}, glyph, kRound, {140, 140}, 72);
 }
 
 // The race card: preview, name, description and the grouped gender toggles.
@@ -63,8 +64,9 @@ ShopPurchaseGroupUI* BuildPurchaseRow(GameObject* parent, const std::string& pre
                                       const std::string& buyName) {
   GameObject* row = Node(parent, prefix + ".Row", kCentre, {0, y}, {940, 170});
   auto* group = row->AddComponent<ShopPurchaseGroupUI>();
-  group->_prewButton = Arrow(row, prefix + ".Prev", -380, 0, "<");
-  group->_nextButton = Arrow(row, prefix + ".Next", 380, 0, ">");
+  // The arrows stay inside the frame of the card the row sits on (its rim included).
+  group->_prewButton = Arrow(row, prefix + ".Prev", -350, 0, "<");
+  group->_nextButton = Arrow(row, prefix + ".Next", 350, 0, ">");
 
   const std::string buyPrefix = prefix + "." + buyName;
   GameObject* buyObject = Node(row, buyPrefix, kCentre, {0, 0}, {460, 160});
@@ -75,8 +77,12 @@ ShopPurchaseGroupUI* BuildPurchaseRow(GameObject* parent, const std::string& pre
   buy->_buyContent = price;
   buy->_priceText = Words(price, "", 64);
   GameObject* coin = Node(price, buyPrefix + ".Coin", {0, 0.5f}, {70, 0}, {90, 90});
-  Picture(coin, "icon_coin", kWhite, false);
+  engine::Image* coinImage = Picture(coin, "icon_coin", kWhite, false);
   buy->_coinMark = coin;
+  // A price the coins do not cover is dimmed.
+  auto* look = buyObject->AddComponent<PriceLook>();
+  look->_price = buy->_priceText;
+  look->_coin = coinImage;
   GameObject* ad = Stretched(buyObject, buyPrefix + ".Ad");
   buy->_advertisementContent = ad;
   Picture(Node(ad, buyPrefix + ".Ad.Icon", {0, 0.5f}, {75, 0}, {100, 100}), "icon_ad", kWhite, false);
@@ -92,6 +98,14 @@ void BuildRaceTab(GameObject* content, const std::shared_ptr<const PrisonerShopD
   tab->_prisonersDB = races;
   tab->_raceShopInfo = BuildRaceCard(content, "RaceShop", 330);
   tab->_purchaseGroup = BuildPurchaseRow(content, "RaceShop", -500, "Buy");
+  // The race the prisoners wear now: a badge on the card's corner.
+  GameObject* badge = Node(content, "RaceShop.InUse", kCentre, {290, 520}, {260, 80});
+  Picture(badge, "ui_button", kGo, false);
+  Words(Stretched(badge, "RaceShop.InUse.Label"), "In use", 40);
+  badge->SetActive(false);
+  auto* inUse = content->AddComponent<RaceInUseBadge>();
+  inUse->_card = tab;
+  inUse->_badge = badge;
   auto* fix = content->AddComponent<CloseShopFix>();
   fix->_shopUI = shopPanel;
   fix->_menuUI = menuPanel;
@@ -161,6 +175,18 @@ void BuildItemTab(GameObject* content, const ShopData& data) {
   }
 }
 
+}  // namespace
+
+GameObject* BuildItemPanels(GameObject* parent, const ShopData& data) {
+  GameObject* content = Node(parent, "ItemShopContent", kCentre, {0, -70}, {1000, 1420});
+  Picture(content, "ui_panel");
+  content->SetActive(false);  // its items wire their buttons when it is shown, once their data is set
+  BuildItemTab(content, data);
+  return content;
+}
+
+namespace {
+
 GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const Catalogues& catalogues,
                             const ShopData& data) {
   GameObject* shop = Stretched(menuPanel, "ShopPanel");
@@ -179,10 +205,9 @@ GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const C
 
   GameObject* tabs = Node(shop, "ShopTabs", kCentre, {0, 720}, {1000, 130});
   auto* group = tabs->AddComponent<engine::ToggleGroup>();
-  engine::Toggle* raceTab = Switch(tabs, "RaceTab", {-330, 0}, "Races", {310, 130}, true);
-  engine::Toggle* prisonTab = Switch(tabs, "PrisonTab", {0, 0}, "Prisons", {310, 130}, false);
-  engine::Toggle* itemTab = Switch(tabs, "ItemTab", {330, 0}, "Items", {310, 130}, false);
-  for (engine::Toggle* t : {raceTab, prisonTab, itemTab}) group->Register(t);
+  engine::Toggle* raceTab = Switch(tabs, "RaceTab", {-215, 0}, "Races", {400, 130}, true);
+  engine::Toggle* prisonTab = Switch(tabs, "PrisonTab", {215, 0}, "Prisons", {400, 130}, false);
+  for (engine::Toggle* t : {raceTab, prisonTab}) group->Register(t);
 
   auto content = [shop](const std::string& name, bool on) {
     GameObject* object = Node(shop, name, kCentre, {0, -70}, {1000, 1420});
@@ -192,14 +217,8 @@ GameObject* BuildShopScreen(GameObject* menuPanel, GameObject* mainMenu, const C
   };
   GameObject* raceContent = content("RaceShopContent", true);
   GameObject* prisonContent = content("PrisonShopContent", false);
-  GameObject* itemContent = content("ItemShopContent", false);
   BuildRaceTab(raceContent, catalogues.prisonerShop, shop, menuPanel);
   BuildPrisonTab(prisonContent, data.prisonItems);
-  BuildItemTab(itemContent, data);
-  // The third tab is the scene's own: the shop screen knows two.
-  itemTab->onValueChanged.AddSceneListener([ref = engine::Ref<GameObject>(itemContent)](bool on) {
-    if (GameObject* o = ref.Get()) o->SetActive(on);
-  });
 
   engine::Button* open = TextButton(mainMenu, "ShopOpenButton", {-165, -200}, "Shop", kGo, {300, 160});
   // Closing the shop goes back to the menu face, also when the shop was opened without it.
@@ -225,12 +244,12 @@ GameObject* BuildFreeRace(GameObject* canvas, const std::shared_ptr<const Prison
   offer->SetActive(false);
   GameObject* card = Node(offer, "FreeRace.Card", kCentre, {0, 0}, {960, 1440});
   Picture(card, "ui_panel");
-  Words(Node(card, "FreeRace.Title", kCentre, {0, 620}, {900, 110}), "A free race!", 84, kInk);
-  Words(Node(card, "FreeRace.Subtitle", kCentre, {0, 530}, {900, 70}),
+  Words(Node(card, "FreeRace.Title", kCentre, {0, 585}, {860, 100}), "A free race!", 76, kInk);
+  Words(Node(card, "FreeRace.Subtitle", kCentre, {0, 500}, {860, 60}),
         "Pick one to keep: it is yours for good", 40, kInk);
   auto* ui = offer->AddComponent<FreeRaceUI>();
   ui->_prisonersDB = races;
-  ui->_raceShopInfo = BuildRaceCard(card, "FreeRace", 240);
+  ui->_raceShopInfo = BuildRaceCard(card, "FreeRace", 220);
   ui->_purchaseGroup = BuildPurchaseRow(card, "FreeRace", -560, "Take");
   ui->_selectFreeRace = offer;
   auto* fix = offer->AddComponent<CloseShopFix>();

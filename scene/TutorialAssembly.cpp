@@ -15,6 +15,7 @@
 #include "scene/UiKit.h"
 #include "services/PlayerAdder.h"
 #include "ui/EducationContol.h"
+#include "ui/HiddenLevelWord.h"
 #include "ui/TutorialManager.h"
 #include "ui/TutorialPointer.h"
 
@@ -33,7 +34,7 @@ const char* const kHints[] = {
     "Tap a cell to open its door",
     "Now tap the empty cell: the prisoners on top move across",
     "A cell full of one colour is locked up \u2014 fill them all",
-    "Well done! Coins buy new races and spare prisons: here is the shop",
+    "Coins buy new races and spare prisons: here is the shop",
 };
 
 // A hint: a dark card with its words, which never takes a tap.
@@ -41,7 +42,7 @@ GameObject* Hint(GameObject* parent, const std::string& name, engine::Vector2 an
                  const std::string& words) {
   GameObject* hint = Node(parent, name, anchor, {0, 0}, {960, 230});
   Picture(hint, "ui_panel", kHintBack, false);
-  Words(hint, words, 50);
+  Words(hint, words, 44);
   hint->SetActive(false);
   return hint;
 }
@@ -117,10 +118,14 @@ void AssembleTutorial(engine::Scene& scene, GameObject* canvas, ElementSwitcher*
   panel->SetActive(false);
   GameObject* education = Stretched(layer, "Education");
   auto* text = education->AddComponent<EducationContol>();
+  // All four above the board's cells, under the heads-up band.
   for (int i = 0; i < 4; ++i) {
-    text->TextObjects.emplace_back(Hint(i == 3 ? layer : education, "Education.Text" + std::to_string(i),
-                                        {0.5f, i == 3 ? 0.5f : 0.74f}, kHints[i]));
+    text->TextObjects.emplace_back(
+        Hint(i == 3 ? layer : education, "Education.Text" + std::to_string(i), {0.5f, 0.74f}, kHints[i]));
   }
+  // The first level with covered prisoners: one word on the "?".
+  GameObject* word = Hint(layer, "HiddenLevelWord", {0.5f, 0.74f}, HiddenLevelWord::WORDS);
+  layer->AddComponent<HiddenLevelWord>()->_card = word;
   // The first launch reads splash, login form (or "Later"), then the hints: the form starts them.
   if (auto* form = scene.FindObjectOfType<PlayerAdder>(true)) {
     education->SetActive(engine::PlayerPrefs::HasKey(PlayerAdder::LOGIN_PREFS));

@@ -40,10 +40,13 @@ web_packages() {
   fi
 }
 
+# One dpkg-query for the whole list (one per package costs a third of a second): it prints a line for
+# each package it knows; anything not fully installed ("ii") or not printed at all is missing.
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev}${Package}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/^ii *//p' | tr '\n' ' ' || true) "
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-  status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
-  if [[ "$status" != "install ok installed" ]]; then
+  if [[ "$installed" != *" $pkg "* ]]; then
     missing+=("$pkg")
   fi
 done

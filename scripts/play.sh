@@ -16,24 +16,36 @@ else
 fi
 
 # One line per dump: the level, the steps, the cells (palette index per slot, bottom first, _ empty),
-# what sounded and whether the level-complete panel is up.
-field() { grep -o "\"$1\":[^,}]*" <<<"$2" | head -n 1 | cut -d: -f2- | tr -d '"'; }
-n=0
-won=0
-moves=0
-last=""
-dumps=$("$BUILD/velmora-sim" --script app/scripts/play-solver.sim)
-while IFS= read -r line; do
-  n=$((n + 1))
-  cells=$(grep -o '"slots":\[[^]]*\]' <<<"$line" | sed -e 's/"slots"://' -e 's/"//g' | tr '\n' ' ')
-  sounds=$(grep -o '"sounds":\[[^]]*\]' <<<"$line" | head -n 1 | sed -e 's/"sounds"://' -e 's/"//g')
-  panel=no
-  if grep -q '"LevelCompletePanel":{"active":true' <<<"$line"; then
-    panel=yes
-    won=$((won + 1))
-    moves=$((moves + $(field steps "$line")))
-  fi
-  last=$line
-  echo "dump $n at $(field time "$line") s: level $(field level "$line"), steps $(field steps "$line"), filled $(field filled "$line")/$(field target "$line"), coins $(field coins "$line"), level-complete panel $panel, cells ${cells}"
-done <<<"$dumps"
-echo "Summary: the solver won $won of 3 levels in $moves moves, $(field time "$last") s of game time; now on level $(field level "$last")."
+# what sounded and whether the level-complete panel is up. One awk pass over the dumps, which are long.
+"$BUILD/velmora-sim" --script app/scripts/play-solver.sim | awk '
+  function field(name,   v) {
+    if (!match($0, "\"" name "\":[^,}]*")) return ""
+    v = substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 3)
+    gsub(/"/, "", v)
+    return v
+  }
+  {
+    n++
+    cells = ""
+    rest = $0
+    while (match(rest, /"slots":\[[^]]*\]/)) {
+      c = substr(rest, RSTART + 8, RLENGTH - 8)
+      gsub(/"/, "", c)
+      cells = cells c " "
+      rest = substr(rest, RSTART + RLENGTH)
+    }
+    panel = "no"
+    if (index($0, "\"LevelCompletePanel\":{\"active\":true")) {
+      panel = "yes"
+      won++
+      moves += field("steps")
+    }
+    last = field("time")
+    lastLevel = field("level")
+    printf "dump %d at %s s: level %s, steps %s, filled %s/%s, coins %s, level-complete panel %s, cells %s\n", \
+      n, last, lastLevel, field("steps"), field("filled"), field("target"), field("coins"), panel, cells
+  }
+  END {
+    printf "Summary: the solver won %d of 3 levels in %d moves, %s s of game time; now on level %s.\n", \
+      won, moves, last, lastLevel
+  }'

@@ -87,6 +87,11 @@ void AdmodeCore::HandleUserEarnedReward() {
 }
 
 void AdmodeCore::HandleRewardedAdClosed() {
+  // Still waiting for its reward: the video was closed before its end.
+  if (rewardCallback.run) {
+    rewardCallback = RewardAction{};
+    if (Alert* alert = Alert::Instance()) alert->ShowAlert(Alert::REWARD_NEEDS_WHOLE_VIDEO);
+  }
   RequestRewardedAd();
 }
 

@@ -39,15 +39,48 @@ void AdsControl::OnDestroy() {
 
 void AdsControl::SetSettings(const std::string& key) {
   adsType = key;
-  if (FirstNetwork()) return;  // its banner was requested when its wrapper started
-  if (AdsCore* second = AdsCore::Instance()) {
-    second->ShowBanner();
-  } else {
-    engine::Debug::LogError("AdsControl: there is no AdsCore; no banner");
+  answered_ = true;
+  startKey_ = key;
+  if (!FirstNetwork()) {
+    if (AdsCore* second = AdsCore::Instance()) {
+      second->ShowBanner();
+    } else {
+      engine::Debug::LogError("AdsControl: there is no AdsCore; no banner");
+    }
+  }
+  // The first network's banner was requested when its wrapper started.
+  if (firstNotice_) {
+    const std::string notice = *firstNotice_;
+    firstNotice_.reset();
+    if (notice != key) ChangeProvider(notice);
   }
 }
 
 void AdsControl::UpdateSettings(const std::string& key) {
+  if (!noticed_) {
+    noticed_ = true;
+    if (!answered_) {
+      firstNotice_ = key;
+      StartRoutine(WaitAnswer());
+      return;
+    }
+    if (key == startKey_) return;
+  }
+  firstNotice_.reset();  // a later notice supersedes one still waiting for the answer
+  ChangeProvider(key);
+}
+
+engine::Routine AdsControl::WaitAnswer() {
+  // A read that failed never answers: the waiting notice is then taken as it stands.
+  co_await engine::WaitRealSeconds(UPDATE_WAIT);
+  if (!answered_ && firstNotice_) {
+    const std::string notice = *firstNotice_;
+    firstNotice_.reset();
+    ChangeProvider(notice);
+  }
+}
+
+void AdsControl::ChangeProvider(const std::string& key) {
   adsType = key;
   HideBanner();
   // Each change waits on its own; a later one does not cancel it.

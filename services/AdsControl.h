@@ -2,6 +2,7 @@
 // The advertising facade every other part of the game calls. It routes each call to the network named
 // by the provider key: "admod" (exactly) selects the first network, any other key the second. The key is
 // "admod" until the online database answers, and follows the remote value afterwards.
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
@@ -27,7 +28,9 @@ class AdsControl : public engine::Component {
   // Both networks' banners, and every waiting routine of both wrappers.
   void HideBanner();
 
-  // The one-time answer at start, and every later change of the remote value.
+  // The one-time answer at start, and every later change of the remote value. The database's first notice
+  // tells the value it holds at start: the same key as the answer is not a change (so the banners asked
+  // for at start stay up); a different one is. A first notice that comes before the answer waits for it.
   void SetSettings(const std::string& key);
   void UpdateSettings(const std::string& key);
 
@@ -37,10 +40,16 @@ class AdsControl : public engine::Component {
 
  private:
   engine::Routine WaitUpdate();
+  engine::Routine WaitAnswer();
+  void ChangeProvider(const std::string& key);
   bool FirstNetwork() const { return adsType == FIRST_NETWORK_KEY; }
 
   static inline AdsControl* instance_ = nullptr;
   bool subscribed_ = false;
+  bool answered_ = false;
+  bool noticed_ = false;
+  std::string startKey_;
+  std::optional<std::string> firstNotice_;  // came before the answer
 };
 
 }  // namespace velmora

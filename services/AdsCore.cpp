@@ -78,7 +78,12 @@ void AdsCore::OnAdFinished(const std::string& placementId, engine::ShowResult re
   if (result != engine::ShowResult::Finished) {
     engine::Debug::Log("kek");
     // A skipped or failed rewarded video pays nothing, now or later.
-    if (placementId == _rewardedVideo) onRewardedVieoFinished.RemoveAllListeners();
+    if (placementId == _rewardedVideo) {
+      onRewardedVieoFinished.RemoveAllListeners();
+      if (result == engine::ShowResult::Skipped) {
+        if (Alert* alert = Alert::Instance()) alert->ShowAlert(Alert::REWARD_NEEDS_WHOLE_VIDEO);
+      }
+    }
     return;
   }
   engine::Debug::Log("Finished");

@@ -75,16 +75,38 @@ engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::ve
     co_return;
   }
   std::vector<UserData> records;
+  size_t skipped = 0;
+  std::string first;
   for (const auto& [key, json] : read->Result().Children()) {
     UserData record;
     std::string error;
     if (UserData::FromJson(json, record, error)) {
       records.push_back(std::move(record));
-    } else {
-      engine::Debug::LogWarning("OnlineDataCore: the score record \"" + key + "\" is skipped: " + error);
+    } else if (skipped++ == 0) {
+      first = "\"" + engine::RealtimeDatabase::ShownName(key) +
+              "\": " + engine::RealtimeDatabase::ShownName(error);
     }
   }
+  // One line however many there are: a table of broken records must not flood the log.
+  if (skipped > 0) {
+    engine::Debug::LogWarning("OnlineDataCore: " + std::to_string(skipped) + " score record" +
+                              (skipped == 1 ? " is" : "s are") + " skipped (" + first + ")");
+  }
   if (callback) callback(records);
+}
+
+engine::Routine OnlineDataCore::GetLeaderboard(int count, std::string ownLogin,
+                                               std::function<void(const engine::Leaderboard&)> callback,
+                                               std::function<void()> onFailed) {
+  std::shared_ptr<engine::LeaderboardRead> read =
+      engine::RealtimeDatabase::Service().ReadLeaderboard(count, ownLogin);
+  engine::WaitUntil completed([read] { return read->IsCompleted(); });
+  co_await completed;
+  if (read->IsFaulted()) {
+    if (onFailed) onFailed();
+    co_return;
+  }
+  if (callback) callback(read->Result());
 }
 
 }  // namespace velmora

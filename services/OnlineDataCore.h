@@ -38,6 +38,13 @@ class OnlineDataCore : public engine::Component {
   engine::Routine GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback,
                                   std::function<void()> onFailed);
 
+  // The score table's leaderboard: the best `count` rows (best level, then fewest steps, then login) and
+  // the row of ownLogin (may be empty), answered by the database's index. onFailed runs instead when the
+  // database cannot answer (offline, or a backend without the index).
+  engine::Routine GetLeaderboard(int count, std::string ownLogin,
+                                 std::function<void(const engine::Leaderboard&)> callback,
+                                 std::function<void()> onFailed);
+
   // Replaces the record of userName; the result is not awaited. A name that cannot be a key writes nothing.
   void SetScore(const std::string& userName, int steps, int lvls);
 

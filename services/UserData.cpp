@@ -15,19 +15,10 @@ std::string UserData::ToJson() const {
 bool UserData::FromJson(const std::string& json, UserData& out, std::string& error) {
   engine::Json value;
   if (!engine::RealtimeDatabase::ParseOutsideJson(json, value, error)) return false;
-  if (!value.is_object()) {
-    error = "a score record must be an object";
-    return false;
-  }
-  UserData record;
-  auto name = value.find("userName");
-  if (name != value.end() && name->is_string()) record.userName = name->get<std::string>();
-  int number = 0;
-  auto steps = value.find("steps");
-  if (steps != value.end() && engine::JsonToInt(*steps, number)) record.steps = number;
-  auto lvls = value.find("passedLVLs");
-  if (lvls != value.end() && engine::JsonToInt(*lvls, number)) record.passedLVLs = number;
-  out = std::move(record);
+  engine::RealtimeDatabase::ScoreRecord checked;
+  if (!engine::RealtimeDatabase::CheckScoreRecord(value, checked, error)) return false;
+  out = UserData(engine::RealtimeDatabase::ShownName(checked.userName), static_cast<int32_t>(checked.steps),
+                 static_cast<int32_t>(checked.passedLVLs));
   return true;
 }
 

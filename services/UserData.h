@@ -18,8 +18,9 @@ struct UserData {
 
   // {"userName":"sam","steps":412,"passedLVLs":37}: exactly these members, in this order.
   std::string ToJson() const;
-  // A record read back from the table. Members that are missing or of the wrong kind keep their
-  // defaults (an integer must fit 32 bits); false when the text is not a JSON object at all.
+  // A record read back from the table, checked: false with the reason unless it is an object with a
+  // userName that is a text and not empty, and steps and passedLVLs that are integers from 0 to 2^31 - 1.
+  // The name comes back as a table shows it: at most 64 characters, a longer one cut with "…".
   static bool FromJson(const std::string& json, UserData& out, std::string& error);
 
   bool operator==(const UserData&) const = default;

@@ -349,7 +349,8 @@ TEST_F(BoardView, TheSymbolsChoiceSurvivesARelaunch) {
 }
 
 // The level-complete panel's faces keep everything they show inside their frame, the gift's share
-// reads on a bar, and the well-done face closes up when it has no extra-reward row.
+// reads on a bar clear of Next, "No, thanks" has its place (counting down) before it shows, and the
+// well-done face keeps its size and its Next button in one place with or without the extra-reward row.
 TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
   engine::Scene& scene = *engine::SceneManager::Current();
   auto obj = [&](const std::string& name) { return scene.FindIncludingInactive(name); };
@@ -371,14 +372,25 @@ TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
     bool extraRow;
     float wellDoneHeight;
   };
-  for (const Case& c : {Case{3, false, false, 720}, Case{5, true, true, 1000}}) {
+  std::vector<engine::Rect> nextLevel;
+  for (const Case& c : {Case{3, false, false, 1000}, Case{5, true, true, 1000}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     Load(c.level, false);
     scene.FindObjectOfType<BottleController>()->_onAllFilled.Invoke();
     backend->Step(1);
     ASSERT_TRUE(obj("PrizePanel")->activeInHierarchy());
     if (c.fullGift) {
-      backend->Step(static_cast<int>(NextLVLControll::SMALL_BUTTON_DELAY * 60) + 5);
+      EXPECT_FALSE(obj("PrizeNextSmallButton")->activeInHierarchy());
+      ASSERT_TRUE(obj("PrizeNextSmallButton.Wait")->activeInHierarchy()) << "its place is kept";
+      EXPECT_EQ(obj("PrizeNextSmallButton.Wait.Label")->GetComponent<engine::Text>()->text,
+                "No, thanks in 3");
+      backend->Step(61);
+      EXPECT_EQ(obj("PrizeNextSmallButton.Wait.Label")->GetComponent<engine::Text>()->text,
+                "No, thanks in 2");
+      const engine::Rect wait = rect("PrizeNextSmallButton.Wait");
+      backend->Step(static_cast<int>(NextLVLControll::SMALL_BUTTON_DELAY * 60) + 5 - 61);
+      EXPECT_FALSE(obj("PrizeNextSmallButton.Wait")->activeInHierarchy());
+      EXPECT_FLOAT_EQ(rect("PrizeNextSmallButton").y, wait.y) << "nothing jumps";
       ASSERT_TRUE(obj("PrizeNextSmallButton")->activeInHierarchy());
       inside("PrizeNextSmallButton", "PrizePanel");
       inside("PrizeAdsButton", "PrizePanel");
@@ -390,6 +402,7 @@ TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
       EXPECT_NEAR(obj("PrizeBar.Fill")->GetComponent<engine::Image>()->fillAmount, 0.5f, 1e-4f);  // "50%"
       inside("PrizeNextButton", "PrizePanel");
       disjoint("PrizeBar", "PrizeNextButton");
+      disjoint("PrizePercent", "PrizeNextButton");
       obj("PrizeNextButton")->GetComponent<engine::Button>()->Press();
     }
     backend->Step(1);
@@ -397,6 +410,7 @@ TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
     EXPECT_EQ(obj("ExtraReward")->activeInHierarchy(), c.extraRow);
     EXPECT_FLOAT_EQ(rect("WellDonePanel").height, c.wellDoneHeight);
     inside("NextLevelButton", "WellDonePanel");
+    nextLevel.push_back(rect("NextLevelButton"));
     inside("WellDone.Title", "WellDonePanel");
     disjoint("RewardText", "NextLevelButton");
     if (c.extraRow) {
@@ -407,6 +421,9 @@ TEST_F(BoardView, LevelCompleteFacesKeepTheirContentInsideTheFrame) {
     obj("NextLevelButton")->GetComponent<engine::Button>()->Press();
     backend->Step(1);
   }
+  ASSERT_EQ(nextLevel.size(), 2u);
+  EXPECT_FLOAT_EQ(nextLevel[0].y, nextLevel[1].y) << "Next stays in one place";
+  EXPECT_FLOAT_EQ(nextLevel[0].x, nextLevel[1].x);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,26 @@ TEST(JsonTest, CompactKeepsMemberOrder) {
   ASSERT_TRUE(ParseJson(R"( { "z" : 1, "a" : [ true, null ] } )", parsed, error)) << error;
   EXPECT_EQ(ToCompactJson(parsed), R"({"z":1,"a":[true,null]})");
   EXPECT_EQ(ToCompactJson(Json(std::string("bad \xff byte"))).substr(0, 5), "\"bad ");  // no throw
+}
+
+TEST(JsonTest, LargeObjectsKeepTheirOrderAndARepeatedKeyTakesTheLaterValueInItsPlace) {
+  // Small and large objects take different paths to find a repeated key.
+  for (int members : {3, 40, 5000}) {
+    SCOPED_TRACE(members);
+    std::string text = "{";
+    for (int i = 0; i < members; ++i)
+      text += "\"k" + std::to_string(members - i) + "\":" + std::to_string(i) + ",";
+    text += "\"k1\":\"again\",\"k" + std::to_string(members) + "\":{\"deep\":[1]}}";
+    Json parsed;
+    std::string error;
+    ASSERT_TRUE(ParseJson(text, parsed, error)) << error;
+    ASSERT_EQ(parsed.size(), static_cast<size_t>(members));
+    EXPECT_EQ(parsed.begin().key(), "k" + std::to_string(members));
+    EXPECT_EQ(*parsed.begin(), Json::parse(R"({"deep":[1]})"));
+    EXPECT_EQ(std::prev(parsed.end()).key(), "k1");
+    EXPECT_EQ(parsed["k1"], "again");
+    EXPECT_EQ(parsed, Json::parse(text)) << "as the library reads it";
+  }
 }
 
 TEST(JsonTest, ParseErrorsSayWhere) {

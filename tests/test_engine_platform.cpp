@@ -476,6 +476,13 @@ TEST_F(PlatformTest, DrawListOrdersWorldThenScreenAndLeavesOutHiddenThings) {
   EXPECT_EQ(items[7].kind, DrawKind::Text);
   EXPECT_EQ(items[7].position, (Vector3{20, 20, 0}));
   EXPECT_EQ(items[7].order, 5);
+
+  // A label far longer than a screen shows reaches the backends cut, not whole, every frame.
+  auto* huge = AddElement(scene, hud, "Huge", {0, 0, 10, 10})->AddComponent<Text>();
+  huge->text = std::string(20u << 20, 'n');
+  label->text = huge->text;
+  items = BuildDrawList(scene);
+  for (const DrawItem& i : items) EXPECT_LE(i.text.size(), kMaxDrawnTextBytes) << ObjectPath(i.object);
 }
 
 // ---- scene loading ----

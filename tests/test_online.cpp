@@ -1,15 +1,21 @@
 // The realtime database (embedded tree), the online data facade over it, and the score table.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/SimDriver.h"
 #include "engine/Application.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "services/OnlineDataCore.h"
@@ -106,11 +112,55 @@ TEST(UserDataRecord, JsonHasExactlyTheThreeMembersInOrderAndReadsBackSafely) {
   std::string error;
   ASSERT_TRUE(UserData::FromJson(R"({"passedLVLs":3,"steps":9,"userName":"kim"})", out, error));
   EXPECT_EQ(out, UserData("kim", 9, 3));
-  // A number that does not fit 32 bits, or of the wrong kind, keeps the default instead of wrapping.
-  ASSERT_TRUE(UserData::FromJson(R"({"userName":"x","steps":4294967297,"passedLVLs":"7"})", out, error));
-  EXPECT_EQ(out, UserData("x", 0, 0));
-  EXPECT_FALSE(UserData::FromJson("[1]", out, error));
-  EXPECT_FALSE(UserData::FromJson("{", out, error));
+  // Checked when read: a member missing, of the wrong kind or out of range makes the record broken.
+  const char* broken[] = {
+      "[1]",
+      "{",
+      R"({"userName":null,"steps":-1,"passedLVLs":0})",
+      R"({"userName":"","steps":1,"passedLVLs":1})",
+      R"({"steps":1,"passedLVLs":1})",
+      R"({"userName":"x","steps":4294967297,"passedLVLs":1})",
+      R"({"userName":"x","steps":2147483648,"passedLVLs":1})",
+      R"({"userName":"x","steps":-1,"passedLVLs":1})",
+      R"({"userName":"x","steps":1,"passedLVLs":"7"})",
+      R"({"userName":"x","steps":1.5,"passedLVLs":1})",
+      R"({"userName":"x","steps":1})",
+      R"({"userName":7,"steps":1,"passedLVLs":1})",
+  };
+  for (const char* json : broken) {
+    SCOPED_TRACE(json);
+    error.clear();
+    EXPECT_FALSE(UserData::FromJson(json, out, error));
+    EXPECT_FALSE(error.empty());
+  }
+  ASSERT_TRUE(UserData::FromJson(R"({"userName":"x","steps":2147483647,"passedLVLs":0})", out, error));
+  EXPECT_EQ(out, UserData("x", 2147483647, 0));
+  // A name is handed on as a table shows it: at most 64 characters.
+  ASSERT_TRUE(UserData::FromJson(
+      R"({"userName":")" + std::string(5000, 'z') + R"(","steps":1,"passedLVLs":1})", out, error));
+  EXPECT_EQ(out.userName, std::string(63, 'z') + "\xE2\x80\xA6");
+}
+
+TEST(UserDataRecord, ShownNamesAreAtMostSixtyFourCharactersAndAFewHundredBytes) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  std::string sixtyFourAccents;
+  for (int i = 0; i < 64; ++i) sixtyFourAccents += e;
+  std::string sixtyThreeAccents;
+  for (int i = 0; i < 63; ++i) sixtyThreeAccents += e;
+  const std::pair<std::string, std::string> cases[] = {
+      {"sam", "sam"},
+      {std::string(64, 'a'), std::string(64, 'a')},
+      {std::string(65, 'a'), std::string(63, 'a') + "\xE2\x80\xA6"},
+      {sixtyFourAccents, sixtyFourAccents},
+      {sixtyFourAccents + "x", sixtyThreeAccents + "\xE2\x80\xA6"},
+  };
+  for (const auto& [name, shown] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RealtimeDatabase::ShownName(name), shown);
+  }
+  // Twenty megabytes, or a run of stray continuation bytes, come back short.
+  EXPECT_LE(RealtimeDatabase::ShownName(std::string(20u << 20, 'n')).size(), 64u + 2);
+  EXPECT_LE(RealtimeDatabase::ShownName("a" + std::string(1u << 20, '\x80')).size(), 256u + 3);
 }
 
 TEST_F(Online, ReadsCompleteOnALaterFrameNeverInsideTheStartingCall) {
@@ -196,11 +246,16 @@ TEST_F(Online, ScoreTableListsEveryRecordInKeyOrderAndSkipsBrokenOnes) {
   core->SetScore("amy", 50, 9);
   std::string error;
   ASSERT_TRUE(local->Set({"scores", "bad"}, "[1,2]", error));
+  ASSERT_TRUE(local->Set({"scores", "eve"}, R"({"userName":null,"steps":-1,"passedLVLs":0})", error));
+  ASSERT_TRUE(
+      local->Set({"scores", "max"}, R"({"userName":"max","steps":1,"passedLVLs":2147483648})", error));
+  log.Clear();
   std::vector<UserData> records;
   host->StartRoutine(core->GetScoreDataAll([&](const std::vector<UserData>& r) { records = r; }));
   Frames(1);
   EXPECT_EQ(records, (std::vector<UserData>{{"amy", 50, 9}, {"zed", 5, 2}}));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"bad\""));
+  EXPECT_EQ(log.Lines().size(), 1u) << "one warning for the three";
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "3 score records are skipped (\"bad\""));
 }
 
 TEST(LocalTree, KeepsTheTreeInItsFileAcrossLaunchesAndSkipsBrokenRows) {
@@ -223,6 +278,253 @@ TEST(LocalTree, KeepsTheTreeInItsFileAcrossLaunchesAndSkipsBrokenRows) {
     EXPECT_FALSE(db.Set({"a.b"}, "1", error));
     EXPECT_TRUE(db.Get({"scores", "x"}).is_null());
   }
+  std::filesystem::remove(path);
+}
+
+// ---- The leaderboard of the embedded tree ----
+
+std::string Record(const std::string& name, int64_t steps, int64_t passed) {
+  return R"({"userName":")" + name + R"(","steps":)" + std::to_string(steps) + R"(,"passedLVLs":)" +
+         std::to_string(passed) + "}";
+}
+
+TEST(LocalLeaderboard, AnswersAsAPlainSortOfTheSameRecords) {
+  // What the table should say, kept by hand: the best level each login has written while it had a
+  // record, and its current record when that one passes the checks.
+  struct Model {
+    int64_t best = -1;
+    bool listed = false;
+    int64_t steps = 0;
+    int64_t passed = 0;
+  };
+  LocalRealtimeDatabase db;
+  std::map<std::string, Model> model;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  std::string error;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 250 == 1) {  // the count the table keeps between writes
+      const auto listed =
+          std::count_if(model.begin(), model.end(), [](const auto& m) { return m.second.listed; });
+      ASSERT_EQ(db.QueryLeaderboard(0, "").total, listed) << "after " << i << " writes";
+    }
+    const std::string login = "p" + std::to_string(next(400));
+    Model& m = model[login];
+    switch (next(10)) {
+      case 0:  // removed: the login starts again from nothing
+        ASSERT_TRUE(db.Set({"scores", login}, "null", error)) << error;
+        m = Model();
+        break;
+      case 1:  // broken: off the table, the best level kept for a later good record
+        ASSERT_TRUE(db.Set({"scores", login}, R"({"userName":null,"steps":-1,"passedLVLs":3})", error));
+        m.listed = false;
+        break;
+      case 2:  // one member changed in place
+        if (m.listed) {
+          m.steps = next(50);
+          ASSERT_TRUE(db.Set({"scores", login, "steps"}, std::to_string(m.steps), error));
+          break;
+        }
+        [[fallthrough]];
+      default: {
+        // Few levels and steps, so ties in both are common.
+        m.passed = next(12);
+        m.steps = next(50);
+        m.best = std::max(m.best, m.passed);
+        m.listed = true;
+        ASSERT_TRUE(db.Set({"scores", login}, Record(login, m.steps, m.passed), error)) << error;
+      }
+    }
+  }
+  std::vector<engine::LeaderboardRow> sorted;
+  for (const auto& [login, m] : model) {
+    if (m.listed) sorted.push_back({0, login, login, m.steps, m.passed, m.best});
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    if (a.bestLevel != b.bestLevel) return a.bestLevel > b.bestLevel;
+    if (a.steps != b.steps) return a.steps < b.steps;
+    return a.login < b.login;
+  });
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i].rank = static_cast<int64_t>(i) + 1;
+  ASSERT_GT(sorted.size(), 100u);
+
+  for (int count : {0, 1, 10, 100000}) {
+    for (size_t ownAt : {size_t{0}, size_t{9}, size_t{10}, sorted.size() / 2, sorted.size() - 1}) {
+      SCOPED_TRACE(std::to_string(count) + " rows, own at " + std::to_string(ownAt));
+      const engine::Leaderboard board = db.QueryLeaderboard(count, sorted[ownAt].login);
+      const size_t shown = std::min(sorted.size(), static_cast<size_t>(count));
+      EXPECT_EQ(board.top, std::vector<engine::LeaderboardRow>(sorted.begin(), sorted.begin() + shown));
+      EXPECT_EQ(board.own, sorted[ownAt]);
+      EXPECT_EQ(board.total, static_cast<int64_t>(sorted.size()));
+    }
+  }
+  // A login without a checked record has no own row.
+  EXPECT_FALSE(db.QueryLeaderboard(5, "nobody").own.has_value());
+  EXPECT_FALSE(db.QueryLeaderboard(5, "").own.has_value());
+}
+
+TEST(LocalLeaderboard, KeepsTheRecordAsWrittenAndRanksByTheBestLevelEverWritten) {
+  const std::string path = engine::Application::dataPath() + "/board-test.sqlite";
+  std::filesystem::remove(path);
+  std::string error;
+  {
+    LocalRealtimeDatabase db(path);
+    ASSERT_TRUE(db.Set({"scores", "sam"}, Record("sam", 40, 4), error));
+    ASSERT_TRUE(db.Set({"scores", "ann"}, Record("ann", 10, 3), error));
+    ASSERT_TRUE(db.Set({"scores", "sam"}, Record("sam", 43, 1), error)) << "level 1 replayed";
+    EXPECT_EQ(engine::ToCompactJson(db.Get({"scores", "sam"})), Record("sam", 43, 1));
+  }
+  LocalRealtimeDatabase db(path);  // the next launch
+  engine::Leaderboard board = db.QueryLeaderboard(10, "sam");
+  ASSERT_EQ(board.top.size(), 2u);
+  EXPECT_EQ(board.top[0], (engine::LeaderboardRow{1, "sam", "sam", 43, 1, 4}));
+  EXPECT_EQ(board.top[1], (engine::LeaderboardRow{2, "ann", "ann", 10, 3, 3}));
+
+  engine::MemoryLogSink log;
+  engine::Debug::AddSink(&log);
+  ASSERT_TRUE(db.Set({"scores", "sam"}, R"({"userName":"sam","steps":"many","passedLVLs":9})", error));
+  engine::Debug::RemoveSink(&log);
+  EXPECT_EQ(log.Count("not on the leaderboard"), 1);
+  board = db.QueryLeaderboard(10, "sam");
+  EXPECT_EQ(board.total, 1);
+  EXPECT_FALSE(board.own.has_value()) << "a broken record is off the table";
+  ASSERT_TRUE(db.Set({"scores", "sam"}, Record("sam", 50, 2), error));
+  EXPECT_EQ(db.QueryLeaderboard(10, "sam").own, (engine::LeaderboardRow{1, "sam", "sam", 50, 2, 4}));
+  // Removed and written again: a new start.
+  ASSERT_TRUE(db.Set({"scores", "sam"}, "null", error));
+  ASSERT_TRUE(db.Set({"scores", "sam"}, Record("sam", 1, 1), error));
+  EXPECT_EQ(db.QueryLeaderboard(10, "sam").own, (engine::LeaderboardRow{2, "sam", "sam", 1, 1, 1}));
+  // The whole table replaced: logins not in it go.
+  ASSERT_TRUE(db.Set({"scores"}, "{\"kim\":" + Record("kim", 5, 5) + "}", error));
+  board = db.QueryLeaderboard(10, "sam");
+  EXPECT_EQ(board.top, (std::vector<engine::LeaderboardRow>{{1, "kim", "kim", 5, 5, 5}}));
+  EXPECT_FALSE(board.own.has_value());
+  // With persistence off, the table goes on in memory: ranked there, gone at the next launch.
+  db.SetPersistenceEnabled(false);
+  ASSERT_TRUE(db.Set({"scores", "sam"}, Record("sam", 1, 9), error));
+  EXPECT_EQ(db.QueryLeaderboard(10, "sam").own, (engine::LeaderboardRow{1, "sam", "sam", 1, 9, 9}));
+  EXPECT_EQ(db.QueryLeaderboard(10, "sam").total, 2);
+  LocalRealtimeDatabase next(path);
+  EXPECT_FALSE(next.QueryLeaderboard(10, "sam").own.has_value());
+  EXPECT_EQ(next.QueryLeaderboard(10, "sam").total, 1);
+  std::filesystem::remove(path);
+}
+
+TEST_F(Online, LeaderboardCompletesOnALaterFrameAndTheFacadeHandsItOn) {
+  Build();
+  core->SetScore("sam", 12, 3);
+  core->SetScore("ann", 30, 7);
+  std::optional<engine::Leaderboard> got;
+  bool failed = false;
+  host->StartRoutine(core->GetLeaderboard(
+      10, "sam", [&](const engine::Leaderboard& b) { got = b; }, [&] { failed = true; }));
+  EXPECT_FALSE(got.has_value());
+  Frames(1);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(got->total, 2);
+  EXPECT_EQ(got->own, (engine::LeaderboardRow{2, "sam", "sam", 12, 3, 3}));
+}
+
+TEST_F(Online, ScoresPanelClosedAndOpenedAgainInAnyFrameOfItsReadEndsWithTheRows) {
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("closed and opened again after " + std::to_string(k) + " frames");
+    Build();
+    core->SetScore("sam", 3, 2);
+    engine::GameObject* object = scene->CreateObject("ScoresPanel");
+    object->SetActive(false);
+    auto* panel = object->AddComponent<ScoresPanel>();
+    for (int i = 0; i < 2; ++i) {
+      panel->_rows.push_back(
+          scene->CreateObject("Row" + std::to_string(i), object)->AddComponent<engine::Text>());
+    }
+    panel->_status = scene->CreateObject("Status", object)->AddComponent<engine::Text>();
+    object->SetActive(true);
+    EXPECT_EQ(panel->_status->text, ScoresPanel::LOADING_TEXT);
+    Frames(k);
+    object->SetActive(false);
+    object->SetActive(true);
+    Frames(2);
+    EXPECT_FALSE(panel->_status->gameObject()->activeSelf());
+    EXPECT_TRUE(panel->_rows[0]->gameObject()->activeSelf());
+    EXPECT_EQ(panel->_rows[0]->text, "1. sam\nbest level 2, 3 steps");
+    EXPECT_FALSE(panel->_rows[1]->gameObject()->activeSelf());
+  }
+}
+
+TEST(LocalTree, MovesAnOldOneRowScoreTableIntoRowsOnceAndDoesNotReadTheTableAtStart) {
+  const std::string path = engine::Application::dataPath() + "/old-tree-test.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  const std::string scores = "{\"sam\":" + Record("sam", 4, 2) + ",\"amy\":" + Record("amy", 9, 6) + "}";
+  ASSERT_EQ(sqlite3_exec(raw,
+                         ("CREATE TABLE nodes(key TEXT PRIMARY KEY, json TEXT NOT NULL);"
+                          "INSERT INTO nodes VALUES('adtype', '\"second\"');"
+                          "INSERT INTO nodes VALUES('scores', '" +
+                          scores + "');")
+                             .c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  {
+    LocalRealtimeDatabase db(path);
+    EXPECT_EQ(db.Get({"adtype"}), "second");
+    EXPECT_EQ(engine::ToCompactJson(db.Get({"scores"})),
+              "{\"amy\":" + Record("amy", 9, 6) + ",\"sam\":" + Record("sam", 4, 2) + "}");
+    EXPECT_EQ(db.QueryLeaderboard(1, "sam").own, (engine::LeaderboardRow{2, "sam", "sam", 4, 2, 2}));
+  }
+  // The records are rows of their own now; a row broken on disk is not touched by opening the tree.
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(
+                raw,
+                "UPDATE scores SET json = '{broken' WHERE login = 'amy';"
+                "SELECT 1 FROM nodes WHERE key = 'scores'",
+                [](void*, int, char**, char**) { return 1; }, nullptr, nullptr),
+            SQLITE_OK)
+      << "no \"scores\" entry is left";
+  sqlite3_close(raw);
+  engine::MemoryLogSink log;
+  engine::Debug::AddSink(&log);
+  {
+    LocalRealtimeDatabase db(path);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().second;
+    EXPECT_EQ(engine::ToCompactJson(db.Get({"scores"})), "{\"sam\":" + Record("sam", 4, 2) + "}");
+  }
+  engine::Debug::RemoveSink(&log);
+  std::filesystem::remove(path);
+}
+
+TEST(LocalTree, AnOldScoreEntryThatCannotBeReadIsLeftUntilTheTableIsWritten) {
+  const std::string path = engine::Application::dataPath() + "/old-broken-tree-test.sqlite";
+  std::filesystem::remove(path);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE nodes(key TEXT PRIMARY KEY, json TEXT NOT NULL);"
+                         "INSERT INTO nodes VALUES('scores', '{\"sam\":');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  std::string error;
+  engine::MemoryLogSink log;
+  engine::Debug::AddSink(&log);
+  {
+    LocalRealtimeDatabase db(path);
+    EXPECT_EQ(log.Count("the entry \"scores\" is skipped"), 1);
+    EXPECT_TRUE(db.Get({"scores"}).is_null());
+    ASSERT_TRUE(db.Set({"scores", "ann"}, Record("ann", 1, 1), error)) << error;
+  }
+  log.Clear();
+  {
+    LocalRealtimeDatabase db(path);
+    EXPECT_TRUE(log.Lines().empty()) << "replaced by the table's first write";
+    EXPECT_EQ(engine::ToCompactJson(db.Get({"scores"})), "{\"ann\":" + Record("ann", 1, 1) + "}");
+  }
+  engine::Debug::RemoveSink(&log);
   std::filesystem::remove(path);
 }
 
@@ -352,18 +654,29 @@ TEST(LoginForm, LaterHidesItForThisRunOnlyAndNoRecordIsWrittenWithoutALogin) {
   std::filesystem::remove(prefs);
 }
 
-TEST(ScoresTable, RanksByPassedLevelsThenStepsAndKeepsTheOwnRowBelowTheTop) {
+TEST(ScoresTable, RowsAreTheLeaderboardsTopAndTheOwnRowBelowIt) {
   using Row = ScoresPanel::Row;
-  const std::vector<UserData> records = {{"a", 50, 3}, {"b", 10, 3}, {"c", 5, 9}, {"me", 1, 1}, {"d", 7, 3}};
-  EXPECT_EQ(ScoresPanel::Rank(records, "me", 10), (std::vector<Row>{{1, {"c", 5, 9}, false},
-                                                                    {2, {"d", 7, 3}, false},
-                                                                    {3, {"b", 10, 3}, false},
-                                                                    {4, {"a", 50, 3}, false},
-                                                                    {5, {"me", 1, 1}, true}}));
-  EXPECT_EQ(ScoresPanel::Rank(records, "me", 2),
-            (std::vector<Row>{{1, {"c", 5, 9}, false}, {2, {"d", 7, 3}, false}, {5, {"me", 1, 1}, true}}));
-  EXPECT_EQ(ScoresPanel::Rank(records, "", 1), (std::vector<Row>{{1, {"c", 5, 9}, false}}));
-  EXPECT_EQ(ScoresPanel::RowText({5, {"me", 1, 1}, true}), "5. me   1 level, 1 step (you)");
+  engine::Leaderboard board;
+  board.top = {{1, "c", "c", 5, 9, 9}, {2, "d", "d", 7, 3, 3}, {3, "b", "b", 10, 1, 3}};
+  board.own = engine::LeaderboardRow{5, "me", "me", 1, 1, 1};
+  board.total = 5;
+  EXPECT_EQ(ScoresPanel::Rows(board, "me", 2),
+            (std::vector<Row>{{1, "c", 9, 5, false}, {2, "d", 3, 7, false}, {5, "me", 1, 1, true}}));
+  board.own = board.top[1];
+  EXPECT_EQ(ScoresPanel::Rows(board, "d", 10),
+            (std::vector<Row>{{1, "c", 9, 5, false}, {2, "d", 3, 7, true}, {3, "b", 3, 10, false}}));
+  EXPECT_EQ(ScoresPanel::Rows(board, "", 1), (std::vector<Row>{{1, "c", 9, 5, false}}));
+  EXPECT_EQ(ScoresPanel::RowText({5, "me", 1, 1, true}), "5. me\nbest level 1, 1 step (you)");
+  const std::string longName(100, 'n');
+  EXPECT_EQ(ScoresPanel::RowText({1, longName, 4, 2, false}),
+            "1. " + std::string(19, 'n') + "\xE2\x80\xA6\nbest level 4, 2 steps");
+  // A row's name line: at most 20 characters, counted as characters, not bytes.
+  std::string accents;
+  for (int i = 0; i < 20; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(ScoresPanel::CutName(accents, 20), accents);
+  EXPECT_EQ(ScoresPanel::CutName(accents + "x", 20), accents.substr(0, 38) + "\xE2\x80\xA6");
+  EXPECT_EQ(ScoresPanel::CutName(std::string(20, 'a'), 20), std::string(20, 'a'));
+  EXPECT_EQ(ScoresPanel::CutName(std::string(21, 'a'), 20), std::string(19, 'a') + "\xE2\x80\xA6");
 }
 
 TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
@@ -376,8 +689,9 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
             0)
       << game.err.str();
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Status")["active"]);
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann   12 levels, 90 steps");
-  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam   4 levels, 40 steps (you)");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann\nbest level 12, 90 steps");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"], "2. sam\nbest level 4, 40 steps (you)");
+  EXPECT_FALSE(game.Ui(1, "ScoresPanel.LoginHint")["active"]) << "a player with a login is on the table";
   EXPECT_FALSE(game.Ui(1, "ScoresPanel.Row2")["active"]);
   EXPECT_FALSE(game.Ui(2, "ScoresPanel")["active"]);
   EXPECT_TRUE(game.Ui(2, "MainMenu")["active"]);
@@ -388,6 +702,42 @@ TEST(ScoresTable, MenuPanelListsTheTableWithTheOwnRowMarkedOrSaysItIsOffline) {
       << offline.err.str();
   EXPECT_EQ(offline.Ui(0, "ScoresPanel.Status")["text"], "Scores are not available offline");
   EXPECT_FALSE(offline.Ui(0, "ScoresPanel.Row0")["active"]);
+}
+
+TEST(ScoresTable, ShowsOnlyCheckedRecordsWithNamesCutAndSaysHowToGetOnItWithoutALogin) {
+  const std::string longName(3000, 'L');
+  Launch game;
+  ASSERT_EQ(game.Run("remote-set scores/eve {\"userName\":null,\"steps\":-1,\"passedLVLs\":0}\n"
+                     "remote-set scores/neg {\"userName\":\"neg\",\"steps\":-1,\"passedLVLs\":30}\n"
+                     "remote-set scores/ann {\"userName\":\"ann\",\"steps\":90,\"passedLVLs\":12}\n"
+                     "remote-set scores/lo {\"userName\":\"" +
+                     longName +
+                     "\",\"steps\":7,\"passedLVLs\":2}\n"
+                     "start\npress LoginLater\npress MenuOpenButton\npress ScoresButton\ndump\ndump\n"),
+            0)
+      << game.err.str();
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row0")["text"], "1. ann\nbest level 12, 90 steps");
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.Row1")["text"],
+            "2. " + std::string(19, 'L') + "\xE2\x80\xA6\nbest level 2, 7 steps");
+  EXPECT_FALSE(game.Ui(1, "ScoresPanel.Row2")["active"]) << "the broken records are not shown";
+  EXPECT_TRUE(game.Ui(1, "ScoresPanel.LoginHint")["active"]);
+  EXPECT_EQ(game.Ui(1, "ScoresPanel.LoginHint")["text"], ScoresPanel::LOGIN_HINT_TEXT);
+}
+
+TEST(ScoresTable, ReplayingAnEarlyLevelKeepsThePlayersPlace) {
+  Launch game;
+  ASSERT_EQ(game.Run("prefs-set login string sam\nprefs-set TutorialComplete int 1\n"
+                     "remote-set scores/sam {\"userName\":\"sam\",\"steps\":40,\"passedLVLs\":4}\n"
+                     "remote-set scores/ann {\"userName\":\"ann\",\"steps\":10,\"passedLVLs\":3}\n"
+                     "start\n" +
+                     std::string(kSolveLevelOne) +
+                     "remote-get scores/sam\npress MenuOpenButton\npress ScoresButton\ndump\ndump\n"),
+            0)
+      << game.err.str();
+  ASSERT_EQ(game.printed.size(), 3u);
+  EXPECT_EQ(game.printed[0]["passedLVLs"], 1) << "the record as the game writes it";
+  EXPECT_EQ(game.Ui(2, "ScoresPanel.Row0")["text"], "1. sam\nbest level 4, 3 steps (you)");
+  EXPECT_EQ(game.Ui(2, "ScoresPanel.Row1")["text"], "2. ann\nbest level 3, 10 steps");
 }
 
 TEST(LoginForm, LowerCaseCoversLatinGreekAndCyrillicLetters) {

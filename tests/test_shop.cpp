@@ -16,6 +16,8 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/ToggleGroup.h"
+#include "scene/GameData.h"
+#include "scene/ShopAssembly.h"
 #include "shop/PrisonItemDatabase.h"
 #include "shop/ShopData.h"
 #include "shop/ShopPurchaseButtonUI.h"
@@ -33,6 +35,17 @@ class ShopSim : public velmora::test::ScriptedGame {
   static bool Active(const Json& d, const std::string& name) { return d["ui"][name]["active"].get<bool>(); }
   static std::vector<std::string> Alerts(const Json& d) {
     return d["alerts"].get<std::vector<std::string>>();
+  }
+  // The item panels, which the shop leaves out, over the running game scene's board.
+  static void AddItemPanels() {
+    engine::Scene* scene = engine::SceneManager::Current();
+    ASSERT_NE(scene, nullptr);
+    velmora::ShopData data;
+    std::string error;
+    ASSERT_TRUE(velmora::LoadShopData(velmora::DataFile("shop.json"), data, error)) << error;
+    engine::GameObject* panels = velmora::BuildItemPanels(scene->FindIncludingInactive("Popups"), data);
+    ASSERT_NE(panels, nullptr);
+    panels->SetActive(true);
   }
 };
 
@@ -73,14 +86,18 @@ TEST_F(ShopSim, SelectingAnOwnedRaceTakesTheGenderOnShowAndClosesShopAndMenu) {
 TEST_F(ShopSim, TabsShowTheirOwnContentAndOneStaysOn) {
   const auto d = Play(std::string(kOpenShop) +
                       "toggle PrisonTab on\ndump\ntoggle PrisonTab off\ndump\n"
-                      "toggle ItemTab on\ndump\npress ShopCloseButton\ndump\n");
+                      "toggle RaceTab on\ndump\npress ShopCloseButton\ndump\n");
   EXPECT_FALSE(Active(d[0], "RaceShopContent"));
   EXPECT_TRUE(Active(d[0], "PrisonShopContent"));
   EXPECT_TRUE(Active(d[1], "PrisonShopContent")) << "the tab that is on cannot be tapped off";
-  EXPECT_TRUE(Active(d[2], "ItemShopContent"));
+  EXPECT_TRUE(Active(d[2], "RaceShopContent"));
   EXPECT_FALSE(Active(d[2], "PrisonShopContent"));
   EXPECT_FALSE(Active(d[3], "ShopPanel"));
   EXPECT_TRUE(Active(d[3], "MainMenu")) << "closing the shop goes back to the menu";
+  // What the item panels sell shows on no screen: they are not in the shop.
+  for (const char* name : {"ItemTab", "ItemShopContent", "BottleShop.Buy.0", "SkinShop.Buy"}) {
+    EXPECT_FALSE(d[0]["ui"].contains(name)) << name;
+  }
 }
 
 TEST_F(ShopSim, PrisonTabPagesRoundItsOffersAndSellsForCoins) {
@@ -144,11 +161,12 @@ TEST_F(ShopSim, FreeRaceHidesOnOtherLevelsIncludingOneChosenFromLevelTwo) {
 }
 
 TEST_F(ShopSim, ItemPanelsSellForLegacyMoneyAtTheFirstSkinPriceThenTheirOwn) {
-  const auto d =
-      Play(std::string("prefs-set money float 1500\n") + kOpenShop +
-           "toggle ItemTab on\npress SkinShop.Next\npress SkinShop.Prev\npress SkinShop.Next\ndump\n"
-           "press SkinShop.Buy\ndump\npress SkinShop.Buy\npress SkinShop.Next\ndump\n"
-           "press SkinShop.Buy\ndump\npress BottleShop.Prev\ndump\npress BottleShop.Buy.2\ndump\n");
+  Play("prefs-set money float 1500\nstart\nframes 1\n");
+  AddItemPanels();
+  const auto d = Play(
+      "frames 1\npress SkinShop.Next\npress SkinShop.Prev\npress SkinShop.Next\ndump\n"
+      "press SkinShop.Buy\ndump\npress SkinShop.Buy\npress SkinShop.Next\ndump\n"
+      "press SkinShop.Buy\ndump\npress BottleShop.Prev\ndump\npress BottleShop.Buy.2\ndump\n");
   EXPECT_EQ(Text(d[0], "SkinShop.Buy"), "400") << "only the free skin is owned";
   EXPECT_TRUE(Active(d[0], "SkinShop.Item.1"));
   EXPECT_FLOAT_EQ(d[1]["money"].get<float>(), 1100) << "paging back and forth takes the price once";
@@ -163,8 +181,9 @@ TEST_F(ShopSim, ItemPanelsSellForLegacyMoneyAtTheFirstSkinPriceThenTheirOwn) {
 }
 
 TEST_F(ShopSim, BottleOfferForMoneyAddsBottlesAndTakesTheMoneyOnce) {
-  const auto d = Play(std::string("prefs-set money float 1000\n") + kOpenShop +
-                      "toggle ItemTab on\ndump\npress BottleShop.Next\npress BottleShop.Buy.1\ndump\n");
+  Play("prefs-set money float 1000\nstart\nframes 1\n");
+  AddItemPanels();
+  const auto d = Play("dump\npress BottleShop.Next\npress BottleShop.Buy.1\ndump\n");
   EXPECT_FLOAT_EQ(d[1]["money"].get<float>(), 0);
   EXPECT_EQ(d[1]["legacyBottles"], d[0]["legacyBottles"].get<int>() + 1);
 }

@@ -371,16 +371,19 @@ TEST_F(SolverScene, HintMarksTheNextMoveAndGoesWhenAMoveStarts) {
   EXPECT_EQ(hint->MarkedSource(), -1);
 }
 
-// Level 287 cannot be won as dealt: said at the start, after every landing, and on asking for a hint;
-// with the extra cell it can, and the message stops.
+// Level 287 cannot be won as dealt: said at the start, after every landing, and on asking for a hint, in
+// a notice that stays while the board is the lost one; with the extra cell it can, and the notice goes.
 TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
   StartAt(287);
   backend->Step(2);
   HintControl* hint = HintControl::Instance();
-  EXPECT_TRUE(Alerts().empty()) << "nothing under the splash";
+  EXPECT_EQ(hint->StuckNotice(), "") << "nothing under the splash";
   Advance(SplashImageControl::HOLD_SECONDS + 2.5f);
   EXPECT_TRUE(hint->IsStuck());
-  EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NEEDS_EXTRA_CELL});
+  EXPECT_EQ(hint->StuckNotice(), HintControl::NEEDS_EXTRA_CELL);
+  Advance(5.0f);
+  EXPECT_EQ(hint->StuckNotice(), HintControl::NEEDS_EXTRA_CELL) << "it stays while the board is the same";
+  EXPECT_TRUE(Alerts().empty()) << "not the passing message";
   // Any accepted move leaves it lost.
   Board b = OnScreen();
   Move first{-1, -1};
@@ -393,24 +396,26 @@ TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
   Tap(first.from);
   Tap(first.to);
   Advance(0.05f);
-  EXPECT_TRUE(Alerts().empty()) << "nothing before the prisoners land";
+  EXPECT_EQ(hint->StuckNotice(), "") << "the move takes it away; nothing before the prisoners land";
   Advance(2.0f);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NO_WAY_FORWARD});
+  EXPECT_EQ(hint->StuckNotice(), HintControl::NO_WAY_FORWARD);
   engine::SceneManager::Current()->Find("HintButton")->GetComponent<engine::Button>()->Press();
   backend->Step(1);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{HintControl::NO_WAY_FORWARD});
+  EXPECT_EQ(hint->StuckNotice(), HintControl::NO_WAY_FORWARD);
   EXPECT_EQ(hint->MarkedSource(), -1);
   // Restart and the extra cell: winnable, so the next landing says nothing and a hint is shown.
   engine::SceneManager::Current()->Find("RestartButton")->GetComponent<engine::Button>()->Press();
-  backend->Step(2);
-  Alerts();
+  Advance(1.0f);
+  EXPECT_EQ(hint->StuckNotice(), HintControl::NEEDS_EXTRA_CELL) << "the board as dealt again";
   engine::SceneManager::Current()->Find("ExtraBottleButton")->GetComponent<engine::Button>()->Press();
   backend->Step(1);
+  EXPECT_EQ(hint->StuckNotice(), "") << "so does the added cell";
   const solver::Result plan = solver::Decide(OnScreen());
   ASSERT_TRUE(plan.solved());
   Tap(plan.moves[0].from);
   Tap(plan.moves[0].to);
   Advance(2.0f);
+  EXPECT_EQ(hint->StuckNotice(), "");
   EXPECT_TRUE(Alerts().empty());
   EXPECT_FALSE(hint->IsStuck());
 }

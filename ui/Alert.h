@@ -16,6 +16,8 @@ namespace velmora {
 class Alert : public engine::Component {
  public:
   static constexpr float SHOW_TIME = 1.0f;
+  // A rewarded video closed before its end.
+  static constexpr const char* REWARD_NEEDS_WHOLE_VIDEO = "The reward needs the whole video";
 
   static Alert* Instance() { return instance_; }
 

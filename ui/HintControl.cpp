@@ -1,15 +1,20 @@
 #include "ui/HintControl.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
+#include "core/Element.h"
 #include "core/ElementSwitcher.h"
 #include "core/SolverBoard.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Jobs.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "progression/PlayerStat.h"
 #include "ui/Alert.h"
@@ -19,20 +24,35 @@ namespace velmora {
 
 namespace {
 
-// The source's glow breathes; the star over the target stays put.
+// The glows round the prisoners that move breathe together; the star over the target stays put.
 class HintPulse final : public engine::Component {
  public:
-  engine::SpriteRenderer* glow = nullptr;
+  std::vector<engine::SpriteRenderer*> glows;  // children of this object
   engine::Vector2 baseSize{1, 1};
 
  protected:
   void Update() override {
-    if (!glow) return;
     const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 6.0f);
-    glow->size = baseSize * (0.85f + 0.3f * wave);
-    glow->color.a = 0.3f + 0.45f * wave;
+    for (engine::SpriteRenderer* glow : glows) {
+      glow->size = baseSize * (0.85f + 0.3f * wave);
+      glow->color.a = 0.3f + 0.45f * wave;
+    }
   }
 };
+
+// How many prisoners on top of the cell move together: the uncovered top prisoners of one colour.
+size_t TopRun(const solver::Board& board, int cell) {
+  if (cell < 0 || static_cast<size_t>(cell) >= board.cells.size()) return 0;
+  const std::vector<int>& prisoners = board.cells[static_cast<size_t>(cell)];
+  const int covered =
+      static_cast<size_t>(cell) < board.hidden.size() ? board.hidden[static_cast<size_t>(cell)] : 0;
+  size_t run = 0;
+  for (size_t i = prisoners.size(); i-- > 0;) {
+    if (static_cast<int>(i) < covered || prisoners[i] != prisoners.back()) break;
+    ++run;
+  }
+  return run;
+}
 
 }  // namespace
 
@@ -119,6 +139,47 @@ void HintControl::Update() {
     }
   }
   if (_markSource >= 0 && engine::Time::time() >= _markUntil) ClearMarks();
+  if (_stuckShown) {
+    // The notice speaks of one board: a move, an undo, a restart or an added cell takes it away.
+    solver::Board now;
+    if (!ReadBoard(now) || now.cells != _stuckBoard.cells || now.hidden != _stuckBoard.hidden) {
+      HideStuck();
+    } else {
+      const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 5.0f);
+      for (const auto& mark : _stuckMarks) {
+        if (engine::Image* image = mark.Get()) image->color.a = 0.45f + 0.5f * wave;
+      }
+    }
+  }
+}
+
+void HintControl::ShowStuck(const char* words, const solver::Board& board) {
+  _stuckBoard = board;
+  engine::GameObject* notice = _stuckNotice.Get();
+  if (!notice) {
+    // A scene without the notice still tells the player, briefly.
+    if (Alert* alert = Alert::Instance()) alert->ShowAlert(words);
+    return;
+  }
+  _stuckShown = true;
+  if (engine::Text* text = _stuckText.Get()) text->text = words;
+  notice->SetActive(true);
+  for (const auto& mark : _stuckMarks) {
+    if (engine::Image* image = mark.Get()) image->gameObject()->SetActive(true);
+  }
+}
+
+void HintControl::HideStuck() {
+  _stuckShown = false;
+  if (engine::GameObject* notice = _stuckNotice.Get()) notice->SetActive(false);
+  for (const auto& mark : _stuckMarks) {
+    if (engine::Image* image = mark.Get()) image->gameObject()->SetActive(false);
+  }
+}
+
+std::string HintControl::StuckNotice() const {
+  const engine::Text* text = _stuckText.Get();
+  return _stuckShown && text ? text->text : std::string();
 }
 
 void HintControl::Answer(Search& search) {
@@ -130,28 +191,28 @@ void HintControl::Answer(Search& search) {
     return;
   }
   const bool lost = search.result.outcome == solver::Outcome::Unsolvable;
-  Alert* alert = Alert::Instance();
   switch (search.ask) {
     case Ask::LevelStart:
       _stuck = lost;
-      if (lost && alert) alert->ShowAlert(search.extraHelps ? NEEDS_EXTRA_CELL : NO_WAY_FORWARD);
+      if (lost) ShowStuck(search.extraHelps ? NEEDS_EXTRA_CELL : NO_WAY_FORWARD, now);
       break;
     case Ask::Landed:
       _stuck = lost;
-      if (lost && alert) alert->ShowAlert(NO_WAY_FORWARD);
+      if (lost) ShowStuck(NO_WAY_FORWARD, now);
       break;
     case Ask::Hint:
       _stuck = lost;
       if (lost) {
-        if (alert) alert->ShowAlert(NO_WAY_FORWARD);
+        ShowStuck(NO_WAY_FORWARD, now);
       } else if (!search.result.moves.empty()) {
-        Mark(search.result.moves.front().from, search.result.moves.front().to);
+        const solver::Move& move = search.result.moves.front();
+        Mark(move.from, move.to, TopRun(now, move.from), now.cells[static_cast<size_t>(move.from)].size());
       }
       break;
   }
 }
 
-void HintControl::Mark(int source, int target) {
+void HintControl::Mark(int source, int target, size_t run, size_t filled) {
   ClearMarks();
   BottleFactory* factory = _factory.Get();
   if (!factory) return;
@@ -160,17 +221,27 @@ void HintControl::Mark(int source, int target) {
       target >= static_cast<int>(bottles.size())) {
     return;
   }
-  // Both marks hang under their cells, so a new layout takes them away with the board.
-  engine::GameObject* glowObject =
-      bottles[static_cast<size_t>(source)]->gameObject()->CreateChild("HintSource");
-  auto* glow = glowObject->AddComponent<engine::SpriteRenderer>();
-  glow->sprite = sourceSprite;
-  glow->color = engine::Color(1.0f, 0.86f, 0.25f, 0.8f);
-  glow->size = {9, 9};
-  glow->sortingOrder = 80;
+  // Both marks hang under their cells, so a new layout takes them away with the board. The source's mark
+  // is a glow round each prisoner of the run that moves, from the top down.
+  Bottle* from = bottles[static_cast<size_t>(source)];
+  engine::GameObject* glowObject = from->gameObject()->CreateChild("HintSource");
   auto* pulse = glowObject->AddComponent<HintPulse>();
-  pulse->glow = glow;
-  pulse->baseSize = glow->size;
+  const float pitch = std::fabs(from->_gap) > 0.01f ? std::fabs(from->_gap) : 1.0f;
+  pulse->baseSize = {pitch * 1.5f, pitch * 1.5f};
+  const std::vector<Element*>& slots = from->Elements();
+  const size_t top = filled < slots.size() ? filled : slots.size();  // packed from the bottom
+  for (size_t i = 0; i < run && i < top; ++i) {
+    Element* slot = slots[top - 1 - i];
+    if (!slot) continue;
+    engine::GameObject* one = glowObject->CreateChild("HintSource." + std::to_string(i));
+    one->transform().SetPosition(slot->transform().position());
+    auto* glow = one->AddComponent<engine::SpriteRenderer>();
+    glow->sprite = sourceSprite;
+    glow->color = engine::Color(1.0f, 0.86f, 0.25f, 0.8f);
+    glow->size = pulse->baseSize;
+    glow->sortingOrder = 80;
+    pulse->glows.push_back(glow);
+  }
   engine::GameObject* starObject =
       bottles[static_cast<size_t>(target)]->gameObject()->CreateChild("HintTarget");
   auto* star = starObject->AddComponent<engine::SpriteRenderer>();

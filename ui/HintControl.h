@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
@@ -14,7 +15,9 @@
 
 namespace engine {
 class GameObject;
-}
+class Image;
+class Text;
+}  // namespace engine
 
 namespace velmora {
 
@@ -42,6 +45,14 @@ class HintControl : public engine::Component {
   // The sprites of the marks; set by the scene assembly.
   std::string sourceSprite = "vfx_burst";
   std::string targetSprite = "icon_star";
+  // The notice that stays while the board as it stands is lost, and the glows behind the buttons that
+  // get out of it (undo, restart, the extra cell); set by the scene assembly.
+  engine::Ref<engine::GameObject> _stuckNotice;
+  engine::Ref<engine::Text> _stuckText;
+  std::vector<engine::Ref<engine::Image>> _stuckMarks;
+
+  // The notice's words while it shows, else empty.
+  std::string StuckNotice() const;
 
  protected:
   void Awake() override;
@@ -66,8 +77,11 @@ class HintControl : public engine::Component {
   void Request(Ask ask);
   void Answer(Search& search);
   bool ReadBoard(solver::Board& out) const;
-  void Mark(int source, int target);
+  // run: the prisoners that move, on top of the source's filled slots.
+  void Mark(int source, int target, size_t run, size_t filled);
   void ClearMarks();
+  void ShowStuck(const char* words, const solver::Board& board);
+  void HideStuck();
 
   static inline HintControl* instance_ = nullptr;
   engine::Ref<ElementSwitcher> _switcher;
@@ -82,6 +96,8 @@ class HintControl : public engine::Component {
   int _markSource = -1;
   int _markTarget = -1;
   float _markUntil = 0;
+  bool _stuckShown = false;
+  solver::Board _stuckBoard;  // the board the notice speaks of
 };
 
 }  // namespace velmora

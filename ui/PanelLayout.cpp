@@ -1,10 +1,13 @@
 #include "ui/PanelLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
 
 namespace velmora {
 
@@ -19,6 +22,24 @@ void WellDoneLayout::LateUpdate() {
     if (engine::RectTransform* rect = p.rect.Get())
       rect->anchoredPosition = withRow ? p.withRow : p.withoutRow;
   }
+}
+
+std::string RevealCountdown::Words(const std::string& caption, float remaining) {
+  const int seconds = remaining > 0 ? static_cast<int>(std::ceil(remaining - 1e-4f)) : 0;
+  return caption + " in " + std::to_string(seconds < 1 ? 1 : seconds);
+}
+
+void RevealCountdown::LateUpdate() {
+  engine::GameObject* face = _face.Get();
+  engine::GameObject* button = _button.Get();
+  engine::GameObject* placeholder = _placeholder.Get();
+  if (!placeholder) return;
+  const bool waiting = face && face->activeInHierarchy() && button && !button->activeSelf();
+  if (waiting && !waiting_) since_ = engine::Time::time();
+  waiting_ = waiting;
+  if (placeholder->activeSelf() != waiting) placeholder->SetActive(waiting);
+  if (engine::Text* label = _label.Get(); label && waiting)
+    label->text = Words(caption, delay - (engine::Time::time() - since_));
 }
 
 void FillMirror::LateUpdate() {

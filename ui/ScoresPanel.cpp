@@ -10,31 +10,56 @@
 
 namespace velmora {
 
-std::vector<ScoresPanel::Row> ScoresPanel::Rank(std::vector<UserData> records, const std::string& login,
+std::vector<ScoresPanel::Row> ScoresPanel::Rows(const engine::Leaderboard& board, const std::string& login,
                                                 int top) {
-  std::stable_sort(records.begin(), records.end(), [](const UserData& a, const UserData& b) {
-    if (a.passedLVLs != b.passedLVLs) return a.passedLVLs > b.passedLVLs;
-    return a.steps < b.steps;
-  });
+  auto row = [&login](const engine::LeaderboardRow& line) {
+    return Row{line.rank, line.userName, line.bestLevel, line.steps, !login.empty() && line.login == login};
+  };
   std::vector<Row> rows;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const bool own = !login.empty() && records[i].userName == login;
-    if (static_cast<int>(i) < top || (own && static_cast<int>(rows.size()) <= top)) {
-      rows.push_back({static_cast<int>(i) + 1, records[i], own});
-    }
+  bool ownShown = false;
+  for (const engine::LeaderboardRow& line : board.top) {
+    if (static_cast<int>(rows.size()) >= top) break;
+    rows.push_back(row(line));
+    ownShown = ownShown || rows.back().own;
   }
+  if (!ownShown && board.own && !login.empty() && board.own->login == login) rows.push_back(row(*board.own));
   return rows;
 }
 
 std::string ScoresPanel::RowText(const Row& row) {
-  auto count = [](int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-  };
-  std::string text = std::to_string(row.rank) + ". " + row.record.userName + "   " +
-                     count(row.record.passedLVLs, "level", "levels") + ", " +
-                     count(row.record.steps, "step", "steps");
+  // Two lines, so a row never runs into the next: the name, cut to what fits a line, then the figures.
+  std::string text = std::to_string(row.rank) + ". " + CutName(row.userName, ROW_NAME_CHARACTERS) +
+                     "\nbest level " + std::to_string(row.bestLevel) + ", " + std::to_string(row.steps) +
+                     (row.steps == 1 ? " step" : " steps");
   if (row.own) text += " (you)";
   return text;
+}
+
+std::string ScoresPanel::CutName(const std::string& name, size_t characters) {
+  // Characters as RealtimeDatabase::ShownName counts them: a lead byte and its continuation bytes.
+  size_t count = 0;
+  size_t length = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if ((c & 0xC0) == 0x80 && length > 0 && length < 4) {
+      ++length;
+      continue;
+    }
+    length = 1;
+    if (++count == characters) {
+      // The last one that fits becomes the mark of the cut, unless the name ends here.
+      size_t end = i + 1;
+      while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80 && end - i < 4)
+        ++end;
+      if (end >= name.size()) return name;
+      return name.substr(0, i) + "\xE2\x80\xA6";
+    }
+  }
+  return name;
+}
+
+std::string ScoresPanel::Login() const {
+  return engine::PlayerPrefs::GetString(PlayerAdder::LOGIN_PREFS, "");
 }
 
 void ScoresPanel::OnEnable() {
@@ -45,9 +70,10 @@ void ScoresPanel::OnEnable() {
     return;
   }
   engine::Ref<ScoresPanel> self(this);
-  StartRoutine(online->GetScoreDataAll(
-      [self](const std::vector<UserData>& records) {
-        if (ScoresPanel* panel = self.Get()) panel->ShowScores(records);
+  StartRoutine(online->GetLeaderboard(
+      std::max(0, static_cast<int>(_rows.size()) - 1), Login(),
+      [self](const engine::Leaderboard& board) {
+        if (ScoresPanel* panel = self.Get()) panel->ShowScores(board);
       },
       [self] {
         if (ScoresPanel* panel = self.Get()) panel->ShowOffline();
@@ -62,15 +88,17 @@ void ScoresPanel::ShowStatus(const std::string& text) {
     status->text = text;
     status->gameObject()->SetActive(!text.empty());
   }
+  // Only a table that was read says whether the player is on it.
+  if (engine::Text* hint = _loginHint.Get()) hint->gameObject()->SetActive(false);
 }
 
 void ScoresPanel::ShowOffline() {
   ShowStatus(OFFLINE_TEXT);
 }
 
-void ScoresPanel::ShowScores(const std::vector<UserData>& records) {
-  const std::vector<Row> rows = Rank(records, engine::PlayerPrefs::GetString(PlayerAdder::LOGIN_PREFS, ""),
-                                     std::max(0, static_cast<int>(_rows.size()) - 1));
+void ScoresPanel::ShowScores(const engine::Leaderboard& board) {
+  const std::string login = Login();
+  const std::vector<Row> rows = Rows(board, login, std::max(0, static_cast<int>(_rows.size()) - 1));
   ShowStatus(rows.empty() ? EMPTY_TEXT : "");
   for (size_t i = 0; i < rows.size() && i < _rows.size(); ++i) {
     engine::Text* label = _rows[i].Get();
@@ -78,6 +106,10 @@ void ScoresPanel::ShowScores(const std::vector<UserData>& records) {
     label->text = RowText(rows[i]);
     label->color = rows[i].own ? ownColor : otherColor;
     label->gameObject()->SetActive(true);
+  }
+  if (engine::Text* hint = _loginHint.Get()) {
+    hint->text = LOGIN_HINT_TEXT;
+    hint->gameObject()->SetActive(login.empty());
   }
 }
 

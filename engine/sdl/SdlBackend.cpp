@@ -158,6 +158,7 @@ void SdlBackend::Unfocus(bool endEdit) {
   InputField* field = focus_.Get();
   focus_.Reset();
   SDL_StopTextInput();
+  if (field) field->isFocused = false;
   if (field && endEdit) field->EndEdit();
 }
 
@@ -177,6 +178,7 @@ void SdlBackend::UpdateTextFocus() {
   if (field) Unfocus(true);
   if (tapped) {
     focus_ = tapped;
+    tapped->isFocused = true;
     SDL_StartTextInput();
   }
 }
@@ -233,7 +235,10 @@ void SdlBackend::Handle(const SDL_Event& e) {
           std::string text = field->text;
           PopCodePoint(text);
           field->SetText(text);
-        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+          Unfocus(false);
+          field->Submit();
+        } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
           Unfocus(true);
         }
       } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {

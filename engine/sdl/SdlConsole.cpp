@@ -116,8 +116,10 @@ void SdlConsole::Draw() {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   // Below the level and coin labels, over the top of the board.
-  ImGui::SetNextWindowPos({8, 120}, ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize({420, 300}, ImGuiCond_FirstUseEver);
+  // In the band under the heads-up display, clear of the login form's field and the board's middle.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos({8, display.y * 0.12f}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize({display.x * 0.78f, display.y * 0.15f}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.85f);
   const bool open = ImGui::Begin("Developer console");
   const ImVec2 pos = ImGui::GetWindowPos();

@@ -3,14 +3,20 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace engine {
 
 namespace {
 constexpr int kMinPixelSize = 4;
 constexpr int kMaxPixelSize = 400;
-constexpr int kKeepFrames = 180;  // a label unused for three seconds is rebuilt if it comes back
+constexpr int kKeepFrames = 180;
+constexpr double kMaxLabelPixels = 4096;  // either side: taller or wider than any screen, within textures  //
+                                          // a label unused for three seconds is rebuilt if it comes back
 }  // namespace
 
 SdlText::SdlText(SDL_Renderer* renderer, std::string fontFile)
@@ -47,6 +53,8 @@ TTF_Font* SdlText::Font(int pixelSize) {
 
 const SdlText::Label* SdlText::Get(const std::string& text, int pixelSize, int wrapWidth, int align) {
   if (text.empty()) return nullptr;
+  // Whatever the caller hands in, no frame lays out more than a screen's worth.
+  if (text.size() > kMaxDrawnTextBytes) return Get(CutText(text), pixelSize, wrapWidth, align);
   if (pixelSize < kMinPixelSize) pixelSize = kMinPixelSize;
   if (pixelSize > kMaxPixelSize) pixelSize = kMaxPixelSize;
   if (wrapWidth < 0) wrapWidth = 0;
@@ -62,9 +70,31 @@ const SdlText::Label* SdlText::Get(const std::string& text, int pixelSize, int w
   TTF_SetFontWrappedAlign(font, align == 2   ? TTF_WRAPPED_ALIGN_RIGHT
                                 : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                              : TTF_WRAPPED_ALIGN_LEFT);
-  SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                                  static_cast<Uint32>(wrapWidth))
-                                 : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  // A label larger than any texture (a long line, or many wrapped lines) is cut to what fits: measured
+  // first as one line, which costs far less than rendering it, and cut again if the wrapped lines still
+  // come out taller.
+  std::string shown = text;
+  int lineWidth = 0;
+  if (TTF_SizeUTF8(font, text.c_str(), &lineWidth, nullptr) == 0 && lineWidth > 0) {
+    const double lines = wrapWidth > 0 ? std::ceil(static_cast<double>(lineWidth) / wrapWidth) +
+                                             static_cast<double>(std::count(text.begin(), text.end(), '\n'))
+                                       : 1.0;
+    const double share =
+        std::min(kMaxLabelPixels / std::max(lines * TTF_FontLineSkip(font), 1.0),
+                 kMaxLabelPixels / std::max<double>(wrapWidth > 0 ? wrapWidth : lineWidth, 1.0));
+    if (share < 1.0) shown = CutText(text, static_cast<size_t>(static_cast<double>(text.size()) * share));
+  }
+  SDL_Surface* s = nullptr;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    s = wrapWidth > 0
+            ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, static_cast<Uint32>(wrapWidth))
+            : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
+    if (!s || (s->h <= kMaxLabelPixels && s->w <= kMaxLabelPixels) || shown.size() < 8) break;
+    const double share = std::min(kMaxLabelPixels / s->h, kMaxLabelPixels / s->w) * 0.95;
+    SDL_FreeSurface(s);
+    s = nullptr;
+    shown = CutText(shown, static_cast<size_t>(static_cast<double>(shown.size()) * share));
+  }
   if (!s) return nullptr;  // e.g. text of only a newline
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   Entry entry;

@@ -73,6 +73,11 @@ std::shared_ptr<LeaderboardRead> IRealtimeDatabase::ReadLeaderboard(int, const s
   return read;
 }
 
+bool IRealtimeDatabase::ReadNow(const DatabasePath&, double, DataSnapshot&, std::string& error) {
+  error = "the realtime database in use cannot be read outside a frame";
+  return false;
+}
+
 DatabaseReference DatabaseReference::Child(const std::string& key) const {
   DatabasePath path = path_;
   path.push_back(key);
@@ -167,6 +172,67 @@ std::string RealtimeDatabase::PathText(const DatabasePath& path) {
     out += key;
   }
   return out;
+}
+
+bool RealtimeDatabase::CheckScoreRecord(const Json& record, ScoreRecord& out, std::string& error) {
+  if (!record.is_object()) {
+    error = "a score record must be an object";
+    return false;
+  }
+  auto name = record.find("userName");
+  if (name == record.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+    error = "\"userName\" must be a text that is not empty";
+    return false;
+  }
+  ScoreRecord checked;
+  for (const char* member : {"steps", "passedLVLs"}) {
+    auto it = record.find(member);
+    int64_t number = -1;
+    if (it != record.end()) {
+      if (it->is_number_unsigned()) {
+        const uint64_t u = it->get<uint64_t>();
+        if (u <= static_cast<uint64_t>(kMaxScoreNumber)) number = static_cast<int64_t>(u);
+      } else if (it->is_number_integer()) {
+        number = it->get<int64_t>();
+      }
+    }
+    if (number < 0 || number > kMaxScoreNumber) {
+      error =
+          std::string("\"") + member + "\" must be an integer from 0 to " + std::to_string(kMaxScoreNumber);
+      return false;
+    }
+    (std::string(member) == "steps" ? checked.steps : checked.passedLVLs) = number;
+  }
+  checked.userName = name->get<std::string>();
+  out = std::move(checked);
+  return true;
+}
+
+std::string RealtimeDatabase::ShownName(const std::string& name) {
+  // A character is a lead byte and the continuation bytes after it, at most four bytes in all; any
+  // other byte counts as a character of its own, so a cut name is never more than 256 bytes.
+  size_t characters = 0;
+  size_t length = 0;               // bytes of the current character
+  size_t cut = std::string::npos;  // where the 64th character starts
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if ((c & 0xC0) == 0x80 && length > 0 && length < 4) {
+      ++length;
+      continue;
+    }
+    length = 1;
+    ++characters;
+    if (characters == kShownNameCharacters) cut = i;
+    if (characters > kShownNameCharacters) return name.substr(0, cut) + "\xE2\x80\xA6";
+  }
+  return name;
+}
+
+void RealtimeDatabase::AppendMember(Json& object, std::string key, Json value) {
+  if (!object.is_object()) object = Json::object();
+  auto& members = object.get_ref<Json::object_t&>();
+  using Base = std::vector<Json::object_t::value_type, Json::object_t::allocator_type>;
+  static_cast<Base&>(members).emplace_back(std::move(key), std::move(value));
 }
 
 bool RealtimeDatabase::ParseOutsideJson(const std::string& text, Json& out, std::string& error) {

@@ -109,6 +109,11 @@ class IRealtimeDatabase {
   // answered from an index kept with the records, never by reading every record. A backend without
   // such an index answers with a faulted read.
   virtual std::shared_ptr<LeaderboardRead> ReadLeaderboard(int count, const std::string& ownLogin);
+  // For tools and the simulator, outside any frame: the value at path read before the call returns
+  // (waiting at most timeoutSeconds), with the backend's own rules; nothing else completes meanwhile.
+  // False with the reason when it cannot be read. A backend without such a read says so.
+  virtual bool ReadNow(const DatabasePath& path, double timeoutSeconds, DataSnapshot& out,
+                       std::string& error);
   // Main thread, once a frame: completes reads and tells listeners.
   virtual void Poll() = 0;
 };
@@ -154,6 +159,26 @@ class RealtimeDatabase {
   static constexpr int kMaxJsonDepth = 32;
   // ParseJson with that bound; never throws.
   static bool ParseOutsideJson(const std::string& text, Json& out, std::string& error);
+
+  // A score record as the table takes it: an object whose "userName" is a text that is not empty and
+  // whose "steps" and "passedLVLs" are integers from 0 to 2^31 - 1. Otherwise false with the reason,
+  // and the record is skipped wherever records are read.
+  struct ScoreRecord {
+    std::string userName;
+    int64_t steps = 0;
+    int64_t passedLVLs = 0;
+  };
+  static constexpr int64_t kMaxScoreNumber = 2147483647;
+  static bool CheckScoreRecord(const Json& record, ScoreRecord& out, std::string& error);
+  // A name as a table shows it: at most 64 characters (UTF-8 code points), a longer one cut to 63 and
+  // "…".
+  static constexpr size_t kShownNameCharacters = 64;
+  static std::string ShownName(const std::string& name);
+
+  // Appends a member to an object without looking for an earlier one of that key: for building large
+  // objects from keys known to be distinct (rows of a table), where the ordered object's own insert
+  // would look through every member each time.
+  static void AppendMember(Json& object, std::string key, Json value);
 };
 
 }  // namespace engine

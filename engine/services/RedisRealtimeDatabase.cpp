@@ -528,7 +528,7 @@ struct RedisRealtimeDatabase::Impl {
           if (RealtimeDatabase::IsValidKey(name)) fields[name] = StoredValue(content->str, content->len);
         }
         value = Json::object();
-        for (auto& [name, content] : fields) value[name] = std::move(content);
+        for (auto& [name, content] : fields) RealtimeDatabase::AppendMember(value, name, std::move(content));
       }
     }
     ok = true;
@@ -679,6 +679,34 @@ std::shared_ptr<DatabaseRead> RedisRealtimeDatabase::Read(const DatabasePath& pa
   impl_->reads.emplace(id, std::move(pending));
   impl_->Push(ReadJob{id, path});
   return read;
+}
+
+bool RedisRealtimeDatabase::ReadNow(const DatabasePath& path, double timeoutSeconds, DataSnapshot& out,
+                                    std::string& error) {
+  // An id that Poll does not know: it leaves the answer alone if it comes after the wait.
+  const uint64_t id = ++impl_->nextRead;
+  impl_->Push(ReadJob{id, path});
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(timeoutSeconds));
+  while (true) {
+    {
+      std::lock_guard<std::mutex> lock(impl_->mutex);
+      auto& list = impl_->outcomes;
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        auto* done = std::get_if<ReadDone>(&*it);
+        if (!done || done->id != id) continue;
+        const bool ok = done->ok;
+        if (ok) out = std::move(done->snapshot);
+        list.erase(it);
+        if (!ok) error = "the Redis server cannot be reached";
+        return ok;
+      }
+    }
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  error = "the Redis server did not answer in time";
+  return false;
 }
 
 void RedisRealtimeDatabase::SetRawJson(const DatabasePath& path, const std::string& json) {

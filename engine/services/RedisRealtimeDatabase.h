@@ -52,6 +52,9 @@ class RedisRealtimeDatabase : public IRealtimeDatabase {
   void RemoveValueListener(ListenerId id) override;
   // This client keeps no copy of the tree on the device, so there is nothing to switch.
   void SetPersistenceEnabled(bool) override {}
+  // Waits on the worker's answer (a reconnect included) up to the timeout.
+  bool ReadNow(const DatabasePath& path, double timeoutSeconds, DataSnapshot& out,
+               std::string& error) override;
   void Poll() override;
 
   // As last reported by the worker to Poll.
