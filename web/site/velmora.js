@@ -324,15 +324,16 @@
     if (!text || px <= 0) return;
     ctx.font = px + "px VelmoraText";
     const rows = lines(text, px, w);
-    const lineHeight = px * 1.17;
+    // DejaVu Sans Bold's line box (ascent 0.928 em, descent 0.236 em), centred as the window's labels are.
+    const lineHeight = px * 1.164;
     ctx.save();
     ctx.translate(x, y);
     if (angle) ctx.rotate((angle * Math.PI) / 180);
     ctx.fillStyle = "rgba(" + channel(r) + "," + channel(g) + "," + channel(b) + "," + Math.max(0, Math.min(1, a)) + ")";
-    ctx.textBaseline = "middle";
+    ctx.textBaseline = "alphabetic";
     ctx.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
     const ax = w <= 0 ? 0 : align === 0 ? -w / 2 : align === 2 ? w / 2 : 0;
-    const top = -((rows.length - 1) * lineHeight) / 2;
+    const top = -(rows.length * lineHeight) / 2 + px * 0.928;
     for (let i = 0; i < rows.length; i++) ctx.fillText(rows[i], ax, top + i * lineHeight);
     ctx.restore();
   }
