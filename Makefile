@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench play play-dev asan clean verify-levels format web web-deps web-sim web-serve web-test web-bench
+.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server web web-deps web-sim web-serve web-test web-bench
 
 all: test
 
@@ -21,6 +21,12 @@ sim: deps
 	@cmake --build --preset dev --target velmora-sim -j$(JOBS) >&2
 	@./build/dev/velmora-sim
 
+# The online service on loopback over a throw-away redis-server; prints its address (Ctrl-C stops it).
+server: deps
+	@cmake --preset dev >&2
+	@cmake --build --preset dev --target velmora-server -j$(JOBS) >&2
+	@./scripts/server.sh build/dev
+
 # Every benchmark on the release build: in-process (Google Benchmark), the window's frame when SDL is
 # there, then whole-process start-up and peak memory. BENCH_CPUS=0,1 pins them to those cores.
 BENCH_PIN := $(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS))
@@ -33,6 +39,12 @@ bench: deps
 	@$(BENCH_PIN) ./build/release/velmora_bench
 	@if [ -x build/release/velmora_sdl_bench ]; then $(BENCH_PIN) ./build/release/velmora_sdl_bench; fi
 	@$(BENCH_PIN) ./bench/process.sh build/release
+
+# The online service under load on loopback, 1,000,000 records first (docs/SERVER.md has the figures).
+bench-server: deps
+	@cmake --preset release
+	@cmake --build --preset release --target velmora-server velmora_server_load -j$(JOBS)
+	@./bench/server-load.sh build/release
 
 # The game window as a player gets it (the release build: no developer console, no start-up coins);
 # without a display, levels 1-3 played headless by velmora-sim, summarised. ARGS='--data DIR' goes to the

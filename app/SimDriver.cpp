@@ -11,6 +11,7 @@
 #include <istream>
 #include <ostream>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/SimAds.h"
 #include "app/SimGame.h"
@@ -23,6 +24,7 @@
 #include "engine/Log.h"
 #include "engine/NumberText.h"
 #include "engine/Prefs.h"
+#include "engine/PrefsDump.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
@@ -99,10 +101,13 @@ bool IsInterfaceObject(const engine::GameObject& object) {
          object.GetComponent<engine::InputField>() || object.GetComponent<engine::RectTransform>();
 }
 
-void CollectUi(const engine::GameObject& object, bool underCanvas, engine::Json& ui) {
+// `seen` holds the names in `ui`: an ordered object looks a key up by walking its members, which for the
+// level list's hundreds of entries made every dump quadratic.
+void CollectUi(const engine::GameObject& object, bool underCanvas, engine::Json& ui,
+               std::unordered_set<std::string>& seen) {
   if (object.isDestroyed()) return;
   underCanvas = underCanvas || object.GetComponent<engine::Canvas>() != nullptr;
-  if (underCanvas && !object.name().empty() && !ui.contains(object.name()) && IsInterfaceObject(object)) {
+  if (underCanvas && !object.name().empty() && !seen.count(object.name()) && IsInterfaceObject(object)) {
     engine::Json entry = engine::Json::object();
     entry["active"] = object.activeInHierarchy();
     const auto* button = object.GetComponent<engine::Button>();
@@ -126,9 +131,12 @@ void CollectUi(const engine::GameObject& object, bool underCanvas, engine::Json&
     } else if (toggle) {
       entry["interactable"] = toggle->interactable;
     }
-    ui[object.name()] = std::move(entry);
+    seen.insert(object.name());
+    // Appended without the ordered object's own look-up: the name is known to be new.
+    static_cast<engine::Json::object_t::Container&>(ui.get_ref<engine::Json::object_t&>())
+        .emplace_back(object.name(), std::move(entry));
   }
-  for (const auto& child : object.children()) CollectUi(*child, underCanvas, ui);
+  for (const auto& child : object.children()) CollectUi(*child, underCanvas, ui, seen);
 }
 
 // A folder of its own for the local service files of one run.
@@ -143,7 +151,9 @@ std::string MakeTempFolder() {
 
 }  // namespace
 
-SimDriver::SimDriver(std::ostream& out, std::ostream& err)
+SimDriver::SimDriver(std::ostream& out, std::ostream& err) : SimDriver(out, err, std::string()) {}
+
+SimDriver::SimDriver(std::ostream& out, std::ostream& err, const std::string& dataFolder)
     : out_(out), err_(err), log_(std::make_unique<engine::MemoryLogSink>()) {
   // Every run is a fresh launch, even when several drivers run in one process (the tests).
   engine::SceneManager::Clear();
@@ -154,16 +164,22 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err)
   engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
 
   previousDataPath_ = engine::Application::dataPath();
-  tempFolder_ = MakeTempFolder();
-  if (tempFolder_.empty()) {
-    engine::Debug::LogError("velmora-sim: cannot make a temporary data folder; local files go to " +
-                            previousDataPath_);
-    dataPath_ = previousDataPath_;
+  if (!dataFolder.empty()) {
+    dataPath_ = dataFolder;
+    engine::Application::SetDataPath(dataPath_);
+    engine::RealtimeDatabase::Use(std::make_unique<engine::LocalRealtimeDatabase>(":memory:"));
   } else {
-    dataPath_ = tempFolder_;
+    tempFolder_ = MakeTempFolder();
+    if (tempFolder_.empty()) {
+      engine::Debug::LogError("velmora-sim: cannot make a temporary data folder; local files go to " +
+                              previousDataPath_);
+      dataPath_ = previousDataPath_;
+    } else {
+      dataPath_ = tempFolder_;
+    }
+    engine::Application::SetDataPath(dataPath_);
+    UseConfiguredDatabase();
   }
-  engine::Application::SetDataPath(dataPath_);
-  UseConfiguredDatabase();
 
   AddEngineCommands();
   AddEngineMembers();
@@ -449,7 +465,8 @@ engine::Json SimDriver::UiMember() const {
   engine::Scene* scene = engine::SceneManager::Current();
   if (!scene) return Discarded();
   engine::Json ui = engine::Json::object();
-  for (const auto& root : scene->roots()) CollectUi(*root, false, ui);
+  std::unordered_set<std::string> seen;
+  for (const auto& root : scene->roots()) CollectUi(*root, false, ui, seen);
   return ui;
 }
 
@@ -480,7 +497,7 @@ void SimDriver::AddEngineMembers() {
       },
       "");
   AddDumpMember(
-      "prefs", [] { return engine::PlayerPrefs::Store().Dump(); }, "");
+      "prefs", [] { return engine::PlayerPrefs::Store().Dump().json; }, "");
 }
 
 bool SimDriver::CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,

@@ -32,6 +32,10 @@ class SimDriver {
   // Installs the headless backend, an empty in-memory preferences store, a log capture and a fresh
   // data folder for local service files; game time starts at 0 with no scene loaded.
   SimDriver(std::ostream& out, std::ostream& err);
+  // For a caller that runs many short scripts (the fuzzer): the local service files go to dataFolder,
+  // which the caller made and keeps, and the realtime database lives in memory, so a run creates and
+  // syncs no file of its own.
+  SimDriver(std::ostream& out, std::ostream& err, const std::string& dataFolder);
   ~SimDriver();
   SimDriver(const SimDriver&) = delete;
   SimDriver& operator=(const SimDriver&) = delete;

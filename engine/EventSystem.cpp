@@ -63,6 +63,14 @@ GameObject* EventSystem::RaycastUI(const Scene& scene, Vector2 canvasPoint) {
   return nullptr;
 }
 
+std::vector<Rect> EventSystem::RaycastTargetRects(const Scene& scene) {
+  std::vector<Rect> rects;
+  for (const Canvas::Element& element : Canvas::ElementsInDrawOrder(scene)) {
+    if (IsRaycastTarget(*element.object)) rects.push_back(RectTransform::CanvasRectOf(element.object));
+  }
+  return rects;
+}
+
 bool EventSystem::IsPointerOverGameObject(const Scene& scene) {
   return RaycastUI(scene, ScreenToCanvas(Input::mousePosition().XY())) != nullptr;
 }

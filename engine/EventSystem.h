@@ -1,6 +1,9 @@
 #pragma once
 // Pointer routing for the screen UI: what is under the pointer, and taps on buttons and toggles.
+#include <vector>
+
 #include "engine/Math.h"
+#include "engine/RectTransform.h"
 
 namespace engine {
 
@@ -15,6 +18,9 @@ class EventSystem {
   static bool IsPointerOverGameObject(const Scene& scene);
   // The topmost (latest in draw order) raycast target at a canvas point; null when none.
   static GameObject* RaycastUI(const Scene& scene, Vector2 canvasPoint);
+  // The canvas rects RaycastUI tests, for a caller that asks about many points of one unchanged scene: a
+  // point is over the interface exactly when one of them contains it.
+  static std::vector<Rect> RaycastTargetRects(const Scene& scene);
   // Once a frame before the scene's frame: a pointer release (a tap counts) over a target whose object or
   // an ancestor has a Button or Toggle presses it; a wheel turn over a ScrollRect scrolls it; a press over
   // a ScrollRect that moves past dragThreshold drags it instead, and its release throws it.

@@ -30,6 +30,15 @@ class Debug {
   // removed sink does not receive the rest of that line.
   static void AddSink(ILogSink* sink);
   static void RemoveSink(ILogSink* sink);
+
+  // Values no log line may show: every line has them, in the forms a message could carry them (as
+  // they are, JSON-escaped, percent-encoded or decoded), replaced by "<redacted>" before any sink sees
+  // it. Replaces what `owner` registered before; empty values are ignored. Safe from any thread.
+  static void SetSecrets(const std::string& owner, const std::vector<std::string>& values);
+  // A line as the sinks get it: secrets redacted, control bytes and broken UTF-8 escaped ("\x1b"), and
+  // cut after kMaxLineBytes with " (N more bytes)".
+  static std::string Clean(const std::string& text);
+  static constexpr size_t kMaxLineBytes = 2048;
 };
 
 // Keeps every line; tests read what was logged.

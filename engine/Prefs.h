@@ -1,13 +1,15 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+// The store's contents as JSON; defined in engine/PrefsDump.h, which callers of Dump() include.
+struct PrefsDump;
 
 // Persistent key-value preferences in SQLite, one row per key and type, so one key can hold an int, a
 // float and a string side by side and each getter sees only its own type. Every set is its own
@@ -78,13 +80,14 @@ class PreferencesStore {
 
   // Every key with the types it holds, keys sorted:
   // {"KEY": {"int": 1, "float": 0.0, "string": "..."}}, only the types present.
-  nlohmann::ordered_json Dump() const;
+  PrefsDump Dump() const;
 
  private:
   PreferencesStore(sqlite3* db, std::string path, bool inMemory);
   // An in-memory store standing in for the file at path, which cannot be used as it is.
   static std::unique_ptr<PreferencesStore> Fallback(const std::string& path, const std::string& reason);
-  static std::unique_ptr<PreferencesStore> ReadOnlyCopy(const std::string& path);
+  // fileAlone: read the file as it stands, without any side file SQLite keeps beside it.
+  static std::unique_ptr<PreferencesStore> ReadOnlyCopy(const std::string& path, bool fileAlone = false);
   bool Prepare(std::string* error);
   // Positions get_ on the row of (key, type); true when that slot is present. The caller resets get_.
   bool Find(const std::string& key, int type) const;

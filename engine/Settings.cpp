@@ -1,5 +1,6 @@
 #include "engine/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
+#include "engine/services/DatabaseAddress.h"
 
 namespace engine {
 
@@ -18,6 +21,8 @@ namespace {
 // A settings file is one flat object; anything nested deeper than this is refused before it is built.
 constexpr int kMaxSettingsNesting = 4;
 constexpr float kMaxAdLoadSeconds = 60.0f;
+// Unknown members named in the one warning about them.
+constexpr size_t kUnknownNamed = 3;
 
 enum class Kind {
   AdUnit,
@@ -70,7 +75,7 @@ const char* FormOf(Kind kind) {
     case Kind::Fraction:
       return "a number from 0 to 1";
     case Kind::DatabaseServer:
-      return "empty or \"redis://host:port\"";
+      return "empty, \"redis://host:port\", \"https://host[:port]\" or \"http://\" on a loopback host";
     case Kind::Password:
       return "a string";
     case Kind::MailAddress:
@@ -115,14 +120,26 @@ bool IsHostName(const std::string& host) {
   return host.front() != '.' && host.front() != '-';
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) return false;
-  text = contents.str();
-  return true;
+// "12", "0.5", "-1", "2.5e1": JSON's number form. strtod alone would also take "0x10", "inf" and "nan".
+bool IsDecimalNumber(const std::string& s) {
+  size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  if (i == digits || (s[digits] == '0' && i - digits > 1)) return false;
+  if (i < s.size() && s[i] == '.') {
+    const size_t fraction = ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    if (i == fraction) return false;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const size_t exponent = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    if (i == exponent) return false;
+  }
+  return i == s.size() && s.size() <= 64;
 }
 
 // Text from the environment in a setting's type: flags as true/false/1/0, numbers as decimal text.
@@ -139,7 +156,7 @@ bool FromEnvironment(const std::string& raw, Kind kind, Json& value) {
       return true;
     case Kind::Seconds:
     case Kind::Fraction: {
-      if (raw.empty() || HasControlOrBlank(raw)) return false;
+      if (!IsDecimalNumber(raw)) return false;
       char* end = nullptr;
       const double d = std::strtod(raw.c_str(), &end);
       if (end != raw.c_str() + raw.size()) return false;
@@ -199,10 +216,11 @@ bool Apply(const Field& field, const Json& value, Settings& out) {
 
 // How a value is named in a message: never for secrets, redacted for addresses that may carry one.
 std::string Shown(const Field& field, const Json& value) {
-  if (field.kind == Kind::Password) return "";
+  // A wrong address may carry a password anywhere in it, so no part of it is shown.
+  if (field.kind == Kind::Password || field.kind == Kind::DocumentDatabase ||
+      field.kind == Kind::DatabaseServer)
+    return "";
   std::string text = value.is_string() ? value.get<std::string>() : ToCompactJson(value);
-  if (field.kind == Kind::DocumentDatabase || field.kind == Kind::DatabaseServer)
-    text = RedactConnectionString(text);
   if (text.size() > 80) text = text.substr(0, 80) + "...";
   return " (got " + (value.is_string() ? ToCompactJson(Json(text)) : text) + ")";
 }
@@ -222,35 +240,81 @@ void Take(const Field& field, const Json& value, const std::string& source, Sett
                         Shown(field, value));
 }
 
+// The parser quotes the text it last read, which in a settings file may be a password: the position
+// and the kind of fault are enough.
+std::string WithoutLastRead(const std::string& error) {
+  const std::string lead = "; last read: '";
+  const size_t start = error.find(lead);
+  if (start == std::string::npos) return error;
+  const size_t expected = error.rfind("'; expected ");
+  return error.substr(0, start) + (expected != std::string::npos && expected >= start + lead.size()
+                                       ? error.substr(expected + 1)
+                                       : std::string());
+}
+
+// The values a log line must never show.
+// The value as a whole, and for a connection string also the password inside it (a library may
+// print it alone); where the password ends is guessed generously, to the last "@".
+std::vector<std::string> SecretsOf(const Settings& settings) {
+  std::vector<std::string> secrets = {settings.databasePassword, settings.documentDatabase};
+  const std::string& uri = settings.documentDatabase;
+  const size_t scheme = uri.find("://");
+  const size_t at = uri.rfind('@');
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme + 3) {
+    const std::string userInfo = uri.substr(scheme + 3, at - scheme - 3);
+    secrets.push_back(userInfo);
+    if (const size_t colon = userInfo.find(':'); colon != std::string::npos)
+      secrets.push_back(userInfo.substr(colon + 1));
+  }
+  return secrets;
+}
+
 // One settings file. False when it cannot be used at all (its values are then not taken).
 bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
   std::string text;
-  if (!ReadFile(path, text)) {
-    std::error_code ec;
-    if (required || std::filesystem::exists(path, ec))
-      load.errors.push_back(path + ": cannot read the settings file");
+  std::string readError;
+  if (!ReadRegularFile(path, text, readError)) {
+    // A missing file in the data folder is normal; anything else standing there is named.
+    if (required || FileKind(path) != "missing") load.errors.push_back(readError);
+    return false;
+  }
+  if (const size_t zero = text.find('\0'); zero != std::string::npos) {
+    load.errors.push_back(path + ": not a text file (a zero byte at byte " + std::to_string(zero + 1) + ")");
     return false;
   }
   Json root;
   std::string error;
   if (!ParseJson(text, root, error, kMaxSettingsNesting)) {
-    load.errors.push_back(path + ": " + error);
+    load.errors.push_back(path + ": " + WithoutLastRead(error));
     return false;
   }
   if (!root.is_object()) {
     load.errors.push_back(path + ": the settings must be one JSON object");
     return false;
   }
+  std::vector<std::string> unknown;
+  size_t unknownCount = 0;
   for (auto it = root.begin(); it != root.end(); ++it) {
     const Field* field = nullptr;
     for (const Field& f : Fields()) {
       if (it.key() == f.name) field = &f;
     }
     if (!field) {
-      load.warnings.push_back(path + ": unknown setting '" + it.key() + "' is ignored");
+      if (unknown.size() < kUnknownNamed) unknown.push_back(it.key());
+      ++unknownCount;
       continue;
     }
     Take(*field, it.value(), path, load);
+  }
+  if (unknownCount > 0) {
+    // One line however many there are; the log cuts and escapes what the names hold.
+    std::string names;
+    for (const std::string& name : unknown) names += (names.empty() ? "'" : ", '") + name.substr(0, 64) + "'";
+    if (unknownCount > unknown.size()) names += ", ...";
+    load.warnings.push_back(path + ": " +
+                            (unknownCount == 1
+                                 ? "unknown setting " + names + " is ignored"
+                                 : std::to_string(unknownCount) + " unknown settings are ignored: " + names));
   }
   return true;
 }
@@ -286,36 +350,11 @@ bool IsGameId(const std::string& text) {
 }
 
 bool ParseDatabaseServer(const std::string& text, std::string& host, int& port) {
-  const std::string scheme = "redis://";
-  if (!StartsWith(text, scheme)) return false;
-  const std::string rest = text.substr(scheme.size());
-  size_t colon;
-  std::string name;
-  if (!rest.empty() && rest.front() == '[') {  // [IPv6]:port
-    const size_t close = rest.find(']');
-    if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return false;
-    name = rest.substr(1, close - 1);
-    if (name.empty()) return false;
-    for (char c : name) {
-      if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' && c != '.')
-        return false;
-    }
-    colon = close + 1;
-  } else {
-    colon = rest.rfind(':');
-    if (colon == std::string::npos) return false;
-    name = rest.substr(0, colon);
-    if (!IsHostName(name)) return false;
-  }
-  const std::string digits = rest.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5) return false;
-  for (char c : digits) {
-    if (!IsDigit(c)) return false;
-  }
-  const int value = std::atoi(digits.c_str());
-  if (value < 1 || value > 65535) return false;
-  host = name;
-  port = value;
+  DatabaseAddress address;
+  std::string error;
+  if (!ParseDatabaseAddress(text, address, error)) return false;
+  host = address.host;
+  port = address.port;
   return true;
 }
 
@@ -327,21 +366,40 @@ bool IsDatabaseServer(const std::string& text) {
 }
 
 bool IsMailAddress(const std::string& text) {
+  // local@domain: the local part dot-separated runs of letters, digits and "_ + -" (no percent-escapes,
+  // no leading, trailing or doubled dot); the domain dot-separated labels of letters, digits and inner
+  // hyphens, ending in a top-level name of at least two letters.
   const size_t at = text.find('@');
-  if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos || text.size() > 254)
+  if (at == std::string::npos || at == 0 || at > 64 || text.find('@', at + 1) != std::string::npos ||
+      text.size() > 254)
     return false;
-  for (size_t i = 0; i < at; ++i) {
-    const char c = text[i];
-    if (!IsAlnum(c) && c != '.' && c != '_' && c != '%' && c != '+' && c != '-') return false;
-  }
+  auto dotted = [](const std::string& part, auto allowed) {
+    if (part.empty() || part.front() == '.' || part.back() == '.' || part.find("..") != std::string::npos)
+      return false;
+    for (const char c : part) {
+      if (c != '.' && !allowed(c)) return false;
+    }
+    return true;
+  };
+  const std::string local = text.substr(0, at);
+  if (!dotted(local, [](char c) { return IsAlnum(c) || c == '_' || c == '+' || c == '-'; })) return false;
   const std::string domain = text.substr(at + 1);
-  const size_t dot = domain.rfind('.');
-  if (!IsHostName(domain) || dot == std::string::npos || dot == 0 || domain.size() - dot - 1 < 2)
-    return false;
-  for (size_t i = dot + 1; i < domain.size(); ++i) {
-    if (!IsAlnum(domain[i]) || IsDigit(domain[i])) return false;
+  if (domain.size() > 253 || !dotted(domain, [](char c) { return IsAlnum(c) || c == '-'; })) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(domain.find('.', start), domain.size());
+    const std::string label = domain.substr(start, end - start);
+    if (label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    if (end == domain.size()) {
+      // The top-level name: letters only, at least two, and there must be a name before it.
+      if (start == 0 || label.size() < 2) return false;
+      for (const char c : label) {
+        if (!IsAlnum(c) || IsDigit(c)) return false;
+      }
+      return true;
+    }
+    start = end + 1;
   }
-  return true;
 }
 
 bool IsDocumentDatabase(const std::string& text) {
@@ -355,18 +413,11 @@ bool IsDocumentDatabase(const std::string& text) {
 }
 
 std::string RedactConnectionString(const std::string& text) {
+  // Only the scheme: where a password ends cannot be told without trusting the very text that hides it.
   const size_t schemeEnd = text.find("://");
-  if (schemeEnd == std::string::npos) return text.empty() ? text : "<redacted>";
-  std::string out = text.substr(0, schemeEnd + 3);
-  std::string rest = text.substr(schemeEnd + 3);
-  const size_t query = rest.find('?');
-  const bool hadQuery = query != std::string::npos;
-  if (hadQuery) rest = rest.substr(0, query);
-  const size_t at = rest.rfind('@');
-  if (at != std::string::npos) rest = "<redacted>@" + rest.substr(at + 1);
-  out += rest;
-  if (hadQuery) out += "?<redacted>";
-  return out;
+  if (text.empty()) return text;
+  if (schemeEnd == std::string::npos || schemeEnd > 16) return "<redacted>";
+  return text.substr(0, schemeEnd + 3) + "<redacted>";
 }
 
 std::string Settings::Describe() const {
@@ -388,7 +439,7 @@ std::string Settings::Describe() const {
       } else if (value.empty()) {
         out << (f.kind == Kind::DatabaseServer || f.kind == Kind::DocumentDatabase ? "(embedded)"
                                                                                    : "(empty)");
-      } else if (f.kind == Kind::DocumentDatabase || f.kind == Kind::DatabaseServer) {
+      } else if (f.kind == Kind::DocumentDatabase) {
         out << RedactConnectionString(value);
       } else {
         out << value;
@@ -426,6 +477,7 @@ const Settings& Settings::Current() {
 }
 
 void Settings::Use(Settings settings) {
+  Debug::SetSecrets("settings", SecretsOf(settings));
   Holder() = std::move(settings);
   IsInstalled() = true;
 }
@@ -434,6 +486,7 @@ void Settings::Reset() {
   Settings s;
   for (const Field& f : Fields()) Invalidate(f, s);
   Holder() = std::move(s);
+  Debug::SetSecrets("settings", {});
   IsInstalled() = false;
 }
 
@@ -482,6 +535,7 @@ void Settings::LoadAtStart(const std::string& defaultsFile) {
   const std::string overrideFile =
       (std::filesystem::path(Application::dataPath()) / "settings.json").string();
   SettingsLoad load = LoadSettings(defaultsFile, overrideFile, ProcessEnvironment());
+  Debug::SetSecrets("settings", SecretsOf(load.settings));
   for (const std::string& e : load.errors) Debug::LogError("Settings: " + e);
   for (const std::string& w : load.warnings) Debug::LogWarning("Settings: " + w);
   Debug::Log("Settings: " + load.settings.Describe());

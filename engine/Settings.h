@@ -31,7 +31,8 @@ struct Settings {
   // fill (0 = never, 1 = always).
   float adLoadSeconds = 0.0f;
   float adFill = 1.0f;
-  // Realtime database: "redis://host:port"; empty = the embedded local database.
+  // Realtime database: "redis://host:port" (direct, trusted networks only), "https://host[:port]" (the
+  // online service; "http://" on loopback); empty = the embedded local database.
   std::string databaseServer;
   std::string databasePassword;  // secret
   // Address of the feedback mail link.
@@ -45,7 +46,7 @@ struct Settings {
 
   bool Valid(const std::string& name) const { return invalid.count(name) == 0; }
   // Every setting on one line, secrets redacted: "adUnitBanner=test-publisher/0000000001 ...
-  // databasePassword=<set> documentDatabase=mongodb://<redacted>@host/".
+  // databasePassword=(set) documentDatabase=mongodb://<redacted>".
   std::string Describe() const;
 
   // The settings file's member names, in the order above.
@@ -81,13 +82,13 @@ EnvLookup ProcessEnvironment();
 SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& overrideFile,
                           const EnvLookup& env);
 
-// The connection string with any password and query replaced, for logs.
+// The connection string for logs: its scheme only ("mongodb://<redacted>").
 std::string RedactConnectionString(const std::string& text);
 
 // The checks behind the loader, for the services that take a value from elsewhere.
 bool IsAdUnitId(const std::string& text);
 bool IsGameId(const std::string& text);
-bool IsDatabaseServer(const std::string& text);  // "" or "redis://host:port"
+bool IsDatabaseServer(const std::string& text);  // "" or a database address (DatabaseAddress.h)
 bool ParseDatabaseServer(const std::string& text, std::string& host, int& port);
 bool IsMailAddress(const std::string& text);
 bool IsDocumentDatabase(const std::string& text);  // "" or a mongodb connection string

@@ -10,6 +10,7 @@
 #include "presentation/MotionSettings.h"
 #include "progression/RacesShopData.h"
 #include "scene/GameData.h"
+#include "server/Api.h"
 
 VELMORA_FUZZ_CUSTOM(sim_script, velmora::fuzz::RunSimScript)
 VELMORA_FUZZ_FILE(palette, std::vector<velmora::PaletteEntry>, velmora::LoadPalette)
@@ -19,3 +20,4 @@ VELMORA_FUZZ_FILE(catalogues, velmora::Catalogues, velmora::LoadCatalogues)
 VELMORA_FUZZ_TEXT(race_json, velmora::RacesShopData, velmora::RacesShopData::FromJson)
 VELMORA_FUZZ_TEXT(realtime_json, engine::Json, engine::RealtimeDatabase::ParseOutsideJson)
 VELMORA_FUZZ_CUSTOM(settings, velmora::fuzz::LoadSettingsFile)
+VELMORA_FUZZ_CUSTOM(server_request, velmora::server::FuzzRequestBytes)

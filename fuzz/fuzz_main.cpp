@@ -1,8 +1,13 @@
 // One fuzz target: the line of FuzzTargets.h named by VELMORA_FUZZ_NAME becomes the libFuzzer entry.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "app/SimDriver.h"
 #include "engine/Settings.h"
+#include "engine/services/Analytics.h"
 #include "fuzz/FuzzSupport.h"
 #include "scene/GameData.h"
 
@@ -26,11 +31,19 @@ int RunSimScript(const uint8_t* data, size_t size) {
   // A few seconds of game time per command: enough to reach every routine's end, short enough that an
   // input is a few milliseconds.
   constexpr int kFramesPerCommand = 300;
+  // One data folder for the whole process and the realtime database in memory: an input then costs its
+  // game time, not the making and syncing of files.
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-sim-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+  }();
   std::ostringstream out, err;
   std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
-  sim::SimDriver driver(out, err);
+  sim::SimDriver driver(out, err, folder);
   driver.SetMaxFrames(kFramesPerCommand);
   driver.Run(script);
+  // The events a run sent stay in the process-wide analytics record; one run's are no use to the next.
+  engine::Analytics::Local().TakeEvents();
   return 0;
 }
 

@@ -7,7 +7,10 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Saturate.h"
+#include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
+#include "progression/PlayerData.h"
+#include "progression/SaveLoadManager.h"
 #include "services/OnlineDataCore.h"
 #include "ui/TutorialManager.h"
 
@@ -86,7 +89,6 @@ void PlayerStat::Awake() {
         engine::SaturatingAdd(_totalStepAmount, engine::PlayerPrefs::GetInt(Key("stepsOnLVL", i), 0));
     _passedLVL.push_back(i);
   }
-  _bottleAmount = engine::PlayerPrefs::GetInt("BottleAmount", 2);
   _currentLVL = engine::PlayerPrefs::GetInt("currentLVL", 1);
   _backTurnAmount = engine::PlayerPrefs::GetInt("backTurnAmount", 5);
   _money = engine::PlayerPrefs::GetFloat("money", 0);
@@ -200,9 +202,24 @@ void PlayerStat::RemoveMoney(float amount) {
   engine::PlayerPrefs::SetFloat("money", _money);
 }
 
+int PlayerStat::BottleAmount() const {
+  if (GameDataManager* wallet = GameDataManager::Instance()) return wallet->GetPrison();
+  if (!_bottleAmountRead) {
+    _bottleAmount =
+        engine::PlayerPrefs::GetInt(SaveLoadManager::PRISON_KEY, PlayerData::DEFAULT_PRISONS_COUNT);
+    _bottleAmountRead = true;
+  }
+  return _bottleAmount;
+}
+
 void PlayerStat::AddAvalibleBottle(int amount) {
-  _bottleAmount = engine::SaturatingAdd(_bottleAmount, amount);
-  engine::PlayerPrefs::SetInt("BottleAmount", _bottleAmount);
+  if (GameDataManager* wallet = GameDataManager::Instance()) {
+    // The wallet stores the count and tells the extra-cell button.
+    wallet->AddPrison(amount);
+  } else {
+    _bottleAmount = engine::SaturatingAdd(BottleAmount(), amount);
+    engine::PlayerPrefs::SetInt(SaveLoadManager::PRISON_KEY, _bottleAmount);
+  }
   onBottleAdded.Invoke();
   onAvalibleBottleAdded.Invoke();
 }

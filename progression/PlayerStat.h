@@ -41,7 +41,9 @@ class PlayerStat : public engine::Component {
   float Money() const { return _money; }
   int CurrentLVL() const { return _currentLVL; }
   int BackTurnAmount() const { return _backTurnAmount; }
-  int BottleAmount() const { return _bottleAmount; }
+  // The spare prisons: the wallet's count (stored as "BottleAmount"). This is the one count behind both
+  // the extra-cell button and the legacy bottle counter; without a wallet in the scene it is kept here.
+  int BottleAmount() const;
   bool IsAllBottleAdded() const { return _usedBottleOnLVL > 0; }
   int StepsOnCurrentLVL() const { return _stepsOnCurrentLVL; }
   int TotalStepAmount() const { return _totalStepAmount; }
@@ -93,7 +95,9 @@ class PlayerStat : public engine::Component {
   std::vector<int> _passedLVL;
   int _totalStepAmount = 0;
   int _stepsOnCurrentLVL = 0;
-  int _bottleAmount = 2;
+  // Only used when the scene has no wallet; read from the store on first use.
+  mutable int _bottleAmount = 0;
+  mutable bool _bottleAmountRead = false;
   int _usedBottleOnLVL = 0;
   engine::Ref<BottleFactory> _bottleFactory;
 };

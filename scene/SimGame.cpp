@@ -135,7 +135,22 @@ bool SimEmptyScreenPoint(engine::Vector2& screen, std::string& error) {
     error = "tap-empty: no scene is loaded";
     return false;
   }
-  // Scan the screen from its middle outward for a point with no collider and no interface element.
+  // Scan the screen from its middle outward for a point with no collider and no interface element. The
+  // scene does not change during the scan, so its colliders and interface rects are gathered once.
+  std::vector<engine::BoxCollider2D*> colliders;
+  for (engine::BoxCollider2D* c : scene->FindObjectsOfType<engine::BoxCollider2D>()) {
+    if (c->enabled()) colliders.push_back(c);
+  }
+  const std::vector<engine::Rect> interface = engine::EventSystem::RaycastTargetRects(*scene);
+  auto covered = [&](engine::Vector2 world, engine::Vector2 canvas) {
+    for (engine::BoxCollider2D* c : colliders) {
+      if (c->OverlapPoint(world)) return true;
+    }
+    for (const engine::Rect& r : interface) {
+      if (r.Contains(canvas)) return true;
+    }
+    return false;
+  };
   const int w = engine::Screen::width(), h = engine::Screen::height();
   for (int ring = 0; ring < 40; ++ring) {
     for (int k = -ring; k <= ring; ++k) {
@@ -143,8 +158,7 @@ bool SimEmptyScreenPoint(engine::Vector2& screen, std::string& error) {
                                 engine::Vector2(w * 0.5f + k * 13.0f, h * 0.5f - ring * 23.0f)}) {
         if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) continue;
         engine::Vector3 world = camera->ScreenToWorldPoint({p.x, p.y, 0});
-        if (engine::Physics2D::OverlapPoint(*scene, world.XY())) continue;
-        if (engine::EventSystem::RaycastUI(*scene, engine::EventSystem::ScreenToCanvas(p))) continue;
+        if (covered(world.XY(), engine::EventSystem::ScreenToCanvas(p))) continue;
         screen = p;
         return true;
       }

@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
-  libhiredis-dev redis-server redis-tools
+  libhiredis-dev redis-server redis-tools redis-sentinel libcpp-httplib-dev libssl-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libimgui-dev libmongoc-dev
   fonts-dejavu-core

@@ -369,6 +369,44 @@ TEST_F(HudRig, TheAddPrisonOfferGivesOneLegacyBottleAndCloses) {
   EXPECT_EQ(TextOf("RewardText"), "50");
 }
 
+// The shop's prisons and the prize level's "+1" are one count under "BottleAmount": whichever comes
+// first, none is lost at the next launch and none is given away.
+TEST_F(HudRig, PaidPrisonsAndThePrizePrisonAreOneStoredCount) {
+  for (const bool buyFirst : {true, false}) {
+    SCOPED_TRACE(buyFirst ? "bought, then +1" : "+1, then bought");
+    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    engine::PlayerPrefs::SetInt("currentLVL", 10);
+    StartGame();
+    EXPECT_EQ(wallet->GetPrison(), 0);  // a new player has no spare prisons
+    EXPECT_EQ(player->BottleAmount(), 0);
+    auto buy = [this] {
+      engine::PlayerPrefs::Batch purchase;  // as the prison shop pays
+      wallet->AddCoins(900);
+      wallet->SpendCoins(900);
+      wallet->AddPrison(10);
+    };
+    if (buyFirst) buy();
+    Solve();
+    Advance(3.1);
+    Press("PrizeNextSmallButton");
+    Press("AddPrisonButton");
+    if (!buyFirst) buy();
+    EXPECT_EQ(wallet->GetPrison(), 11);
+    EXPECT_EQ(player->BottleAmount(), 11);
+    EXPECT_EQ(TextOf("ExtraBottleButton"), "11");  // the "+1" shows on the extra-cell button
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("BottleAmount"), 11);
+
+    engine::SceneManager::Clear();  // the next launch, on the same store
+    DoorCloser::ClearAll();
+    StartGame();
+    EXPECT_EQ(wallet->GetPrison(), 11);
+    EXPECT_EQ(player->BottleAmount(), 11);
+    EXPECT_EQ(TextOf("ExtraBottleButton"), "11");
+    engine::SceneManager::Clear();
+    DoorCloser::ClearAll();
+  }
+}
+
 TEST_F(HudRig, TheGiftPoolHoldsEveryUnownedRaceAndThreeCoinGiftsForEach) {
   struct Case {
     bool allOwned;

@@ -20,6 +20,7 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/PrefsDump.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_P(PrefsStoreKinds, EachTypeOfAKeyIsItsOwnSlot) {
   store->DeleteAll();
   EXPECT_FALSE(store->HasKey("Sounds"));
   EXPECT_FALSE(store->HasKey("onlyFloat"));
-  EXPECT_EQ(store->Dump(), nlohmann::ordered_json::object());
+  EXPECT_EQ(store->Dump().json, nlohmann::ordered_json::object());
   store->SetInt("afterClear", 3);  // still usable
   EXPECT_EQ(store->GetInt("afterClear"), 3);
   EXPECT_FALSE(LoggedError());
@@ -196,12 +197,12 @@ TEST_P(PrefsStoreKinds, KeysAreStoredLiterally) {
   }
   EXPECT_FALSE(store->HasKey("a"));         // no truncation at the NUL
   EXPECT_FALSE(store->HasKey("pasedLVL"));  // no prefix or wildcard match
-  EXPECT_EQ(store->Dump().size(), keys.size());
+  EXPECT_EQ(store->Dump().json.size(), keys.size());
 
   store->DeleteKey("%");
   EXPECT_FALSE(store->HasKey("%"));
   EXPECT_TRUE(store->HasKey("_"));
-  EXPECT_EQ(store->Dump().size(), keys.size() - 1);
+  EXPECT_EQ(store->Dump().json.size(), keys.size() - 1);
   EXPECT_FALSE(LoggedError());
 }
 
@@ -215,7 +216,7 @@ TEST_P(PrefsStoreKinds, DumpListsSortedKeysWithTheirTypes) {
   store->SetFloat("Sounds", -80.0f);
   store->SetInt("BottleAmount", 2);
 
-  EXPECT_EQ(store->Dump().dump(),
+  EXPECT_EQ(store->Dump().json.dump(),
             R"({"BottleAmount":{"int":2},"Sounds":{"int":1,"float":-80.0},"login":{"string":"ann"},)"
             R"("money":{"int":1,"float":0.0,"string":"x"}})");
 }
@@ -468,7 +469,7 @@ TEST_F(PrefsTest, InvalidFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_NE(log.Lines()[0].second.find(aside), std::string::npos) << log.Lines()[0].second;
 
     EXPECT_EQ(store->Path(), path.string());
-    EXPECT_EQ(store->Dump(), nlohmann::ordered_json::object());
+    EXPECT_EQ(store->Dump().json, nlohmann::ordered_json::object());
     store->SetInt("currentLVL", 3);
     store.reset();
     EXPECT_EQ(PreferencesStore::Open(path.string())->GetInt("currentLVL"), 3);
@@ -496,7 +497,7 @@ TEST_F(PrefsTest, JournalBesideAnInvalidFileMovesWithIt) {
 
   EXPECT_EQ(ReadBytes(image.string() + ".corrupt-1"), Repeat("this is not a database ", 100));
   EXPECT_EQ(ReadBytes(image.string() + ".corrupt-1-wal"), wal);
-  EXPECT_EQ(store->Dump(), nlohmann::ordered_json::object());
+  EXPECT_EQ(store->Dump().json, nlohmann::ordered_json::object());
 }
 
 TEST_F(PrefsTest, MovedAsideFileTakesTheFirstFreeNumber) {

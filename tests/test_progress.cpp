@@ -86,7 +86,7 @@ TEST_F(GameScene, FirstLaunchStartsLevelOneWithSoundAndVibrationOn) {
   EXPECT_EQ(p->CurrentLVL(), 1);
   EXPECT_EQ(p->BackTurnAmount(), 5);
   EXPECT_EQ(p->Money(), 0);
-  EXPECT_EQ(p->BottleAmount(), 2);
+  EXPECT_EQ(p->BottleAmount(), 0);  // the wallet's spare prisons: none for a new player
   EXPECT_TRUE(p->PassedLVL().empty());
   EXPECT_EQ(engine::SceneManager::Current()->FindObjectOfType<BottleFactory>()->Bottles().size(), 3u);
 

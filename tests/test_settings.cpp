@@ -105,6 +105,15 @@ TEST(SettingsForms, EachCheckAcceptsItsFormOnly) {
       {engine::IsDatabaseServer, "redis://:secret@host:6379", false},
       {engine::IsDatabaseServer, "http://host:6379", false},
       {engine::IsDatabaseServer, "redis://host:6379/0", false},
+      {engine::IsDatabaseServer, "https://scores.example.org", true},
+      {engine::IsDatabaseServer, "https://scores.example.org:8443/", true},
+      {engine::IsDatabaseServer, "https://[2001:db8::1]:443", true},
+      {engine::IsDatabaseServer, "http://127.0.0.1:8080", true},
+      {engine::IsDatabaseServer, "http://localhost", true},
+      {engine::IsDatabaseServer, "http://scores.example.org", false},
+      {engine::IsDatabaseServer, "https://user:pw@scores.example.org", false},
+      {engine::IsDatabaseServer, "https://scores.example.org/v1?x=1", false},
+      {engine::IsDatabaseServer, "https://", false},
       {engine::IsMailAddress, "feedback@velmora.example", true},
       {engine::IsMailAddress, "a.b+c@mail.example.org", true},
       {engine::IsMailAddress, "feedback", false},
@@ -112,6 +121,15 @@ TEST(SettingsForms, EachCheckAcceptsItsFormOnly) {
       {engine::IsMailAddress, "a@@b.org", false},
       {engine::IsMailAddress, "a?subject=x@b.org", false},
       {engine::IsMailAddress, "a@b.org&body=x", false},
+      {engine::IsMailAddress, "a%0D%0ABcc%3Aevil%40attacker.com@example.com", false},  // header injection
+      {engine::IsMailAddress, ".a@b.co", false},
+      {engine::IsMailAddress, "a.@b.co", false},
+      {engine::IsMailAddress, "a..b@b.co", false},
+      {engine::IsMailAddress, "a@b..co", false},
+      {engine::IsMailAddress, "a@-b.co", false},
+      {engine::IsMailAddress, "a@b-.co", false},
+      {engine::IsMailAddress, "a@.b.co", false},
+      {engine::IsMailAddress, "a_b-c@mail-1.example.co", true},
       {engine::IsDocumentDatabase, "", true},
       {engine::IsDocumentDatabase, "mongodb://user:pw@db.example.org:27017/?tls=true", true},
       {engine::IsDocumentDatabase, "mongodb+srv://cluster.example.org", true},
@@ -120,6 +138,35 @@ TEST(SettingsForms, EachCheckAcceptsItsFormOnly) {
       {engine::IsDocumentDatabase, "mongodb://host/ db", false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.check(c.text), c.ok) << c.text;
+}
+
+// Numbers from the environment in JSON's decimal form only: no hexadecimal, no "inf" or "nan".
+TEST_F(SettingsTest, EnvironmentNumbersAreDecimalOnly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"16", true},   {"0.5", true}, {"1e1", true}, {"0x10", false}, {"0X1p3", false}, {"inf", false},
+      {"nan", false}, {"1.", false}, {".5", false}, {"+1", false},   {"010", false},   {" 5", false},
+  };
+  for (const auto& [text, ok] : cases) {
+    SCOPED_TRACE(text);
+    env["VELMORA_AD_LOAD_SECONDS"] = text;
+    const engine::SettingsLoad load = LoadSettings(kShipped, "", Env());
+    EXPECT_EQ(load.settings.Valid("adLoadSeconds"), ok);
+    EXPECT_EQ(ErrorNames(load, "adLoadSeconds"), !ok);
+  }
+}
+
+// However many unknown members a file holds: one warning that counts them and names the first few, in
+// a parse that grows with their count, not its square.
+TEST_F(SettingsTest, ManyUnknownMembersGiveOneWarning) {
+  std::string text = "{";
+  for (int i = 0; i < 200000; ++i) text += "\"k" + std::to_string(100000 + i) + "\": 1, ";
+  text += "\"adFill\": 0.5}";
+  const std::string file = Write("settings.json", text);
+  const engine::SettingsLoad load = LoadSettings(kShipped, file, nullptr);
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_EQ(load.warnings[0],
+            file + ": 200000 unknown settings are ignored: 'k100000', 'k100001', 'k100002', ...");
+  EXPECT_FLOAT_EQ(load.settings.adFill, 0.5f);
 }
 
 TEST_F(SettingsTest, TheDataFolderFileAndThenTheEnvironmentReplaceTheDefaults) {
@@ -241,8 +288,7 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "databasePassword=(set)"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'databaseServer'"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'documentDatabase'"));
-  EXPECT_EQ(engine::RedactConnectionString(connection),
-            "mongodb://<redacted>@db.example.org:27017/?<redacted>");
+  EXPECT_EQ(engine::RedactConnectionString(connection), "mongodb://<redacted>");
 }
 
 TEST(SettingsNames, EnvironmentNamesFollowTheMembers) {

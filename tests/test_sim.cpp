@@ -225,6 +225,26 @@ class SimDriverTest : public ::testing::Test {
   SimDriver driver{out, err};
 };
 
+// A driver given a data folder (the fuzzer's, one per process) makes no file and no folder of its own:
+// the database lives in memory, and the folder outlives the driver.
+TEST(SimDriverReuse, AGivenDataFolderIsUsedAsItIsAndKept) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-reuse-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  for (int run = 0; run < 2; ++run) {
+    std::ostringstream out, err;
+    SimDriver driver(out, err, folder.string());
+    EXPECT_EQ(driver.DataPath(), folder.string());
+    std::istringstream script(run == 0 ? "remote-set adtype \"second\"\nremote-get adtype\n"
+                                       : "remote-get adtype\n");
+    ASSERT_EQ(driver.Run(script), 0) << err.str();
+    EXPECT_EQ(out.str(), run == 0 ? "\"second\"\n" : "null\n");  // nothing carried from run to run
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(std::filesystem::exists(folder / "realtime.sqlite"));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(SimDriverTest, LogHoldsTheLinesSinceTheLastDump) {
   engine::Debug::Log("before");
   ASSERT_EQ(Run("dump\n"), 0);

@@ -258,17 +258,30 @@ void SdlBackend::PollEvents() {
       redraw_ = true;
       continue;
     }
+    if (e.type == SDL_QUIT || e.type == SDL_WINDOWEVENT) {
+      Handle(e);  // the window's own, not the game's input
+    } else {
+      pending_.push_back(e);
+    }
+  }
+}
+
+void SdlBackend::FeedPending() {
+  while (!pending_.empty() && !Input::GetMouseButtonUp(0)) {
+    const SDL_Event e = pending_.front();
+    pending_.pop_front();
     Handle(e);
   }
 }
 
 void SdlBackend::RunSteps(int steps) {
   for (int i = 0; i < steps && !quit_; ++i) {
-    if (i == 0) UpdateTextFocus();
+    FeedPending();
+    UpdateTextFocus();
     if (Scene* scene = SceneManager::Current()) EventSystem::ProcessPointer(*scene);
     SceneManager::RunFrame(Time::kFixedStep);
-    // The pointer events fed before this batch belong to its first step only.
-    if (i == 0) Input::EndFrame();
+    // The pointer events fed to this step belong to it only.
+    Input::EndFrame();
     ++steps_;
   }
   if (audio_) audio_->Update();

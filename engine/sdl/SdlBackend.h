@@ -4,6 +4,7 @@
 // same fixed 1/60 s steps as the headless backend: real time accumulates and whole steps run, at most four
 // per presented frame. Constructing it installs it as the platform and the audio backend; destroying it
 // uninstalls it.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ class SdlBackend : public IPlatform, public IAudioBackend {
 
  private:
   void PollEvents();
+  // Hands the queued input to the step about to run: everything up to and including the end of one tap,
+  // so two taps that arrived in one frame (a slow one, say the frame a panel first shows) stay two.
+  void FeedPending();
   void Handle(const SDL_Event& e);
   void RunSteps(int steps);
   void UpdateViewport();
@@ -114,6 +118,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   bool sdlStarted_ = false;
   bool imageStarted_ = false;
 
+  std::deque<SDL_Event> pending_;  // input events not yet handed to a step
   std::vector<DrawItem> drawList_;
   int viewport_[4] = {0, 0, 0, 0};  // x, y, w, h in output pixels
   float pixelsPerPoint_ = 1;        // output pixels per window point (high-DPI)

@@ -1,10 +1,9 @@
 #include "engine/services/Analytics.h"
 
-#include <fstream>
-
 #include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 
@@ -24,12 +23,11 @@ void LocalAnalytics::LogEvent(const std::string& name, const std::string& parame
   Json line = Json::object();
   line["name"] = name;
   line[parameter] = value;
-  std::ofstream out(path, std::ios::app);
-  if (out) out << ToCompactJson(line) << '\n';
-  if ((!out || !out.good()) && !writeFailed_) {
+  std::string error;
+  if (!AppendToFile(path, ToCompactJson(line) + "\n", error) && !writeFailed_) {
     // Losing the file is not worth stopping the game for; say it once.
     writeFailed_ = true;
-    Debug::LogWarning("Analytics: cannot write " + path + ", events are kept in memory only");
+    Debug::LogWarning("Analytics: cannot write " + path + " (" + error + "), events are kept in memory only");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/SafeFile.h"
 
 namespace engine {
 
@@ -65,16 +66,11 @@ bool LocalDocumentClient::Load(Json& collections, std::string& error) {
     collections = FirstRunCollections();
     return Store(collections, error);
   }
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    error = path_ + ": cannot open file";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!ReadRegularFile(path_, text, error)) return false;
   Json file;
   std::string why;
-  if (!ParseJson(text.str(), file, why, MAX_DEPTH)) {
+  if (!ParseJson(text, file, why, MAX_DEPTH)) {
     error = path_ + ": " + why;
     return false;
   }
@@ -90,21 +86,7 @@ bool LocalDocumentClient::Store(const Json& collections, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   // Written beside and moved over, so a crash never leaves half a file.
-  const std::string temporary = path_ + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << Json{{"collections", collections}}.dump(2) << "\n";
-    if (!out) {
-      error = temporary + ": cannot write file";
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path_, ec);
-  if (ec) {
-    error = path_ + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return ReplaceFile(path_, Json{{"collections", collections}}.dump(2) + "\n", error);
 }
 
 bool LocalDocumentClient::FindAll(const std::string&, const std::string& collection, std::vector<Json>& out,

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -127,6 +128,18 @@ LocalRealtimeDatabase::~LocalRealtimeDatabase() {
 }
 
 bool LocalRealtimeDatabase::OpenFile(const std::string& path) {
+  // Nothing is created where a link points, nor beside a side file that is not SQLite's.
+  std::string linkTarget;
+  std::string problem = DatabaseFileProblem(path, &linkTarget);
+  if (problem.empty()) problem = SideFileProblem(path);
+  if (!problem.empty()) {
+    Debug::LogError("Realtime database: cannot use " + path + " (" + problem +
+                    "); the tree is kept in memory for this session");
+    return false;
+  }
+  if (!linkTarget.empty())
+    Debug::Log("Realtime database: " + path + " is a symbolic link to " + linkTarget +
+               "; the file there is used");
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/Log.h"
 #include "engine/services/DocumentDatabase.h"
 
 #if VELMORA_HAVE_MONGOC
@@ -28,8 +29,18 @@ class FailingDocumentClient : public IDocumentClient {
 
 #if VELMORA_HAVE_MONGOC
 
+// The library's own messages go to the game's log, where secrets are redacted, instead of standard
+// error. Its chatter below warnings (connection tracing, query values) is dropped.
+void ToGameLog(mongoc_log_level_t level, const char* domain, const char* message, void*) {
+  if (level > MONGOC_LOG_LEVEL_WARNING) return;
+  const std::string text =
+      std::string("Document database (") + (domain ? domain : "driver") + "): " + (message ? message : "");
+  Debug::Write(level == MONGOC_LOG_LEVEL_WARNING ? LogLevel::Warning : LogLevel::Error, text);
+}
+
 void InitDriverOnce() {
   static const bool done = [] {
+    mongoc_log_set_handler(&ToGameLog, nullptr);
     mongoc_init();
     return true;
   }();

@@ -7,6 +7,7 @@
 #include "engine/Settings.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "engine/services/RedisRealtimeDatabase.h"
+#include "engine/services/ServiceRealtimeDatabase.h"
 
 namespace engine {
 
@@ -123,17 +124,23 @@ std::unique_ptr<IRealtimeDatabase> RealtimeDatabase::OpenDefault() {
   // The settings have checked the address and logged any fault (an unusable one is empty).
   const Settings& settings = Settings::Current();
   if (!settings.databaseServer.empty() && settings.Valid("databaseServer")) {
-    RedisAddress parsed;
+    DatabaseAddress parsed;
     std::string error;
-    if (!ParseRedisAddress(settings.databaseServer, parsed, error)) {
+    if (!ParseDatabaseAddress(settings.databaseServer, parsed, error)) {
       Debug::LogError("Realtime database: the database server is not usable (" + error +
                       "); the embedded database is used");
-    } else {
-      parsed.password = settings.databasePassword;
-      if (std::unique_ptr<IRealtimeDatabase> redis = OpenRedisDatabase(parsed)) {
-        Debug::Log("Realtime database: " + RedactedAddress(parsed));
-        return redis;
+    } else if (parsed.kind == DatabaseAddress::Kind::Redis) {
+      RedisAddress redis;
+      redis.host = parsed.host;
+      redis.port = parsed.port;
+      redis.password = settings.databasePassword;
+      if (std::unique_ptr<IRealtimeDatabase> backend = OpenRedisDatabase(redis)) {
+        Debug::Log("Realtime database: " + RedactedAddress(redis));
+        return backend;
       }
+    } else if (std::unique_ptr<IRealtimeDatabase> backend = OpenServiceDatabase(parsed)) {
+      Debug::Log("Realtime database: the online service at " + parsed.Url());
+      return backend;
     }
   }
   const std::string folder = Application::dataPath();

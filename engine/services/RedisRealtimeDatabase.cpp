@@ -23,82 +23,10 @@
 #include <vector>
 
 #include "engine/Time.h"
+#include "engine/services/RedisTree.h"
 #endif
 
 namespace engine {
-
-namespace {
-
-bool ParseNumber(const std::string& text, int& out, int min, int max) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max) return false;
-  out = value;
-  return true;
-}
-
-}  // namespace
-
-bool ParseRedisAddress(const std::string& text, RedisAddress& out, std::string& error) {
-  const std::string scheme = "redis://";
-  if (text.compare(0, scheme.size(), scheme) != 0) {
-    error = "a database address starts with redis://";
-    return false;
-  }
-  std::string rest = text.substr(scheme.size());
-  RedisAddress address;
-  const size_t at = rest.rfind('@');
-  if (at != std::string::npos) {
-    std::string user = rest.substr(0, at);
-    rest = rest.substr(at + 1);
-    const size_t colon = user.find(':');
-    // Only the password part is used ("redis://:secret@host"); a user name before it is not supported.
-    if (colon != 0) {
-      error = "only a password may come before '@' (redis://:PASSWORD@HOST:PORT)";
-      return false;
-    }
-    address.password = user.substr(1);
-  }
-  const size_t slash = rest.find('/');
-  if (slash != std::string::npos) {
-    const std::string db = rest.substr(slash + 1);
-    rest = rest.substr(0, slash);
-    if (!db.empty() && !ParseNumber(db, address.database, 0, 1000000)) {
-      error = "the database number after '/' must be a number from 0";
-      return false;
-    }
-  }
-  const size_t colon = rest.rfind(':');
-  if (colon != std::string::npos) {
-    if (!ParseNumber(rest.substr(colon + 1), address.port, 1, 65535)) {
-      error = "the port must be a number from 1 to 65535";
-      return false;
-    }
-    rest = rest.substr(0, colon);
-  }
-  if (rest.empty()) {
-    error = "the host is missing";
-    return false;
-  }
-  for (unsigned char c : rest) {
-    if (c <= 0x20 || c == 0x7f) {
-      error = "the host holds a blank or a control character";
-      return false;
-    }
-  }
-  address.host = rest;
-  out = std::move(address);
-  return true;
-}
-
-std::string RedactedAddress(const RedisAddress& address) {
-  std::string out = "redis://";
-  if (!address.password.empty()) out += ":***@";
-  out += address.host + ":" + std::to_string(address.port);
-  if (address.database != 0) out += "/" + std::to_string(address.database);
-  return out;
-}
 
 #if !VELMORA_HAVE_HIREDIS
 
@@ -111,6 +39,11 @@ std::unique_ptr<IRealtimeDatabase> OpenRedisDatabase(const RedisAddress& address
 #else
 
 std::unique_ptr<IRealtimeDatabase> OpenRedisDatabase(const RedisAddress& address) {
+  if (!IsLoopbackHost(address.host)) {
+    Debug::LogWarning("Realtime database: " + RedactedAddress(address) +
+                      " is spoken to directly, which is for a trusted network only: whoever reads the "
+                      "password can rewrite every record; use the online service (https://) instead");
+  }
   return std::make_unique<RedisRealtimeDatabase>(address);
 }
 
@@ -130,12 +63,22 @@ struct WatchJob {
   DatabasePath path;
   bool add;
 };
-using Job = std::variant<ReadJob, WriteJob, WatchJob>;
+struct BoardJob {
+  uint64_t id;
+  int count;
+  std::string own;
+};
+using Job = std::variant<ReadJob, WriteJob, WatchJob, BoardJob>;
 
 struct ReadDone {
   uint64_t id;
   bool ok;
   DataSnapshot snapshot;
+};
+struct BoardDone {
+  uint64_t id;
+  bool ok;
+  Leaderboard board;
 };
 struct ValueSeen {
   DatabasePath path;
@@ -148,35 +91,11 @@ struct LogLine {
 struct StateChange {
   bool connected;
 };
-using Outcome = std::variant<ReadDone, ValueSeen, LogLine, StateChange>;
+using Outcome = std::variant<ReadDone, BoardDone, ValueSeen, LogLine, StateChange>;
 
-struct ReplyDeleter {
-  void operator()(redisReply* reply) const {
-    if (reply) freeReplyObject(reply);
-  }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
-
-timeval ToTimeval(double seconds) {
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(seconds);
-  tv.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(tv.tv_sec)) * 1e6);
-  return tv;
+Clock::duration Span(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
-
-// A stored text: JSON when it parses, otherwise the text itself.
-Json StoredValue(const char* data, size_t size) {
-  const std::string text(data, size);
-  Json value;
-  std::string error;
-  if (RealtimeDatabase::ParseOutsideJson(text, value, error)) return value;
-  return Json(text);
-}
-
-// Lost connections say so with this exception inside the worker; it never leaves the worker.
-struct ConnectionLost {
-  std::string reason;
-};
 
 }  // namespace
 
@@ -226,7 +145,6 @@ struct RedisRealtimeDatabase::Impl {
   }
 
   void Run() {
-    double delay = options.retryMin;
     Clock::time_point nextAttempt = Clock::now();
     while (true) {
       std::vector<Job> batch;
@@ -238,14 +156,11 @@ struct RedisRealtimeDatabase::Impl {
       for (Job& job : batch) {
         if (auto* watch = std::get_if<WatchJob>(&job)) Track(*watch);
       }
-      if (!command && Clock::now() >= nextAttempt) {
-        if (Connect()) {
-          delay = options.retryMin;
-        } else {
-          nextAttempt = Clock::now() +
-                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
-          delay = std::min(delay * 2, options.retryMax);
-        }
+      if (!command && Clock::now() >= nextAttempt && !Connect()) nextAttempt = Backoff();
+      // A connection that has served for a while ends the outage: the next failure is news again.
+      if (command && outage && Clock::now() - connectedAt >= Span(options.retryMax)) {
+        outage = false;
+        delay = options.retryMin;
       }
       size_t finished = 0;
       try {
@@ -253,19 +168,32 @@ struct RedisRealtimeDatabase::Impl {
           for (; finished < batch.size(); ++finished) Execute(batch[finished]);
           ReadSubscriber();
         }
-      } catch (const ConnectionLost& lost) {
-        Drop(lost.reason);
-        nextAttempt =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
+      } catch (const RedisFailure& lost) {
+        if (lost.tooLarge) {
+          if (finished < batch.size()) ++finished;  // that job has had its answer
+          DropQuietly();
+        } else {
+          Drop(lost.reason);
+        }
+        nextAttempt = Backoff();
       }
       batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(finished));
       // Whatever is left could not be done: reads fail, writes are dropped.
       for (Job& job : batch) {
         if (auto* read = std::get_if<ReadJob>(&job)) Post(ReadDone{read->id, false, {}});
+        if (auto* board = std::get_if<BoardJob>(&job)) Post(BoardDone{board->id, false, {}});
       }
       WaitForWork(nextAttempt);
     }
     Disconnect();
+  }
+
+  // The time of the next attempt after a failure of any kind; the delay doubles up to retryMax and
+  // starts again only once a connection has served for a while.
+  Clock::time_point Backoff() {
+    const Clock::time_point next = Clock::now() + Span(delay);
+    delay = std::min(delay * 2, options.retryMax);
+    return next;
   }
 
   void WaitForWork(Clock::time_point nextAttempt) {
@@ -273,12 +201,14 @@ struct RedisRealtimeDatabase::Impl {
       std::lock_guard<std::mutex> lock(mutex);
       if (stop || !jobs.empty()) return;
     }
-    pollfd fds[2] = {{wake[0], POLLIN, 0}, {subscriber ? subscriber->fd : -1, POLLIN, 0}};
+    pollfd fds[2] = {{wake[0], POLLIN, 0}, {subscriber ? subscriber->Fd() : -1, POLLIN, 0}};
     int timeout = 1000;
     if (!command) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(nextAttempt - Clock::now()).count();
       timeout = static_cast<int>(std::clamp<long long>(left, 0, 1000));
+    } else if (outage) {
+      timeout = static_cast<int>(options.retryMax * 1000) + 1;
     }
     poll(fds, 2, timeout);
     char buffer[64];
@@ -286,106 +216,105 @@ struct RedisRealtimeDatabase::Impl {
     }
   }
 
-  redisContext* Open(std::string& reason) {
-    redisContext* c =
-        redisConnectWithTimeout(address.host.c_str(), address.port, ToTimeval(options.connectTimeout));
-    if (!c || c->err) {
-      reason = c ? c->errstr : "out of memory";
-      if (c) redisFree(c);
-      return nullptr;
-    }
-    {
+  std::unique_ptr<RedisLink> Open(std::string& reason) {
+    RedisLink::Timeouts timeouts;
+    timeouts.connect = options.connectTimeout;
+    timeouts.command = options.commandTimeout;
+    std::unique_ptr<RedisLink> link = RedisLink::Open(address, timeouts, reason);
+    if (link) {
       std::lock_guard<std::mutex> lock(socketMutex);
-      sockets.insert(c->fd);
+      sockets.insert(link->Fd());
     }
-    redisSetTimeout(c, ToTimeval(options.commandTimeout));
-    if (!address.password.empty()) {
-      Reply reply(static_cast<redisReply*>(
-          redisCommand(c, "AUTH %b", address.password.data(), address.password.size())));
-      if (!reply || reply->type == REDIS_REPLY_ERROR) {
-        // The server's own message names no password.
-        reason = reply ? std::string("the server refused the password: ") + reply->str : c->errstr;
-        Free(c);
-        return nullptr;
-      }
-    }
-    return c;
+    return link;
+  }
+
+  void Warn(const std::string& text) {
+    if (outage) return;  // one warning per outage
+    outage = true;
+    Post(LogLine{LogLevel::Warning, text});
   }
 
   bool Connect() {
     std::string reason;
     command = Open(reason);
     if (command) {
-      Reply reply(static_cast<redisReply*>(address.database != 0
-                                               ? redisCommand(command, "SELECT %d", address.database)
-                                               : redisCommand(command, "PING")));
-      if (!reply || reply->type == REDIS_REPLY_ERROR) {
-        reason = reply ? reply->str : command->errstr;
-        Disconnect();
-      }
-    }
-    if (command) {
       subscriber = Open(reason);
       if (!subscriber) Disconnect();
     }
     if (!command) {
-      if (!warned) {
-        warned = true;
-        Post(LogLine{LogLevel::Warning, "Realtime database: cannot reach " + RedactedAddress(address) + " (" +
-                                            reason +
-                                            "); the game plays on without online data and keeps trying"});
+      Warn("Realtime database: cannot reach " + RedactedAddress(address) + " (" + reason +
+           "); the game plays on without online data and keeps trying");
+      return false;
+    }
+    connectedAt = Clock::now();
+    subscribed.clear();
+    try {
+      CheckNotifications();
+      Subscribe();
+      for (const auto& [path, count] : watched) Refresh(path);
+    } catch (const RedisFailure& lost) {
+      if (lost.tooLarge) {
+        DropQuietly();
+      } else {
+        Drop(lost.reason);
       }
       return false;
     }
-    Post(StateChange{true});
-    Post(LogLine{LogLevel::Info, std::string("Realtime database: ") +
-                                     (warned ? "connected again to " : "connected to ") +
-                                     RedactedAddress(address)});
-    warned = false;
-    CheckNotifications();
-    subscribed.clear();
-    try {
-      Subscribe();
-      for (const auto& [path, count] : watched) Refresh(path);
-    } catch (const ConnectionLost& lost) {
-      Drop(lost.reason);
-      return false;
+    // The line before the state: whoever sees the connection up finds the line already written.
+    if (!announced) {
+      announced = true;
+      Post(LogLine{LogLevel::Info, std::string("Realtime database: ") +
+                                       (outage ? "connected again to " : "connected to ") +
+                                       RedactedAddress(address)});
     }
+    Post(StateChange{true});
     return true;
   }
 
-  void Free(redisContext* c) {
-    if (!c) return;
+  void Forget(std::unique_ptr<RedisLink>& link) {
+    if (!link) return;
     {
       std::lock_guard<std::mutex> lock(socketMutex);
-      sockets.erase(c->fd);
+      sockets.erase(link->Fd());
     }
-    redisFree(c);
+    link.reset();
   }
 
   void Disconnect() {
-    Free(command);
-    Free(subscriber);
-    command = nullptr;
-    subscriber = nullptr;
+    Forget(command);
+    Forget(subscriber);
   }
 
   void Drop(const std::string& reason) {
     const bool was = command != nullptr;
     Disconnect();
     if (was) Post(StateChange{false});
-    if (!warned) {
-      warned = true;
-      Post(LogLine{LogLevel::Warning, "Realtime database: lost " + RedactedAddress(address) + " (" + reason +
-                                          "); the game plays on without online data and keeps trying"});
+    if (!outage) announced = false;  // a new outage: its end is news too
+    Warn("Realtime database: lost " + RedactedAddress(address) + " (" + reason +
+         "); the game plays on without online data and keeps trying");
+  }
+
+  // A reply larger than its path may hold: the read fails with one warning for that path. Found
+  // before reading, the connection stays; found while reading, the rest of the reply is in flight and
+  // the connection goes (quietly: it is not an outage), through the usual backoff.
+  void TooLarge(const DatabasePath& path, const RedisFailure& failure) {
+    if (oversized.insert(RealtimeDatabase::PathText(path)).second) {
+      Post(LogLine{LogLevel::Warning, "Realtime database: \"" + RealtimeDatabase::PathText(path) +
+                                          "\" not read: " + failure.reason});
     }
+    if (!failure.intact) throw failure;
+  }
+
+  void DropQuietly() {
+    const bool was = command != nullptr;
+    Disconnect();
+    if (was) Post(StateChange{false});
   }
 
   void CheckNotifications() {
-    Reply reply(static_cast<redisReply*>(redisCommand(command, "CONFIG GET notify-keyspace-events")));
-    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements < 2)
-      return;  // not allowed to ask: trust it
-    const std::string flags(reply->element[1]->str ? reply->element[1]->str : "", reply->element[1]->len);
+    RedisReply reply = command->Call({"CONFIG", "GET", "notify-keyspace-events"});
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements < 2) return;  // not allowed to ask: trust it
+    const std::string flags = ReplyText(reply->element[1]);
     const bool keyspace = flags.find('K') != std::string::npos;
     const bool strings = flags.find('$') != std::string::npos || flags.find('A') != std::string::npos;
     const bool hashes = flags.find('h') != std::string::npos || flags.find('A') != std::string::npos;
@@ -396,22 +325,6 @@ struct RedisRealtimeDatabase::Impl {
                    "hashes (notify-keyspace-events needs K, $ and h); followed values change only "
                    "after a reconnect"});
     }
-  }
-
-  Reply Call(int argc, const char** argv, const size_t* lengths) {
-    Reply reply(static_cast<redisReply*>(redisCommandArgv(command, argc, argv, lengths)));
-    if (!reply) throw ConnectionLost{command->errstr[0] ? command->errstr : "no answer"};
-    return reply;
-  }
-
-  Reply Call(std::initializer_list<std::string> words) {
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const std::string& w : words) {
-      argv.push_back(w.data());
-      lengths.push_back(w.size());
-    }
-    return Call(static_cast<int>(argv.size()), argv.data(), lengths.data());
   }
 
   std::string Channel(const std::string& key) const {
@@ -426,8 +339,7 @@ struct RedisRealtimeDatabase::Impl {
     }
     for (const std::string& key : keys) {
       if (subscribed.count(key)) continue;
-      const std::string channel = Channel(key);
-      redisAppendCommand(subscriber, "SUBSCRIBE %b", channel.data(), channel.size());
+      subscriber->Send({"SUBSCRIBE", Channel(key)});
       subscribed.insert(key);
     }
     for (auto it = subscribed.begin(); it != subscribed.end();) {
@@ -435,13 +347,8 @@ struct RedisRealtimeDatabase::Impl {
         ++it;
         continue;
       }
-      const std::string channel = Channel(*it);
-      redisAppendCommand(subscriber, "UNSUBSCRIBE %b", channel.data(), channel.size());
+      subscriber->Send({"UNSUBSCRIBE", Channel(*it)});
       it = subscribed.erase(it);
-    }
-    int done = 0;
-    while (!done) {
-      if (redisBufferWrite(subscriber, &done) != REDIS_OK) throw ConnectionLost{subscriber->errstr};
     }
   }
 
@@ -463,21 +370,12 @@ struct RedisRealtimeDatabase::Impl {
     }
     pendingRefresh.clear();
     if (!subscriber) return;
-    pollfd fd{subscriber->fd, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0) return;
-    if (redisBufferRead(subscriber) != REDIS_OK) throw ConnectionLost{subscriber->errstr};
     std::set<std::string> changed;
-    while (true) {
-      void* raw = nullptr;
-      if (redisGetReplyFromReader(subscriber, &raw) != REDIS_OK) throw ConnectionLost{subscriber->errstr};
-      if (!raw) break;
-      Reply reply(static_cast<redisReply*>(raw));
+    for (RedisReply& reply : subscriber->TakePushed()) {
       if (reply->type != REDIS_REPLY_ARRAY || reply->elements < 3) continue;
-      const redisReply* kind = reply->element[0];
-      const redisReply* channel = reply->element[1];
-      if (kind->type != REDIS_REPLY_STRING || std::string(kind->str, kind->len) != "message") continue;
+      if (ReplyText(reply->element[0]) != "message") continue;
       const std::string prefix = Channel("");
-      const std::string name(channel->str, channel->len);
+      const std::string name = ReplyText(reply->element[1]);
       if (name.compare(0, prefix.size(), prefix) == 0) changed.insert(name.substr(prefix.size()));
     }
     for (const auto& [path, count] : watched) {
@@ -487,113 +385,33 @@ struct RedisRealtimeDatabase::Impl {
 
   void Refresh(const DatabasePath& path) {
     bool ok = false;
-    DataSnapshot snapshot = Fetch(path, ok);
-    if (ok) Post(ValueSeen{path, std::move(snapshot)});
+    try {
+      DataSnapshot snapshot = redis_tree::Fetch(*command, path, ok);
+      if (ok) Post(ValueSeen{path, std::move(snapshot)});
+    } catch (const RedisFailure& failure) {
+      if (!failure.tooLarge) throw;
+      TooLarge(path, failure);
+    }
   }
 
   void Execute(Job& job) {
     if (auto* read = std::get_if<ReadJob>(&job)) {
       bool ok = false;
-      DataSnapshot snapshot = Fetch(read->path, ok);
-      Post(ReadDone{read->id, ok, std::move(snapshot)});
+      try {
+        DataSnapshot snapshot = redis_tree::Fetch(*command, read->path, ok);
+        Post(ReadDone{read->id, ok, std::move(snapshot)});
+      } catch (const RedisFailure& failure) {
+        if (!failure.tooLarge) throw;
+        Post(ReadDone{read->id, false, {}});
+        TooLarge(read->path, failure);
+      }
     } else if (auto* write = std::get_if<WriteJob>(&job)) {
-      Store(write->path, write->value);
+      std::string warning;
+      if (!redis_tree::Store(*command, write->path, write->value, warning))
+        Post(LogLine{LogLevel::Warning, "Realtime database: " + warning});
+    } else if (auto* board = std::get_if<BoardJob>(&job)) {
+      Post(BoardDone{board->id, true, redis_tree::ReadLeaderboard(*command, board->count, board->own)});
     }
-  }
-
-  // The value at path; ok false for what this mapping cannot read (the whole tree).
-  DataSnapshot Fetch(const DatabasePath& path, bool& ok) {
-    ok = false;
-    if (path.empty() || !RealtimeDatabase::IsValidPath(path)) return {};
-    const std::string& key = path.front();
-    Reply type = Call({"TYPE", key});
-    const std::string kind = type->type == REDIS_REPLY_STATUS ? std::string(type->str, type->len) : "";
-    Json value;
-    size_t used = 1;
-    if (kind == "string") {
-      Reply reply = Call({"GET", key});
-      if (reply->type == REDIS_REPLY_STRING) value = StoredValue(reply->str, reply->len);
-    } else if (kind == "hash") {
-      if (path.size() >= 2) {
-        Reply reply = Call({"HGET", key, path[1]});
-        if (reply->type == REDIS_REPLY_STRING) value = StoredValue(reply->str, reply->len);
-        used = 2;
-      } else {
-        Reply reply = Call({"HGETALL", key});
-        std::map<std::string, Json> fields;  // the database's order: keys ascending
-        for (size_t i = 0; reply->type == REDIS_REPLY_ARRAY && i + 1 < reply->elements; i += 2) {
-          const redisReply* field = reply->element[i];
-          const redisReply* content = reply->element[i + 1];
-          const std::string name(field->str, field->len);
-          if (RealtimeDatabase::IsValidKey(name)) fields[name] = StoredValue(content->str, content->len);
-        }
-        value = Json::object();
-        for (auto& [name, content] : fields) RealtimeDatabase::AppendMember(value, name, std::move(content));
-      }
-    }
-    ok = true;
-    const Json* node = &value;
-    for (size_t i = used; i < path.size(); ++i) {
-      if (!node->is_object()) return {};
-      auto it = node->find(path[i]);
-      if (it == node->end()) return {};
-      node = &*it;
-    }
-    return DataSnapshot(*node);
-  }
-
-  void Store(const DatabasePath& path, const Json& value) {
-    if (path.empty()) {
-      Post(LogLine{LogLevel::Error, "Realtime database: the whole tree cannot be replaced; nothing written"});
-      return;
-    }
-    const std::string& key = path.front();
-    if (path.size() == 1) {
-      Call({"MULTI"});
-      Call({"DEL", key});
-      if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-          if (!it->is_null()) Call({"HSET", key, it.key(), ToCompactJson(*it)});
-        }
-      } else if (!value.is_null()) {
-        Call({"SET", key, ToCompactJson(value)});
-      }
-      Call({"EXEC"});
-      return;
-    }
-    // Deeper: the hash field of the second key, changed as a whole under WATCH so a concurrent change
-    // of the same field is not lost.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      Call({"WATCH", key});
-      Reply type = Call({"TYPE", key});
-      const std::string kind = type->type == REDIS_REPLY_STATUS ? std::string(type->str, type->len) : "";
-      Json field;
-      if (path.size() > 2 && kind == "hash") {
-        Reply reply = Call({"HGET", key, path[1]});
-        if (reply->type == REDIS_REPLY_STRING) field = StoredValue(reply->str, reply->len);
-      }
-      if (path.size() > 2) {
-        Json* node = &field;
-        for (size_t i = 2; i < path.size(); ++i) {
-          if (!node->is_object()) *node = Json::object();
-          node = &(*node)[path[i]];
-        }
-        *node = value;
-      } else {
-        field = value;
-      }
-      Call({"MULTI"});
-      if (kind != "hash" && kind != "none") Call({"DEL", key});  // a plain value becomes a parent
-      if (field.is_null() || (field.is_object() && field.empty())) {
-        Call({"HDEL", key, path[1]});
-      } else {
-        Call({"HSET", key, path[1], ToCompactJson(field)});
-      }
-      Reply done = Call({"EXEC"});
-      if (done->type != REDIS_REPLY_NIL) return;
-    }
-    Post(LogLine{LogLevel::Warning, "Realtime database: \"" + RealtimeDatabase::PathText(path) +
-                                        "\" kept changing on the server; not written"});
   }
 
   RedisAddress address;
@@ -610,12 +428,16 @@ struct RedisRealtimeDatabase::Impl {
   std::vector<Outcome> outcomes;
 
   // Worker thread only.
-  redisContext* command = nullptr;
-  redisContext* subscriber = nullptr;
+  std::unique_ptr<RedisLink> command;
+  std::unique_ptr<RedisLink> subscriber;
   std::map<DatabasePath, int> watched;
   std::vector<DatabasePath> pendingRefresh;
   std::set<std::string> subscribed;
-  bool warned = false;
+  std::set<std::string> oversized;
+  double delay = options.retryMin;
+  Clock::time_point connectedAt;
+  bool outage = false;     // warned, and no connection has served for retryMax since
+  bool announced = false;  // the connection of this outage (or the first) was logged
   bool warnedNotifications = false;
 
   // Main thread only.
@@ -625,6 +447,13 @@ struct RedisRealtimeDatabase::Impl {
     bool done = false;
     bool ok = false;
     DataSnapshot snapshot;
+  };
+  struct PendingBoard {
+    std::shared_ptr<LeaderboardRead> read;
+    int frame = 0;
+    bool done = false;
+    bool ok = false;
+    Leaderboard board;
   };
   struct Listener {
     ListenerId id = 0;
@@ -638,6 +467,7 @@ struct RedisRealtimeDatabase::Impl {
   };
   uint64_t nextRead = 0;
   std::unordered_map<uint64_t, PendingRead> reads;
+  std::unordered_map<uint64_t, PendingBoard> boards;
   std::vector<Listener> listeners;
   bool connected = false;
 };
@@ -678,6 +508,18 @@ std::shared_ptr<DatabaseRead> RedisRealtimeDatabase::Read(const DatabasePath& pa
   pending.frame = Time::frameCount();
   impl_->reads.emplace(id, std::move(pending));
   impl_->Push(ReadJob{id, path});
+  return read;
+}
+
+std::shared_ptr<LeaderboardRead> RedisRealtimeDatabase::ReadLeaderboard(int count,
+                                                                        const std::string& ownLogin) {
+  auto read = std::make_shared<LeaderboardRead>();
+  const uint64_t id = ++impl_->nextRead;
+  Impl::PendingBoard pending;
+  pending.read = read;
+  pending.frame = Time::frameCount();
+  impl_->boards.emplace(id, std::move(pending));
+  impl_->Push(BoardJob{id, count, ownLogin});
   return read;
 }
 
@@ -757,6 +599,12 @@ void RedisRealtimeDatabase::Poll() {
       it->second.done = true;
       it->second.ok = done->ok;
       it->second.snapshot = std::move(done->snapshot);
+    } else if (auto* board = std::get_if<BoardDone>(&outcome)) {
+      auto it = impl_->boards.find(board->id);
+      if (it == impl_->boards.end()) continue;
+      it->second.done = true;
+      it->second.ok = board->ok;
+      it->second.board = std::move(board->board);
     } else if (auto* seen = std::get_if<ValueSeen>(&outcome)) {
       for (Impl::Listener& listener : impl_->listeners) {
         if (listener.path != seen->path) continue;
@@ -786,6 +634,18 @@ void RedisRealtimeDatabase::Poll() {
       read->Complete(std::move(pending.snapshot));
     } else {
       read->Fail();
+    }
+  }
+  for (auto it = impl_->boards.begin(); it != impl_->boards.end();) {
+    if (it->second.done && it->second.frame < now) {
+      if (it->second.ok) {
+        it->second.read->Complete(std::move(it->second.board));
+      } else {
+        it->second.read->Fail();
+      }
+      it = impl_->boards.erase(it);
+    } else {
+      ++it;
     }
   }
   std::vector<ListenerId> ids;

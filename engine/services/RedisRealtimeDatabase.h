@@ -12,24 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/services/DatabaseAddress.h"
 #include "engine/services/RealtimeDatabase.h"
 
 namespace engine {
 
-struct RedisAddress {
-  std::string host;
-  int port = 6379;
-  int database = 0;
-  std::string password;  // never logged
-};
-
-// "redis://host:port", "redis://host" (port 6379), "redis://:password@host:port/2". False with the
-// reason (which never repeats the password) when the text is not such an address.
-bool ParseRedisAddress(const std::string& text, RedisAddress& out, std::string& error);
-// The address for the log: the password, if any, as "***".
-std::string RedactedAddress(const RedisAddress& address);
-
-// Null (with an error in the log) when the game was built without the Redis client.
+// Null (with an error in the log) when the game was built without the Redis client. An address that is
+// not on loopback is warned about once: a direct Redis connection is for a trusted network only.
 std::unique_ptr<IRealtimeDatabase> OpenRedisDatabase(const RedisAddress& address);
 
 class RedisRealtimeDatabase : public IRealtimeDatabase {
@@ -50,6 +39,7 @@ class RedisRealtimeDatabase : public IRealtimeDatabase {
   void SetRawJson(const DatabasePath& path, const std::string& json) override;
   ListenerId AddValueListener(const DatabasePath& path, ValueListener listener) override;
   void RemoveValueListener(ListenerId id) override;
+  std::shared_ptr<LeaderboardRead> ReadLeaderboard(int count, const std::string& ownLogin) override;
   // This client keeps no copy of the tree on the device, so there is nothing to switch.
   void SetPersistenceEnabled(bool) override {}
   // Waits on the worker's answer (a reconnect included) up to the timeout.

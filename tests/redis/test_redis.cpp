@@ -1,10 +1,14 @@
 // The realtime database on a real redis-server: the shared one the test fixture starts, or (for the
 // cases that stop and restart it) one of the test's own. Every case uses a database number of its own,
 // so the cases may run side by side.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -280,6 +284,164 @@ TEST_F(OnRedis, TheSettingsChooseTheServerAndItsPasswordIsNeverLogged) {
       EXPECT_EQ(text.find(c.password), std::string::npos) << text;
     }
     scene.reset();
+  }
+  engine::Settings::Reset();
+}
+
+TEST_F(OnRedis, LeaderboardComesFromTheIndexKeptWithTheRecords) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 5);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  Build(port, 5);
+  core->SetScore("ann", 40, 9);
+  core->SetScore("bob", 30, 9);
+  core->SetScore("cat", 99, 12);
+  core->SetScore("dan", 5, 3);
+  core->SetScore("cat", 120, 2);  // a lower level later: cat's best stays 12
+  auto board = RealtimeDatabase::Service().ReadLeaderboard(2, "dan");
+  EXPECT_FALSE(board->IsCompleted()) << "never in the frame it started";
+  ASSERT_TRUE(FramesUntil([&] { return board->IsCompleted(); }));
+  ASSERT_FALSE(board->IsFaulted());
+  using Row = engine::LeaderboardRow;
+  EXPECT_EQ(board->Result().top,
+            (std::vector<Row>{{1, "cat", "cat", 120, 2, 12}, {2, "bob", "bob", 30, 9, 9}}));
+  EXPECT_EQ(board->Result().own, (Row{4, "dan", "dan", 5, 3, 3}));
+  EXPECT_EQ(board->Result().total, 4);
+  EXPECT_EQ(outside.Command({"ZCARD", "rank$scores"}), "4");
+}
+
+TEST_F(OnRedis, RepliesLargerThanTheirPathCanHoldFailWithOneWarningWhileTheScoreTableStillArrives) {
+  REQUIRE_SHARED_SERVER(port);
+  Outside outside(port, 6);
+  ASSERT_TRUE(outside.Ok());
+  outside.Command({"FLUSHDB"});
+  outside.Command({"SET", "adtype", std::string(2 * 1024 * 1024, 'x')});
+  // A score table of 3 MB: more than any single value may be, well within what the table may be.
+  const std::string pad(15000, 'p');
+  for (int i = 0; i < 200; ++i) {
+    const std::string login = "p" + std::to_string(i);
+    outside.Command({"HSET", "scores", login,
+                     R"({"userName":")" + login + R"(","steps":1,"passedLVLs":1,"pad":")" + pad + "\"}"});
+  }
+  Build(port, 6);
+  std::vector<std::string> answers;
+  for (int i = 0; i < 3; ++i) {
+    engine::RoutineId id =
+        host->StartRoutine(core->GetAdsSettings([&](const std::string& key) { answers.push_back(key); }));
+    FramesUntil([&] { return !scene->IsRoutineRunning(id); });
+  }
+  EXPECT_TRUE(answers.empty()) << "the read fails; the ad service keeps its provider";
+  EXPECT_EQ(log.Count("\"adtype\" not read"), 1);
+  EXPECT_TRUE(listener->keys.empty());
+  size_t records = 0;
+  bool answered = false;
+  host->StartRoutine(core->GetScoreDataAll([&](const std::vector<UserData>& r) {
+    records = r.size();
+    answered = true;
+  }));
+  ASSERT_TRUE(FramesUntil([&] { return answered; }));
+  EXPECT_EQ(records, 200u);
+  EXPECT_EQ(log.Count("Realtime database: lost"), 0) << "a refused reply is not an outage";
+}
+
+// A server of the test's own that misbehaves: answers a byte every 0.4 s, or answers the first command
+// of every connection and then hangs up.
+class BadServer {
+ public:
+  enum class Kind { Trickle, HangUp };
+  explicit BadServer(Kind kind) : kind_(kind) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 64);
+    socklen_t size = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~BadServer() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  int Port() const { return port_; }
+  int Accepted() const { return accepted_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      const int client = accept(fd_, nullptr, nullptr);
+      if (client < 0) continue;
+      ++accepted_;
+      char buffer[4096];
+      pollfd c{client, POLLIN, 0};
+      if (poll(&c, 1, 2000) > 0 && recv(client, buffer, sizeof buffer, 0) > 0) {
+        const std::string answer = "+PONG\r\n";
+        if (kind_ == Kind::HangUp) {
+          send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+          if (poll(&c, 1, 2000) > 0) recv(client, buffer, sizeof buffer, 0);
+        } else {
+          for (size_t i = 0; i < answer.size() && !stop_; ++i) {
+            send(client, answer.data() + i, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          }
+        }
+      }
+      close(client);
+    }
+  }
+  Kind kind_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
+};
+
+TEST_F(OnRedis, ATricklingServerTimesOutAndAServerThatHangsUpIsOneWarningWithBackoff) {
+  {
+    BadServer trickle(BadServer::Kind::Trickle);
+    RedisRealtimeDatabase::Options options;
+    options.commandTimeout = 0.5;
+    Build(trickle.Port(), 0, options);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LoginTaken("sam"), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(log.Count("timed out"), 1);
+    EXPECT_EQ(log.Count("Resource temporarily unavailable"), 0);
+    scene.reset();
+    RealtimeDatabase::Use(nullptr);
+  }
+  log.Clear();
+  BadServer hangUp(BadServer::Kind::HangUp);
+  Build(hangUp.Port(), 0);  // retries from 0.25 s, doubling up to 2 s
+  FramesUntil([] { return false; }, 4.0);
+  int warnings = 0;
+  for (const auto& [level, text] : log.Lines()) warnings += level == engine::LogLevel::Warning;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_LE(log.Lines().size(), 3u) << "connected, lost, and nothing more while it keeps failing";
+  // Each attempt opens two connections; without the backoff it would be 16 attempts in 4 s.
+  EXPECT_LE(hangUp.Accepted(), 12);
+}
+
+TEST_F(OnRedis, ADirectServerOffLoopbackIsWarnedAboutOnceAtStart) {
+  for (const char* address : {"redis://127.0.0.1:1", "redis://192.0.2.1:6379"}) {
+    SCOPED_TRACE(address);
+    log.Clear();
+    engine::Settings settings;
+    settings.databaseServer = address;
+    engine::Settings::Use(settings);
+    RealtimeDatabase::Use(nullptr);
+    RealtimeDatabase::Service();
+    RealtimeDatabase::Service().Poll();
+    EXPECT_EQ(log.Count("trusted network only"),
+              std::string(address).find("192.0.2.1") != std::string::npos ? 1 : 0);
+    RealtimeDatabase::Use(nullptr);
   }
   engine::Settings::Reset();
 }

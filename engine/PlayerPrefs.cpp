@@ -1,0 +1,69 @@
+#include <memory>
+#include <utility>
+
+#include "engine/Prefs.h"
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<PreferencesStore>& CurrentStore() {
+  static std::unique_ptr<PreferencesStore> store;
+  return store;
+}
+
+}  // namespace
+
+PlayerPrefs::Batch::Batch() {
+  PreferencesStore& store = Store();
+  storeId_ = store.Id();
+  store.BeginBatch();
+}
+
+PlayerPrefs::Batch::~Batch() {
+  std::unique_ptr<PreferencesStore>& store = CurrentStore();
+  if (store && store->Id() == storeId_) store->EndBatch();
+}
+
+void PlayerPrefs::Use(std::unique_ptr<PreferencesStore> store) {
+  CurrentStore() = std::move(store);
+}
+
+PreferencesStore& PlayerPrefs::Store() {
+  std::unique_ptr<PreferencesStore>& store = CurrentStore();
+  if (!store) store = PreferencesStore::InMemory();
+  return *store;
+}
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+  return Store().GetInt(key, defaultValue);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+  return Store().GetFloat(key, defaultValue);
+}
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+  return Store().GetString(key, defaultValue);
+}
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+  Store().SetInt(key, value);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+  Store().SetFloat(key, value);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+  Store().SetString(key, value);
+}
+bool PlayerPrefs::HasKey(const std::string& key) {
+  return Store().HasKey(key);
+}
+void PlayerPrefs::DeleteKey(const std::string& key) {
+  Store().DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll() {
+  Store().DeleteAll();
+}
+bool PlayerPrefs::Save() {
+  return Store().Save();
+}
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Starts (or stops) a throw-away online service stack for the service tests, all on loopback ports:
+# a Redis primary and two replicas, three sentinels watching them, and two velmora-server processes that
+# find the primary through the sentinels and acknowledge a score only once the replica has it.
+#   server-fixture.sh start STATE VELMORA-SERVER    |    server-fixture.sh stop STATE
+# STATE/ gets primary.port, replica.port, replica2.port, sentinels (H:P,H:P,H:P), service1.port, service2.port and the
+# pids. Without redis-server, redis-sentinel or the service binary nothing starts and the tests skip.
+set -u
+action=${1:-}
+state=${2:-}
+binary=${3:-}
+if [[ -z "$action" || -z "$state" ]]; then
+  echo "usage: $0 start STATE VELMORA-SERVER | $0 stop STATE" >&2
+  exit 2
+fi
+
+stop() {
+  if [[ -d "$state/pids" ]]; then
+    for f in "$state"/pids/*; do
+      [[ -f "$f" ]] || continue
+      kill "$(cat "$f")" 2>/dev/null || true
+    done
+    for f in "$state"/pids/*; do
+      [[ -f "$f" ]] || continue
+      for _ in $(seq 100); do
+        kill -0 "$(cat "$f")" 2>/dev/null || break
+        sleep 0.05
+      done
+      kill -9 "$(cat "$f")" 2>/dev/null || true
+    done
+  fi
+  rm -rf "$state"
+}
+
+# Two replicas: after a failover the promoted one still has a replica to acknowledge writes.
+# A port nothing listens on now (the bind test is bash's own, so no extra tool is needed).
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+wait_ping() {
+  for _ in $(seq 200); do
+    redis-cli -p "$1" ping 2>/dev/null | grep -q PONG && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts a redis-server on a free port (trying another port when one is taken meanwhile); its port on stdout.
+start_redis() { # name [extra args]
+  local name=$1 port
+  shift
+  for _ in $(seq 5); do
+    port=$(free_port) || return 1
+    rm -f "$state/data/$name.pid"
+    redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$state/data" \
+      --daemonize yes --pidfile "$state/data/$name.pid" --logfile "$state/data/$name.log" "$@" >/dev/null 2>&1 ||
+      continue
+    if wait_ping "$port"; then
+      cp "$state/data/$name.pid" "$state/pids/$name"
+      echo "$port"
+      return 0
+    fi
+    [[ -f "$state/data/$name.pid" ]] && kill "$(cat "$state/data/$name.pid")" 2>/dev/null
+  done
+  return 1
+}
+
+start_sentinel() { # name port primary-port
+  local name=$1 port=$2 primary=$3
+  cat >"$state/data/$name.conf" <<CONF
+port $port
+bind 127.0.0.1
+daemonize yes
+pidfile $state/data/$name.pid
+logfile $state/data/$name.log
+dir $state/data
+sentinel monitor velmora 127.0.0.1 $primary 2
+sentinel down-after-milliseconds velmora 1000
+sentinel failover-timeout velmora 4000
+sentinel parallel-syncs velmora 1
+CONF
+  redis-sentinel "$state/data/$name.conf" >/dev/null 2>&1 || return 1
+  wait_ping "$port" || return 1
+  cp "$state/data/$name.pid" "$state/pids/$name"
+}
+
+start_service() { # name sentinels
+  local name=$1 sentinels=$2
+  "$binary" --listen 127.0.0.1:0 --sentinels "$sentinels" --min-replicas 1 --wait-ms 2000 --threads 64 \
+    --claims-per-minute 100000 --port-file "$state/$name.port" \
+    >"$state/data/$name.out" 2>"$state/data/$name.log" </dev/null &
+  echo $! >"$state/pids/$name"
+  for _ in $(seq 100); do
+    [[ -s "$state/$name.port" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+case "$action" in
+  stop)
+    stop
+    exit 0
+    ;;
+  start)
+    stop
+    mkdir -p "$state/pids" "$state/data"
+    for tool in redis-server redis-sentinel redis-cli; do
+      if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed; the service tests will skip" >&2
+        exit 0
+      fi
+    done
+    if [[ -z "$binary" || ! -x "$binary" ]]; then
+      echo "no velmora-server binary; the service tests will skip" >&2
+      exit 0
+    fi
+    fail() {
+      echo "could not start the service stack: $1" >&2
+      tail -n 5 "$state"/data/*.log >&2 2>/dev/null
+      exit 1
+    }
+    primary=$(start_redis primary) || fail "primary"
+    for name in replica replica2; do
+      port=$(start_redis "$name" --replicaof 127.0.0.1 "$primary") || fail "$name"
+      for _ in $(seq 100); do
+        redis-cli -p "$port" info replication 2>/dev/null | grep -q 'master_link_status:up' && break
+        sleep 0.05
+      done
+      echo "$port" >"$state/$name.port"
+    done
+    sentinels=""
+    for i in 1 2 3; do
+      started=""
+      for _ in $(seq 5); do
+        port=$(free_port) || break
+        start_sentinel "sentinel$i" "$port" "$primary" && started=1 && break
+      done
+      [[ -n "$started" ]] || fail "sentinel $i"
+      sentinels="${sentinels:+$sentinels,}127.0.0.1:$port"
+    done
+    echo "$primary" >"$state/primary.port"
+    echo "$sentinels" >"$state/sentinels"
+    start_service service1 "$sentinels" || fail "service 1"
+    start_service service2 "$sentinels" || fail "service 2"
+    echo "redis primary $primary, replicas $(cat "$state/replica.port") and $(cat "$state/replica2.port"), sentinels $sentinels," \
+      "services $(cat "$state/service1.port") and $(cat "$state/service2.port")"
+    exit 0
+    ;;
+  *)
+    echo "usage: $0 start STATE VELMORA-SERVER | $0 stop STATE" >&2
+    exit 2
+    ;;
+esac
