@@ -17,6 +17,7 @@ left_out=(
   'PrefsTest.UnusablePathFallsBackToMemoryWithAnError'  # forks a child
   'PrefsTest.FailedWriteIsLoggedAndKeepsTheOldValue'    # forks a child
   'PrefsTest.JournalBesideAnInvalidFileMovesWithIt'     # a WAL beside the file: the browser's journal is in memory
+  'LogSecrets.TheDocumentLibraryLogsThroughTheGame'      # the MongoDB client library, not in the browser build
 )
 filter="-$(IFS=:; echo "${left_out[*]}")"
 work="$(mktemp -d)"
