@@ -16,10 +16,7 @@ inline engine::Json AdShowJson(const engine::AdShow& show) {
 }
 
 inline void AddAdsToSim(SimDriver& driver) {
-  // Every run is a fresh launch: new networks, ready, every show finished.
-  engine::AdScreen::SetInteractive(false);
-  engine::AdNetworks::ResetAll();
-
+  // Every run is a fresh launch in a runtime of its own: new networks, ready, every show finished.
   driver.AddCommand("ads", [](const std::vector<std::string>& args, const std::string&, std::string& error) {
     const std::string usage =
         "ads first|second ready|not-ready, or ads first|second result finished|skipped|failed";

@@ -26,6 +26,8 @@
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 #include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
 #include "engine/Text.h"
@@ -155,15 +157,13 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err) : SimDriver(out, err,
 
 SimDriver::SimDriver(std::ostream& out, std::ostream& err, const std::string& dataFolder)
     : out_(out), err_(err), log_(std::make_unique<engine::MemoryLogSink>()) {
-  // Every run is a fresh launch, even when several drivers run in one process (the tests).
-  engine::SceneManager::Clear();
-  engine::Time::Reset();
-  engine::Settings::Reset();
+  // Every run is a fresh launch in a runtime of its own, even when several drivers run in one process (the
+  // tests); local files go where the launching runtime keeps them when no folder of our own can be made.
+  previousDataPath_ = engine::Application::dataPath();
+  runtime_ = std::make_unique<engine::RuntimeScope>(engine::RuntimeOptions{.dataFolder = previousDataPath_});
   backend_ = std::make_unique<engine::HeadlessBackend>();
   engine::Debug::AddSink(log_.get());
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
 
-  previousDataPath_ = engine::Application::dataPath();
   if (!dataFolder.empty()) {
     dataPath_ = dataFolder;
     engine::Application::SetDataPath(dataPath_);
@@ -189,14 +189,12 @@ SimDriver::SimDriver(std::ostream& out, std::ostream& err, const std::string& da
 }
 
 SimDriver::~SimDriver() {
-  // The scene goes first: its teardown may still log, play or write preferences.
-  engine::SceneManager::Clear();
-  engine::PlayerPrefs::Save();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());  // closes the file of --prefs
-  engine::RealtimeDatabase::Use(nullptr);
+  // The runtime goes first, with the backend still installed and the log still read: its scene's teardown
+  // may log, play or write preferences; then it closes the file of --prefs and the database.
+  engine::Runtime& runtime = runtime_->runtime();
+  runtime.AtTeardown([this] { backend_.reset(); });
+  runtime_.reset();
   engine::Debug::RemoveSink(log_.get());
-  backend_.reset();
-  engine::Application::SetDataPath(previousDataPath_);
   if (!tempFolder_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(tempFolder_, ec);

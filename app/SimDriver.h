@@ -15,6 +15,7 @@
 namespace engine {
 class HeadlessBackend;
 class MemoryLogSink;
+class RuntimeScope;
 }  // namespace engine
 
 namespace velmora::sim {
@@ -100,6 +101,7 @@ class SimDriver {
 
   std::ostream& out_;
   std::ostream& err_;
+  std::unique_ptr<engine::RuntimeScope> runtime_;  // the launch: made first, ended first
   std::unique_ptr<engine::HeadlessBackend> backend_;
   std::unique_ptr<engine::MemoryLogSink> log_;
   std::vector<std::pair<std::string, Handler>> commands_;

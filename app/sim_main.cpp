@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/SimDriver.h"
+#include "engine/Runtime.h"
 #include "scene/SimGame.h"
 #include "scene/StartupCheck.h"
 
@@ -21,6 +22,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::RuntimeScope runtime;
   std::string prefsFile;
   std::string scriptFile;
   bool havePrefs = false;

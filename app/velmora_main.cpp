@@ -15,6 +15,7 @@
 #include "engine/Jobs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/services/AdNetworks.h"
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
 
   engine::StderrLogSink log;
   engine::Debug::AddSink(&log);
+  // The sink outlives the runtime (declared after it below), which still logs while it ends.
+  struct Unhook {
+    engine::ILogSink* sink;
+    ~Unhook() { engine::Debug::RemoveSink(sink); }
+  } unhook{&log};
 
   if (dataDir.empty()) dataDir = engine::SdlBackend::PrefPath("Velmora", "Velmora");
   if (dataDir.empty()) dataDir = ".";
@@ -101,10 +107,8 @@ int main(int argc, char** argv) {
     std::cerr << "velmora: cannot make the data folder '" << dataDir << "': " << ec.message() << "\n";
     return 2;
   }
-  engine::Application::SetDataPath(dataDir);
-  const std::string prefsFile = (std::filesystem::path(dataDir) / "prefs.sqlite").string();
-  auto store = engine::PreferencesStore::Open(prefsFile);
-  engine::PlayerPrefs::Use(std::move(store));
+  engine::RuntimeScope runtime(
+      {.dataFolder = dataDir, .prefsPath = (std::filesystem::path(dataDir) / "prefs.sqlite").string()});
 
   engine::SdlOptions options;
   options.width = width;
@@ -156,9 +160,5 @@ int main(int argc, char** argv) {
     // The scene goes while the backend is still there: its teardown may play or write preferences.
     engine::SceneManager::Clear();
   }
-  engine::Jobs::Use(nullptr);
-  engine::PlayerPrefs::Save();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-  engine::Debug::RemoveSink(&log);
   return status;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/services/RedisRealtimeDatabase.h"
@@ -22,7 +23,6 @@ class Host : public engine::Component {};
 
 struct Game {
   explicit Game(int port) {
-    engine::Time::Reset();
     engine::RedisAddress address;
     address.host = "127.0.0.1";
     address.port = port;
@@ -31,10 +31,8 @@ struct Game {
     core = scene->CreateObject("GameManagers")->AddComponent<OnlineDataCore>();
     host = scene->CreateObject("Host")->AddComponent<Host>();
   }
-  ~Game() {
-    scene.reset();
-    engine::RealtimeDatabase::Use(nullptr);
-  }
+  ~Game() { scene.reset(); }     // before the database it talks to
+  engine::RuntimeScope runtime;  // a fresh clock and database for each run
   std::unique_ptr<engine::Scene> scene;
   OnlineDataCore* core = nullptr;
   Host* host = nullptr;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/Event.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -46,5 +48,23 @@ void BM_RaiseEventWith100Listeners(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_RaiseEventWith100Listeners);
+
+// Resolving weak handles, as every Ref<T> dereference does: 1000 live components read round robin, and
+// the same number of handles whose targets are gone.
+void BM_RefGet(benchmark::State& state) {
+  engine::Scene scene;
+  std::vector<engine::Ref<Host>> refs;
+  for (int i = 0; i < 1000; ++i) refs.emplace_back(scene.CreateObject("Host")->AddComponent<Host>());
+  if (state.range(0) == 1) {
+    for (auto& ref : refs) scene.Destroy(ref->gameObject());
+    scene.Frame(engine::Time::kFixedStep);
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(refs[i].Get());
+    i = i + 1 == refs.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_RefGet)->Arg(0)->Arg(1)->ArgName("gone");
 
 }  // namespace

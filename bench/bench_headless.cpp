@@ -10,6 +10,7 @@
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -22,14 +23,12 @@ constexpr int kLargestBoardLevel = 301;  // a level of the last difficulty band:
 
 // The game scene at the largest board, the splash gone and nothing moving.
 struct HeadlessBoard {
+  engine::RuntimeScope runtime;  // a fresh launch each time
   std::unique_ptr<engine::HeadlessBackend> backend;
   velmora::BottleFactory* factory = nullptr;
   std::string error;
 
   explicit HeadlessBoard(int level = kLargestBoardLevel) {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::PlayerPrefs::SetInt("currentLVL", level);
     backend = std::make_unique<engine::HeadlessBackend>();
     if (!velmora::SimStart([this] { backend->Step(1); }, error)) return;
@@ -38,6 +37,7 @@ struct HeadlessBoard {
     if (!factory || factory->Bottles().size() != 15) error = "the board is not 15 cells";
   }
   engine::Scene& scene() const { return *engine::SceneManager::Current(); }
+  // The scene goes before the backend: its teardown may still play.
   ~HeadlessBoard() { engine::SceneManager::Clear(); }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -19,14 +20,12 @@ namespace {
 // The game scene at level 255 with its level list opened once, so each opening below also has an old
 // list to tear down, as every opening after the first does in play.
 struct ListRig {
+  engine::RuntimeScope runtime;  // a fresh launch each time
   std::unique_ptr<engine::HeadlessBackend> backend;
   engine::GameObject* list = nullptr;
   std::string error;
 
   bool Start() {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::PlayerPrefs::SetInt("currentLVL", 255);
     backend = std::make_unique<engine::HeadlessBackend>();
     if (!velmora::SimStart([this] { backend->Step(1); }, error)) return false;
@@ -43,6 +42,7 @@ struct ListRig {
     return true;
   }
   bool Has500() const { return list->GetComponent<velmora::LVLsPanel>()->Elements().size() == 500; }
+  // The scene goes before the backend: its teardown may still play.
   ~ListRig() { engine::SceneManager::Clear(); }
 };
 

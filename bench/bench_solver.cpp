@@ -13,9 +13,9 @@
 
 namespace {
 
-const std::vector<velmora::solver::Board>& Dealt() {
-  static const std::vector<velmora::solver::Board> boards = [] {
-    std::vector<velmora::solver::Board> out(500);
+const std::vector<velmora::rules::Board>& Dealt() {
+  static const std::vector<velmora::rules::Board> boards = [] {
+    std::vector<velmora::rules::Board> out(500);
     std::string error;
     for (int level = 1; level <= 500; ++level)
       velmora::DealtBoard(level, out[static_cast<size_t>(level - 1)], error);
@@ -58,3 +58,61 @@ void BM_OptimalAllLevels(benchmark::State& state) {
 
 BENCHMARK(BM_DecideAllLevels)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimalAllLevels)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+namespace {
+
+// Deciding level 1 as dealt: a handful of states, so what is left is the fixed cost of a search.
+void BM_DecideLevel1(benchmark::State& state) {
+  const velmora::rules::Board& board = Dealt()[0];
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board);
+    states = r.states;
+    benchmark::DoNotOptimize(r.moves.data());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+
+// The check the hint runs after a move's prisoners have landed: can the board still be won? The
+// largest board (level 301, 15 cells of 6) after the first move of its solution, asked as the hint asks
+// it (no shortened solution); BM_DecideAfterLandingLargestBoard asks for the shortened solution too.
+void CheckAfterLanding(benchmark::State& state, bool shorten) {
+  velmora::rules::Board board = Dealt()[300];
+  const velmora::solver::Result plan = velmora::solver::Decide(board);
+  if (!plan.solved() || plan.moves.empty()) return state.SkipWithError("level 301 has no solution");
+  velmora::rules::ApplyMove(board, plan.moves[0]);
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board);
+    states = r.states;
+    benchmark::DoNotOptimize(r.moves.data());
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DecideLevel1)->Unit(benchmark::kMicrosecond);
+void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
+  CheckAfterLanding(state, false);
+}
+void BM_DecideAfterLandingLargestBoard(benchmark::State& state) {
+  CheckAfterLanding(state, true);
+}
+// The same check on a board that cannot be won (level 287 as dealt): the search has to see every
+// position it can reach (4101), so this is the check's worst case on the levels as dealt.
+void BM_CheckUnwinnableBoard(benchmark::State& state) {
+  const velmora::solver::Board& board = Dealt()[286];
+  velmora::solver::Limits limits;
+  limits.shorten = false;
+  uint64_t states = 0;
+  for (auto _ : state) {
+    const velmora::solver::Result r = velmora::solver::Decide(board, limits);
+    if (r.outcome != velmora::solver::Outcome::Unsolvable) return state.SkipWithError("level 287 can be won");
+    states = r.states;
+  }
+  state.counters["states"] = static_cast<double>(states);
+}
+BENCHMARK(BM_CheckAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckUnwinnableBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecideAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);

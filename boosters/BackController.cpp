@@ -3,6 +3,7 @@
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "progression/PlayerStat.h"
 #include "services/AdsControl.h"
 

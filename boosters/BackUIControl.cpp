@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Text.h"
 #include "progression/PlayerStat.h"
 

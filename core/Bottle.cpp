@@ -102,6 +102,21 @@ void Bottle::WrongSelect() {
   if (BottleMovement* movement = bottleMovement.Get()) movement->WrongSelect();
 }
 
+bool Bottle::ReadCell(const std::function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
+                      int& covered) const {
+  prisoners.clear();
+  covered = 0;
+  for (const Element* e : _elements) {
+    if (e->ElementColor() == ColorGeneratorOLD::NullColor()) break;  // packed from the bottom
+    const int id = idOf(e->ElementColor());
+    if (id < 0) return false;
+    prisoners.push_back(id);
+    // Everything up to the highest covered prisoner counts as covered: moves stop there.
+    if (e->IsHide()) covered = static_cast<int>(prisoners.size());
+  }
+  return true;
+}
+
 bool Bottle::IsComplete() const {
   if (_elements.empty()) return false;
   const engine::Color c = _elements[0]->ElementColor();

@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/SceneManager.h"
 #include "progression/PlayerStat.h"
 
 namespace velmora {
@@ -223,6 +224,32 @@ std::vector<Bottle*> BottleFactory::Bottles() const {
     }
   }
   return out;
+}
+
+bool BottleFactory::ReadBoard(const ColorGenerator& colors, rules::Board& out) const {
+  const std::vector<Bottle*> bottles = Bottles();
+  if (bottles.empty()) return false;
+  rules::Board board;
+  board.slots = static_cast<int>(bottles.front()->Elements().size());
+  board.cells.resize(bottles.size());
+  board.hidden.resize(bottles.size());
+  auto idOf = [&colors](const engine::Color& c) {
+    const int index = colors.PaletteIndex(c);
+    return index < 0 ? -1 : index + 1;
+  };
+  for (size_t i = 0; i < bottles.size(); ++i) {
+    if (!bottles[i]->ReadCell(idOf, board.cells[i], board.hidden[i])) return false;
+  }
+  if (!board.Valid()) return false;
+  out = std::move(board);
+  return true;
+}
+
+bool BottleFactory::CurrentBoard(rules::Board& out) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  BottleFactory* factory = scene ? scene->FindObjectOfType<BottleFactory>() : nullptr;
+  ColorGenerator* colors = ColorGenerator::colorGenerator();
+  return factory && colors && factory->ReadBoard(*colors, out);
 }
 
 }  // namespace velmora

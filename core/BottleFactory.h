@@ -7,11 +7,13 @@
 #include "engine/Math.h"
 #include "engine/Scene.h"
 #include "progression/LevelSettings.h"
+#include "rules/Board.h"
 
 namespace velmora {
 
 class Bottle;
 class BottleController;
+class ColorGenerator;
 class PlayerStat;
 
 // What a restart needs to rebuild one laid-out bottle. No hidden copy of the bottle is kept in the scene;
@@ -45,6 +47,12 @@ class BottleFactory : public engine::Component {
   const std::vector<engine::Ref<engine::GameObject>>& SpawnedBottles() const { return _spawnedBottles; }
   // The live bottles in creation order (the extra bottle last); gone ones are skipped.
   std::vector<Bottle*> Bottles() const;
+  // The board on the screen as a rules board: the cells in creation order (the extra cell last), a
+  // colour's id its palette index plus one. False when there are no cells, a prisoner's colour is not
+  // in the palette or the board is larger than the rules hold.
+  bool ReadBoard(const ColorGenerator& colors, rules::Board& out) const;
+  // The same for the board of the running scene; false when there is none yet.
+  static bool CurrentBoard(rules::Board& out);
   const std::vector<BottleSnapshot>& SpawnedHub() const { return _spawnedHub; }
   int SpawnedAmount() const { return spawnedAmount; }
   int YOffset() const { return _yOffset; }

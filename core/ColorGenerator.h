@@ -1,12 +1,13 @@
 #pragma once
-// Picks a level's colours from the palette and deals them out, mixed so that no bottle starts complete.
-// Both generators are seeded from the level number, so a level always starts with the same board.
+// Holds the palette and hands out the colours of the level being laid out; the deal itself (which
+// colours, how they are mixed) is rules::DealColors, seeded from the level number.
 #include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
+#include "rules/Deal.h"
 
 namespace velmora {
 
@@ -14,7 +15,7 @@ class ColorGenerator : public engine::Component {
  public:
   static ColorGenerator* colorGenerator() { return instance_; }
   // Unsigned, so a stored level near the int limit wraps as a seed instead of overflowing.
-  static int LevelSeed(int level) { return static_cast<int>(static_cast<uint32_t>(level) + 1001u); }
+  static int LevelSeed(int level) { return rules::LevelSeed(level); }
 
   // Editor data: the palette.
   std::vector<engine::Color> _colors;
@@ -37,15 +38,7 @@ class ColorGenerator : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void GenerateColorList(int level);
-  bool CheckWrong() const;
-  void SwapColorList(int index1, int index2);
-  // [0, n - 1): the last entry is never drawn; a single entry is entry 0.
-  static int DrawIndex(engine::RandomGenerator& generator, int n);
-  static int DrawShared(int n);
-
   static inline ColorGenerator* instance_ = nullptr;
-  engine::RandomGenerator random;
   std::vector<engine::Color> _selectedColors;
   int colorAmount = 0;
   int _elementAmount = 0;

@@ -4,23 +4,40 @@
 
 #include "core/Bottle.h"
 #include "core/ElementSwitcher.h"
+#include "engine/Runtime.h"
 #include "presentation/BottleMovement.h"
 
 namespace velmora {
 
+namespace {
+struct PendingClosers {
+  std::vector<std::shared_ptr<DoorCloser>> closers;
+};
+std::vector<std::shared_ptr<DoorCloser>>& Closers() {
+  return engine::Runtime::Current().Slot<PendingClosers>().closers;
+}
+}  // namespace
+
+const std::vector<std::shared_ptr<DoorCloser>>& DoorCloser::doorClosers() {
+  return Closers();
+}
+void DoorCloser::ClearAll() {
+  Closers().clear();
+}
+
 std::shared_ptr<DoorCloser> DoorCloser::Create(Bottle* from, Bottle* to, int moveElementAmount,
                                                std::function<void()> callback) {
+  auto& closers = Closers();
   // Closers whose bottles are both gone can never match anything again; let them go.
-  doorClosers_.erase(
-      std::remove_if(doorClosers_.begin(), doorClosers_.end(),
-                     [](const std::shared_ptr<DoorCloser>& c) { return !c->_from && !c->_to; }),
-      doorClosers_.end());
+  closers.erase(std::remove_if(closers.begin(), closers.end(),
+                               [](const std::shared_ptr<DoorCloser>& c) { return !c->_from && !c->_to; }),
+                closers.end());
   std::shared_ptr<DoorCloser> closer(new DoorCloser());
   closer->_from = engine::Ref<Bottle>(from);
   closer->_to = engine::Ref<Bottle>(to);
   closer->_moveElementAmount = moveElementAmount;
   closer->_callback = std::move(callback);
-  doorClosers_.push_back(closer);
+  closers.push_back(closer);
   return closer;
 }
 
@@ -30,11 +47,12 @@ void DoorCloser::CloseDoors() {
   auto self = shared_from_this();  // keep alive while we work, even once removed from the list
   if (_callback) _callback();
 
+  auto& closers = Closers();
   ElementSwitcher* switcher = ElementSwitcher::Instance();
   Bottle* selected = switcher ? switcher->SelctedBottle() : nullptr;
-  auto sameFrom = std::count_if(doorClosers_.begin(), doorClosers_.end(),
+  auto sameFrom = std::count_if(closers.begin(), closers.end(),
                                 [&](const std::shared_ptr<DoorCloser>& c) { return c->_from == _from; });
-  auto sameTo = std::count_if(doorClosers_.begin(), doorClosers_.end(),
+  auto sameTo = std::count_if(closers.begin(), closers.end(),
                               [&](const std::shared_ptr<DoorCloser>& c) { return c->_to == _to; });
   Bottle* from = _from.Get();
   Bottle* to = _to.Get();
@@ -43,7 +61,7 @@ void DoorCloser::CloseDoors() {
     if (to->bottleMovement) to->bottleMovement->Unselect();
     to->ToShowVFX();
   }
-  doorClosers_.erase(std::remove(doorClosers_.begin(), doorClosers_.end(), self), doorClosers_.end());
+  closers.erase(std::remove(closers.begin(), closers.end(), self), closers.end());
 }
 
 }  // namespace velmora

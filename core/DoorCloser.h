@@ -20,15 +20,15 @@ class DoorCloser : public std::enable_shared_from_this<DoorCloser> {
   // Counts one landing; the landing callback of every flight of the move.
   void CloseDoors();
 
-  static const std::vector<std::shared_ptr<DoorCloser>>& doorClosers() { return doorClosers_; }
-  static void ClearAll() { doorClosers_.clear(); }  // for tests and scene teardown
+  // The runtime's list: it goes with the runtime, after its scene.
+  static const std::vector<std::shared_ptr<DoorCloser>>& doorClosers();
+  static void ClearAll();
 
   int movedElements() const { return _movedElements; }
   int moveElementAmount() const { return _moveElementAmount; }
 
  private:
   DoorCloser() = default;
-  static inline std::vector<std::shared_ptr<DoorCloser>> doorClosers_;
 
   // Weak handles: a closer left over from a cleared board never matches a bottle of the next one.
   engine::Ref<Bottle> _from;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Bottle.h"
-#include "core/ColorGeneratorOLD.h"
 #include "core/DoorCloser.h"
 #include "core/Element.h"
 #include "engine/BoxCollider2D.h"
@@ -15,6 +14,7 @@
 #include "presentation/ElementDraw.h"
 #include "presentation/PathMaker.h"
 #include "progression/PlayerStat.h"
+#include "rules/Cell.h"
 
 namespace velmora {
 
@@ -125,34 +125,36 @@ void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
   const std::vector<Element*>& s = source->Elements();
   const std::vector<Element*>& t = switchTo->Elements();
 
-  // The run: visible prisoners of one colour on top of the source, topmost first.
-  std::vector<Element*> run;
-  bool haveColor = false;
-  engine::Color c;
-  for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
-    Element* e = s[i];
-    if (!haveColor) {
-      if (e->ElementColor() == ColorGeneratorOLD::NullColor()) continue;
-      haveColor = true;
-      c = e->ElementColor();
+  // The board rules decide: both cells read with ids of their own (only equality matters), the run the
+  // rule moves counted from the top of the source, the room the empty slots of the target.
+  std::vector<engine::Color> seen;
+  auto idOf = [&seen](const engine::Color& color) {
+    for (size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i] == color) return static_cast<int>(i) + 1;
     }
-    if (e->IsHide()) break;
-    if (e->ElementColor() != c) break;
-    run.push_back(e);
+    if (seen.size() >= static_cast<size_t>(rules::kMaxColors)) return -1;
+    seen.push_back(color);
+    return static_cast<int>(seen.size());
+  };
+  std::vector<int> sourceIds, targetIds;
+  int sourceCovered = 0, targetCovered = 0;
+  int moving = 0;
+  const int slots = static_cast<int>(s.size());
+  if (slots == static_cast<int>(t.size()) && slots >= 1 && slots <= rules::kMaxSlots &&
+      source->ReadCell(idOf, sourceIds, sourceCovered) &&
+      switchTo->ReadCell(idOf, targetIds, targetCovered)) {
+    moving =
+        rules::Moving(rules::Pack(sourceIds, sourceCovered), rules::Pack(targetIds, targetCovered), slots);
   }
-
-  // The room: the empty slots of the target above a prisoner of the run's colour (or an empty bottle).
+  std::vector<Element*> run;  // topmost first
+  for (int k = 0; k < moving; ++k) run.push_back(s[sourceIds.size() - 1 - static_cast<size_t>(k)]);
   std::vector<Element*> room;
-  if (!t.empty() && t.back()->ElementColor() == ColorGeneratorOLD::NullColor()) {
-    size_t j = 0;
-    while (j < t.size() && t[j]->ElementColor() != ColorGeneratorOLD::NullColor()) ++j;
-    if (j == 0 || t[j - 1]->ElementColor() == c) {
-      for (size_t k = j; k < t.size(); ++k) room.push_back(t[k]);
-    }
+  if (moving > 0) {
+    for (size_t k = targetIds.size(); k < t.size(); ++k) room.push_back(t[k]);
   }
 
   // While an undo hands prisoners over, the slots it names must not change under it.
-  bool accepted = !run.empty() && room.size() >= run.size() && _undoHandOvers == 0;
+  bool accepted = moving > 0 && _undoHandOvers == 0;
   if (!accepted) {
     source->WrongSelect();
     source->Disselect();

@@ -2,6 +2,7 @@
 
 #include "engine/IPlatform.h"
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 
 #ifndef VELMORA_DEVELOPMENT_BUILD
 #define VELMORA_DEVELOPMENT_BUILD 0
@@ -10,16 +11,14 @@
 namespace engine {
 
 namespace {
-IPlatform* gPlatform = nullptr;
-int gDevelopmentOverride = -1;  // -1: as built
-std::string& DataPath() {
-  static std::string path = ".";
-  return path;
+detail::PlatformPart& Part() {
+  return detail::Parts().platform;
 }
 }  // namespace
 
 RuntimePlatform Application::platform() {
-  return gPlatform ? gPlatform->Platform() : RuntimePlatform::LinuxPlayer;
+  IPlatform* platform = Part().platform;
+  return platform ? platform->Platform() : RuntimePlatform::LinuxPlayer;
 }
 
 bool Application::isEditor() {
@@ -29,31 +28,34 @@ bool Application::isEditor() {
 }
 
 bool Application::isDevelopmentBuild() {
-  if (gDevelopmentOverride >= 0) return gDevelopmentOverride == 1;
+  const int forced = Part().developmentOverride;
+  if (forced >= 0) return forced == 1;
   return VELMORA_DEVELOPMENT_BUILD != 0;
 }
 
 void Application::SetDevelopmentBuild(bool value) {
-  gDevelopmentOverride = value ? 1 : 0;
+  Part().developmentOverride = value ? 1 : 0;
 }
 void Application::ClearDevelopmentBuildOverride() {
-  gDevelopmentOverride = -1;
+  Part().developmentOverride = -1;
 }
 
 void Application::OpenURL(const std::string& url) {
-  if (!gPlatform) {
+  IPlatform* platform = Part().platform;
+  if (!platform) {
     Debug::Log("OpenURL (no platform): " + url);
     return;
   }
-  gPlatform->OpenURL(url);
+  platform->OpenURL(url);
 }
 
 void Application::Quit() {
-  if (!gPlatform) {
+  IPlatform* platform = Part().platform;
+  if (!platform) {
     Debug::Log("Quit (no platform)");
     return;
   }
-  gPlatform->Quit();
+  platform->Quit();
 }
 
 std::string Application::EscapeURL(const std::string& text) {
@@ -76,17 +78,17 @@ std::string Application::EscapeURL(const std::string& text) {
 }
 
 void Application::SetPlatform(IPlatform* platform) {
-  gPlatform = platform;
+  Part().platform = platform;
 }
 IPlatform* Application::GetPlatform() {
-  return gPlatform;
+  return Part().platform;
 }
 
 std::string Application::dataPath() {
-  return DataPath();
+  return Part().dataPath;
 }
 void Application::SetDataPath(std::string path) {
-  DataPath() = path.empty() ? std::string(".") : std::move(path);
+  Part().dataPath = path.empty() ? std::string(".") : std::move(path);
 }
 
 }  // namespace engine

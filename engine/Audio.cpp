@@ -1,16 +1,14 @@
 #include "engine/Audio.h"
 
+#include "engine/RuntimeParts.h"
+
 namespace engine {
 
-namespace {
-IAudioBackend* gBackend = nullptr;
-}
-
 void Audio::SetBackend(IAudioBackend* backend) {
-  gBackend = backend;
+  detail::Parts().platform.audio = backend;
 }
 IAudioBackend* Audio::Backend() {
-  return gBackend;
+  return detail::Parts().platform.audio;
 }
 
 }  // namespace engine

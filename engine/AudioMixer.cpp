@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 
 namespace engine {
 
 AudioMixer& AudioMixer::Main() {
-  static AudioMixer mixer;
-  return mixer;
+  return detail::Parts().mixer;
 }
 
 void AudioMixer::ExposeParameter(const std::string& name, float defaultValue) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/RuntimeParts.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -12,8 +13,7 @@ namespace engine {
 namespace {
 // Enabled cameras, for scenes run outside the scene manager (tests, tools).
 std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> cameras;
-  return cameras;
+  return detail::Parts().cameras;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -13,14 +14,10 @@ namespace {
 // Far below a frame, far above the error of summing float steps.
 constexpr float kTolerance = 1e-4f;
 
-struct ClipRegistry {
-  std::map<std::string, float> lengths;
-  std::set<std::string> warned;
-};
+using ClipRegistry = detail::ClipPart;
 
 ClipRegistry& Clips() {
-  static ClipRegistry registry;
-  return registry;
+  return detail::Parts().clips;
 }
 
 // Length of a clip, warning once per unknown name.

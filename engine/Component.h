@@ -45,18 +45,32 @@ class Component : public Object {
   bool started() const { return started_; }
   bool isDestroyed() const { return destroyPending_; }  // marked for destruction (it goes at the frame's end)
 
+  // The owner's finders. GameObject and Scene need to be complete only where these are used (include
+  // engine/GameObject.h, or engine/Scene.h for the scene-wide two).
   template <typename T>
-  T* GetComponent() const;
+  T* GetComponent() const {
+    return Owner<T>()->template GetComponent<T>();
+  }
   template <typename T>
-  T* GetComponentInParent() const;
+  T* GetComponentInParent() const {
+    return Owner<T>()->template GetComponentInParent<T>();
+  }
   template <typename T>
-  T* GetComponentInChildren(bool includeInactive = false) const;
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    return Owner<T>()->template GetComponentInChildren<T>(includeInactive);
+  }
   template <typename T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    return Owner<T>()->template GetComponentsInChildren<T>(includeInactive);
+  }
   template <typename T>
-  T* FindObjectOfType(bool includeInactive = false) const;
+  T* FindObjectOfType(bool includeInactive = false) const {
+    return SceneOf<T>()->template FindObjectOfType<T>(includeInactive);
+  }
   template <typename T>
-  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    return SceneOf<T>()->template FindObjectsOfType<T>(includeInactive);
+  }
 
   // Runs the routine's first step now; null id when the object is inactive (logged).
   RoutineId StartRoutine(Routine routine);
@@ -84,6 +98,17 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
 
+  // The owner and its scene as types that depend on the finder's T, so the finders above are checked
+  // where they are used, with GameObject and Scene complete there, and not here.
+  template <typename T, typename G = GameObject>
+  G* Owner() const {
+    return owner_;
+  }
+  template <typename T, typename S = Scene>
+  S* SceneOf() const {
+    return scene();
+  }
+
   // Every frame. Most components have neither: the defaults tell the scene so, and it stops calling them.
   // They are private so that no override can call them and be taken for a component without one.
   virtual void Update() { noUpdate_ = true; }
@@ -106,5 +131,3 @@ class Component : public Object {
 };
 
 }  // namespace engine
-
-#include "engine/GameObject.h"

@@ -6,6 +6,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
+#include "engine/RuntimeParts.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -81,17 +82,13 @@ bool EventSystem::IsPointerOverGameObject() {
 }
 
 namespace {
-struct Drag {
-  Ref<ScrollRect> scroll;
-  Vector2 start, last;
-  bool dragging = false;
-};
-Drag gDrag;
+using Drag = detail::DragPart;
 }  // namespace
 
 void EventSystem::ResetDrag() {
-  if (ScrollRect* s = gDrag.scroll.Get()) s->EndDrag();
-  gDrag = Drag{};
+  Drag& drag = detail::Parts().drag;
+  if (ScrollRect* s = drag.scroll.Get()) s->EndDrag();
+  drag = Drag{};
 }
 
 void EventSystem::ProcessPointer(Scene& scene) {
@@ -99,6 +96,7 @@ void EventSystem::ProcessPointer(Scene& scene) {
   const bool released = Input::GetMouseButtonUp(0);
   const float wheel = Input::mouseScrollDelta();
   const Vector2 at = ScreenToCanvas(Input::mousePosition().XY());
+  Drag& gDrag = detail::Parts().drag;
   if (pressed) {
     ResetDrag();
     if (GameObject* under = RaycastUI(scene, at)) {

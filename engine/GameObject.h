@@ -153,24 +153,4 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   return out;
 }
 
-// Component's finders, defined here where GameObject is complete.
-template <typename T>
-T* Component::GetComponent() const {
-  return owner_->GetComponent<T>();
-}
-template <typename T>
-T* Component::GetComponentInParent() const {
-  return owner_->GetComponentInParent<T>();
-}
-template <typename T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
-  return owner_->GetComponentInChildren<T>(includeInactive);
-}
-template <typename T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-  return owner_->GetComponentsInChildren<T>(includeInactive);
-}
-
 }  // namespace engine
-
-#include "engine/Scene.h"

@@ -1,27 +1,16 @@
 #include "engine/Handle.h"
 
-#include <vector>
+#include "engine/RuntimeParts.h"
 
 namespace engine::handles {
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-  bool doomed = false;
-};
-std::vector<Slot>& Slots() {
-  static std::vector<Slot> slots(1);  // slot 0 stays the null handle
-  return slots;
-}
-std::vector<uint32_t>& FreeList() {
-  static std::vector<uint32_t> free;
-  return free;
-}
+using detail::HandleSlot;
 }  // namespace
 
 Id Register(Object* object) {
-  auto& slots = Slots();
-  auto& free = FreeList();
+  detail::HandlePart& h = detail::Parts().handles;
+  auto& slots = h.slots;
+  auto& free = h.free;
   uint32_t index;
   if (!free.empty()) {
     index = free.back();
@@ -36,30 +25,33 @@ Id Register(Object* object) {
 }
 
 void Release(Id id) {
-  auto& slots = Slots();
+  detail::HandlePart& h = detail::Parts().handles;
+  auto& slots = h.slots;
   if (id.index == 0 || id.index >= slots.size() || slots[id.index].generation != id.generation) return;
   slots[id.index].object = nullptr;
   slots[id.index].doomed = false;
   ++slots[id.index].generation;
-  FreeList().push_back(id.index);
+  h.free.push_back(id.index);
 }
 
 void Doom(Id id) {
-  auto& slots = Slots();
+  auto& slots = detail::Parts().handles.slots;
   if (id.index == 0 || id.index >= slots.size() || slots[id.index].generation != id.generation) return;
   slots[id.index].doomed = true;
 }
 
 Object* ResolveDoomed(Id id) {
-  auto& slots = Slots();
+  const auto& slots = detail::Parts().handles.slots;
   if (id.index >= slots.size()) return nullptr;
-  const Slot& slot = slots[id.index];
+  const HandleSlot& slot = slots[id.index];
   return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 Object* Resolve(Id id) {
-  Object* object = ResolveDoomed(id);
-  return object && !Slots()[id.index].doomed ? object : nullptr;
+  const auto& slots = detail::Parts().handles.slots;
+  if (id.index >= slots.size()) return nullptr;
+  const HandleSlot& slot = slots[id.index];
+  return slot.generation == id.generation && !slot.doomed ? slot.object : nullptr;
 }
 
 }  // namespace engine::handles

@@ -5,7 +5,6 @@
 // although it is freed only at the end of the frame.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace engine {
 

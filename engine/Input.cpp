@@ -1,61 +1,57 @@
 #include "engine/Input.h"
 
+#include "engine/RuntimeParts.h"
+
 namespace engine {
 
 namespace {
-struct PointerState {
-  Vector2 position;
-  bool held = false;
-  bool down = false;  // this frame
-  bool up = false;    // this frame
-  float scroll = 0;
-  bool back = false;  // this frame
-};
-PointerState gPointer;
+detail::PointerPart& Pointer() {
+  return detail::Parts().input;
+}
 }  // namespace
 
 bool Input::GetMouseButtonDown(int button) {
-  return button == 0 && gPointer.down;
+  return button == 0 && Pointer().down;
 }
 bool Input::GetMouseButton(int button) {
-  return button == 0 && gPointer.held;
+  return button == 0 && Pointer().held;
 }
 bool Input::GetMouseButtonUp(int button) {
-  return button == 0 && gPointer.up;
+  return button == 0 && Pointer().up;
 }
 Vector3 Input::mousePosition() {
-  return Vector3(gPointer.position);
+  return Vector3(Pointer().position);
 }
 float Input::mouseScrollDelta() {
-  return gPointer.scroll;
+  return Pointer().scroll;
 }
 bool Input::GetBackDown() {
-  return gPointer.back;
+  return Pointer().back;
 }
 void Input::FeedBack() {
-  gPointer.back = true;
+  Pointer().back = true;
 }
 
 void Input::FeedPointer(Vector2 screenPixels, bool down) {
-  gPointer.position = screenPixels;
-  if (down && !gPointer.held) gPointer.down = true;
-  if (!down && gPointer.held) gPointer.up = true;
-  gPointer.held = down;
+  Pointer().position = screenPixels;
+  if (down && !Pointer().held) Pointer().down = true;
+  if (!down && Pointer().held) Pointer().up = true;
+  Pointer().held = down;
 }
 
 void Input::FeedScroll(float delta) {
-  gPointer.scroll += delta;
+  Pointer().scroll += delta;
 }
 
 void Input::EndFrame() {
-  gPointer.down = false;
-  gPointer.up = false;
-  gPointer.scroll = 0;
-  gPointer.back = false;
+  Pointer().down = false;
+  Pointer().up = false;
+  Pointer().scroll = 0;
+  Pointer().back = false;
 }
 
 void Input::Reset() {
-  gPointer = PointerState{};
+  Pointer() = detail::PointerPart{};
 }
 
 }  // namespace engine

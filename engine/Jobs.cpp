@@ -5,13 +5,14 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/RuntimeParts.h"
+
 namespace engine {
 
 namespace {
 
 std::unique_ptr<IJobRunner>& Current() {
-  static std::unique_ptr<IJobRunner> runner;
-  return runner;
+  return detail::Parts().jobs;
 }
 
 class ThreadJobRunner final : public IJobRunner {

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/JsonFwd.h"
 
-// Ordered so stored records keep their member order.
-using Json = nlohmann::ordered_json;
+namespace engine {
 
 // No whitespace: {"purchasedRacesIndexes":[0,3]}. Invalid UTF-8 in strings is replaced, not thrown.
 std::string ToCompactJson(const Json& value);

@@ -2,14 +2,14 @@
 #include <utility>
 
 #include "engine/Prefs.h"
+#include "engine/RuntimeParts.h"
 
 namespace engine {
 
 namespace {
 
 std::unique_ptr<PreferencesStore>& CurrentStore() {
-  static std::unique_ptr<PreferencesStore> store;
-  return store;
+  return detail::Parts().prefs;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include "engine/RuntimeParts.h"
+
 namespace engine {
 
 void RandomGenerator::Seed(uint64_t seed, uint64_t stream) {
@@ -51,8 +53,7 @@ float Random::Value() {
 }
 
 RandomGenerator& Random::Shared() {
-  static RandomGenerator generator;
-  return generator;
+  return detail::Parts().random;
 }
 
 }  // namespace engine

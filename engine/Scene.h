@@ -146,14 +146,3 @@ class Scene {
 };
 
 }  // namespace engine
-
-namespace engine {
-template <typename T>
-T* Component::FindObjectOfType(bool includeInactive) const {
-  return scene()->template FindObjectOfType<T>(includeInactive);
-}
-template <typename T>
-std::vector<T*> Component::FindObjectsOfType(bool includeInactive) const {
-  return scene()->template FindObjectsOfType<T>(includeInactive);
-}
-}  // namespace engine

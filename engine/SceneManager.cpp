@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -12,26 +13,13 @@ namespace engine {
 
 namespace {
 
-struct Entry {
-  std::string name;
-  SceneManager::Builder builder;
-};
-
-struct State {
-  std::map<int, Entry> registry;
-  Scene* current = nullptr;  // owned; stays visible while it is torn down
-  int pending = -1;
-  bool hasPending = false;
-  bool inFrame = false;
-};
+using State = detail::ScenePart;
 
 State& S() {
-  static State state;
-  return state;
+  return detail::Parts().scenes;
 }
 
-void TearDownCurrent() {
-  State& s = S();
+void TearDownCurrent(State& s) {
   if (!s.current) return;
   Scene* old = s.current;
   delete old;  // OnDisable/OnDestroy still find it as the current scene
@@ -48,7 +36,7 @@ void Build(int buildIndex) {
   // Copies: a builder may register or clear scenes.
   const std::string name = it->second.name;
   const SceneManager::Builder builder = it->second.builder;
-  TearDownCurrent();
+  TearDownCurrent(s);
   auto* scene = new Scene(name);
   scene->SetBuildIndex(buildIndex);
   s.current = scene;
@@ -134,9 +122,17 @@ void SceneManager::Clear() {
     return;
   }
   s.hasPending = false;
-  TearDownCurrent();
+  TearDownCurrent(s);
   s.registry.clear();
   s.hasPending = false;
+}
+
+void detail::TearDownScenes(RuntimeParts& parts) {
+  State& s = parts.scenes;
+  s.hasPending = false;
+  s.inFrame = false;
+  TearDownCurrent(s);
+  s.registry.clear();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/Screen.h"
 
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 
 namespace engine {
 
@@ -9,8 +10,21 @@ void Screen::SetSize(int w, int h) {
     Debug::LogError("Screen::SetSize: the size must be positive");
     return;
   }
-  width_ = w;
-  height_ = h;
+  detail::Parts().screen.width = w;
+  detail::Parts().screen.height = h;
+}
+
+int Screen::width() {
+  return detail::Parts().screen.width;
+}
+int Screen::height() {
+  return detail::Parts().screen.height;
+}
+float Screen::dpiScale() {
+  return detail::Parts().screen.dpiScale;
+}
+void Screen::SetDpiScale(float scale) {
+  detail::Parts().screen.dpiScale = scale > 0 ? scale : 1.0f;
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 #include "engine/SafeFile.h"
 #include "engine/services/DatabaseAddress.h"
 
@@ -320,20 +321,22 @@ bool TakeFile(const std::string& path, bool required, SettingsLoad& load) {
 }
 
 Settings& Holder() {
-  static Settings settings = [] {
-    Settings s;
-    for (const Field& f : Fields()) Invalidate(f, s);
-    return s;
-  }();
-  return settings;
+  std::unique_ptr<Settings>& settings = detail::Parts().settings.value;
+  if (!settings) settings = std::make_unique<Settings>(detail::UnconfiguredSettings());
+  return *settings;
 }
 
 bool& IsInstalled() {
-  static bool installed = false;
-  return installed;
+  return detail::Parts().settings.installed;
 }
 
 }  // namespace
+
+Settings detail::UnconfiguredSettings() {
+  Settings s;
+  for (const Field& f : Fields()) Invalidate(f, s);
+  return s;
+}
 
 bool IsAdUnitId(const std::string& text) {
   const size_t slash = text.find('/');

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/SimDriver.h"
+#include "engine/Runtime.h"
 #include "engine/Settings.h"
 #include "engine/services/Analytics.h"
 #include "fuzz/FuzzSupport.h"
@@ -65,5 +66,6 @@ int LoadSettingsFile(const uint8_t* data, size_t size) {
 #define VELMORA_FUZZ_ENTRY(name) VELMORA_FUZZ_ENTRY2(name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::RuntimeScope runtime;  // each input starts from nothing
   return VELMORA_FUZZ_ENTRY(VELMORA_FUZZ_NAME)(data, size);
 }

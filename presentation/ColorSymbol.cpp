@@ -1,6 +1,7 @@
 #include "presentation/ColorSymbol.h"
 
 #include <string>
+#include <vector>
 
 #include "core/ColorGenerator.h"
 #include "engine/GameObject.h"
@@ -30,7 +31,23 @@ void ColorSymbol::MakeSymbol() {
   _symbol->size = _symbolSize;
 }
 
-void ColorSymbol::LateUpdate() {
+void ColorSymbol::Awake() {
+  live_.push_back(this);
+}
+
+void ColorSymbol::OnDestroy() {
+  std::erase(live_, this);
+}
+
+void ColorSymbol::Start() {
+  Refresh();
+}
+
+void ColorSymbol::RefreshAll() {
+  for (ColorSymbol* symbol : live_) symbol->Refresh();
+}
+
+void ColorSymbol::Refresh() {
   if (!_draw || !_draw->_ColorSprite) return;
   const int order = _draw->_ColorSprite->sortingOrder + kAboveFigure;
   if (_mark) _mark->sortingOrder = order;

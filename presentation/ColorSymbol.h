@@ -1,7 +1,10 @@
 #pragma once
 // The shapes on a prisoner that do not depend on seeing colour: with the colour-blind help on, a symbol
 // for its palette colour on its uniform; on a hidden prisoner, always, a question mark on its hood, so a
-// covered prisoner never passes for one more dark colour.
+// covered prisoner never passes for one more dark colour. Nothing here runs per frame: the prisoner's
+// drawing refreshes it when its colour, cover or drawing order changes, and the option when it is switched.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -29,11 +32,21 @@ class ColorSymbol final : public engine::Component {
   static std::string SpriteFor(int paletteIndex);
   bool SymbolShown() const;
 
+  // Brings the symbol and the mark in line with the prisoner's colour, cover and drawing order and the
+  // colour-blind option.
+  void Refresh();
+  // Every live symbol, after the option changed.
+  static void RefreshAll();
+
  protected:
-  void LateUpdate() override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
 
  private:
   void MakeSymbol();
+
+  static inline std::vector<ColorSymbol*> live_;
 
   engine::Color colour_{-1, -1, -1, -1};
   int index_ = -1;

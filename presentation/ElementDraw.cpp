@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
+#include "presentation/ColorSymbol.h"
 #include "presentation/GameAssetsManager.h"
 #include "progression/GameDataManager.h"
 
@@ -61,6 +62,7 @@ void ElementDraw::SetColor(engine::Color color) {
   _color = color;
   if (!_ColorSprite) return Missing("_ColorSprite");
   _ColorSprite->color = color;
+  if (symbols) symbols->Refresh();
 }
 
 void ElementDraw::IsHide(bool isHide) {
@@ -76,6 +78,7 @@ void ElementDraw::IsHide(bool isHide) {
     Missing("_spriteMask");
   }
   SetSprite();
+  if (symbols) symbols->Refresh();
 }
 
 void ElementDraw::SetOrderLayer(int number) {
@@ -88,6 +91,7 @@ void ElementDraw::SetOrderLayer(int number) {
   order(_ColorSprite, "_ColorSprite", base + _ColorSpriteDefoultLayer);
   order(_NoColorSprite, "_NoColorSprite", base + _NoColorSpriteDefoultLayer);
   order(_specialTexture, "_specialTexture", base + _ColorSpriteDefoultLayer);
+  if (symbols) symbols->Refresh();
   if (!_hideSprite) return Missing("_hideSprite");
   if (_hideSprite->activeSelf()) {
     order(_hideColorSprite, "_hideColorSprite", base + _hideColorSpriteDefoultLayer);

@@ -18,6 +18,7 @@ class AudioSource;
 
 namespace velmora {
 
+class ColorSymbol;
 class GameDataManager;
 
 class ElementDraw final : public engine::Component {
@@ -38,6 +39,7 @@ class ElementDraw final : public engine::Component {
   std::string _rightDrop;
   std::string _lefrtDrop;
   engine::AudioSource* audioSource = nullptr;
+  ColorSymbol* symbols = nullptr;  // refreshed when the colour, cover or drawing order changes
 
   // When set, replaces the skin catalogue as the source of prisoner art (boards drawn without one).
   // Without either, the template's sprites stay.

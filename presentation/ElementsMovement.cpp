@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "presentation/ElementDraw.h"
 
@@ -20,11 +21,13 @@ uint64_t KeyOf(engine::handles::Id id) {
   return (uint64_t(id.generation) << 32) | id.index;
 }
 
-// Which flight moves each drawing object, keyed by the object's handle. Never destroyed, so flights torn
-// down with a scene at exit can still sign off.
+// Which flight moves each drawing object, keyed by the object's handle. The runtime's, as the handles are:
+// it goes after the scene, so flights torn down with a scene can still sign off.
+struct FlightOwners {
+  std::unordered_map<uint64_t, ElementsMovement::Flight*> byObject;
+};
 std::unordered_map<uint64_t, ElementsMovement::Flight*>& Owners() {
-  static auto* owners = new std::unordered_map<uint64_t, ElementsMovement::Flight*>();
-  return *owners;
+  return engine::Runtime::Current().Slot<FlightOwners>().byObject;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/services/AdNetworks.h"

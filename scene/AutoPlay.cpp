@@ -1,11 +1,12 @@
 #include "scene/AutoPlay.h"
 
 #include "core/BottleController.h"
+#include "core/BottleFactory.h"
 #include "core/ElementSwitcher.h"
-#include "core/SolverBoard.h"
 #include "engine/Button.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/services/AdNetworks.h"
@@ -87,8 +88,8 @@ bool AutoPlay::Plan() {
   _plan.clear();
   _next = 0;
   _haveExpected = false;
-  solver::Board board;
-  if (!CurrentBoard(board)) return false;
+  rules::Board board;
+  if (!BottleFactory::CurrentBoard(board)) return false;
   solver::Result result = solver::Decide(board);
   if (!result.solved()) {
     PlayerStat* player = PlayerStat::Player();
@@ -166,8 +167,8 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
     return false;
   }
   if (_haveExpected) {
-    solver::Board now;
-    if (!CurrentBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
+    rules::Board now;
+    if (!BottleFactory::CurrentBoard(now) || now.cells != _expected.cells || now.hidden != _expected.hidden) {
       ++_surprises;
       _plan.clear();
       _next = 0;
@@ -178,12 +179,12 @@ bool AutoPlay::BeforeFrame(engine::Vector2& tap) {
     if (!Plan()) return false;
     if (_plan.empty()) return false;  // nothing left to move: the fill effects are still running
   }
-  solver::Board board;
-  if (!CurrentBoard(board)) return false;
+  rules::Board board;
+  if (!BottleFactory::CurrentBoard(board)) return false;
   std::string error;
   if (!SimBottleScreenPoint(_plan[_next].from, tap, error) || !Reaches(tap)) return false;
   _expected = board;
-  solver::ApplyMove(_expected, _plan[_next]);
+  rules::ApplyMove(_expected, _plan[_next]);
   _haveExpected = true;
   _targetDue = true;
   Wait(_options.selectPause);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "solver/Board.h"
+#include "rules/Board.h"
 
 namespace velmora {
 
@@ -55,9 +55,9 @@ class AutoPlay {
   static constexpr int kExtraTries = 5;
 
   Options _options;
-  std::vector<solver::Move> _plan;
+  std::vector<rules::Move> _plan;
   size_t _next = 0;
-  solver::Board _expected;
+  rules::Board _expected;
   bool _haveExpected = false;
   bool _targetDue = false;
   bool _finished = false;

@@ -55,6 +55,7 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     mark->transform().SetLocalPosition({0, size.y * 0.2f, 0});
     auto* symbols = root->AddComponent<ColorSymbol>();
     symbols->_draw = draw;
+    draw->symbols = symbols;
     symbols->_mark = AddSprite(mark, "symbol_hidden", {size.x * 0.55f, size.x * 0.55f});
     symbols->_symbolPosition = {0, -size.y * 0.2f, 0};
     symbols->_symbolSize = {size.x * 0.5f, size.x * 0.5f};

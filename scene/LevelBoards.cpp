@@ -1,48 +1,38 @@
 #include "scene/LevelBoards.h"
 
-#include "core/ColorGenerator.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
 #include "progression/PlayerStat.h"
+#include "rules/Deal.h"
 #include "scene/GameData.h"
 
 namespace velmora {
 
-bool DealtBoard(int level, solver::Board& out, std::string& error) {
+bool PaletteForDeal(std::vector<int>& out, std::string& error) {
   std::vector<PaletteEntry> palette;
   if (!LoadPalette(DataFile("palette.json"), palette, error)) return false;
-  const LevelSettings s = PlayerStat::SettingsForLevel(level);
-  const int filled = s.TotalBottleAmount - s.EmtyBottles;
-  // The deal re-seeds the engine's shared generator; whoever else draws from it keeps their sequence.
-  const engine::RandomGenerator shared = engine::Random::Shared();
-  struct Restore {
-    const engine::RandomGenerator& saved;
-    ~Restore() { engine::Random::Shared() = saved; }
-  } restore{shared};
-  engine::Scene scene;
-  ColorGenerator* colors = scene.CreateObject("Colors")->AddComponent<ColorGenerator>();
-  colors->_colors = PaletteColors(palette);
-  if (!colors->setColorGenerator(filled, s.ElementAmount, level)) {
-    error = "level " + std::to_string(level) + " cannot be dealt from the palette";
-    return false;
+  const std::vector<engine::Color> colors = PaletteColors(palette);
+  // Each entry by the first entry of its colour, as the game's colour source tells them apart.
+  out.clear();
+  for (size_t i = 0; i < colors.size(); ++i) {
+    size_t first = 0;
+    while (colors[first] != colors[i]) ++first;
+    out.push_back(static_cast<int>(first));
   }
-  solver::Board board;
-  board.slots = s.ElementAmount;
-  const bool covered = s.IsHideLVL;
-  const std::vector<engine::Color>& list = colors->ColorList();
-  for (int b = 0; b < s.TotalBottleAmount; ++b) {
-    std::vector<int> cell;
-    if (b < filled) {
-      for (int k = 0; k < s.ElementAmount; ++k) {
-        cell.push_back(colors->PaletteIndex(list[static_cast<size_t>(b * s.ElementAmount + k)]) + 1);
-      }
-    }
-    board.hidden.push_back(covered && !cell.empty() ? s.ElementAmount - 1 : 0);
-    board.cells.push_back(std::move(cell));
-  }
-  if (!board.Valid(&error)) return false;
-  out = std::move(board);
   return true;
+}
+
+bool DealtBoard(int level, const std::vector<int>& palette, rules::Board& out, std::string& error) {
+  const LevelSettings s = PlayerStat::SettingsForLevel(level);
+  rules::LevelShape shape;
+  shape.cells = s.TotalBottleAmount;
+  shape.emptyCells = s.EmtyBottles;
+  shape.slots = s.ElementAmount;
+  shape.covered = s.IsHideLVL;
+  return rules::DealBoard(level, palette, shape, out, &error);
+}
+
+bool DealtBoard(int level, rules::Board& out, std::string& error) {
+  std::vector<int> palette;
+  return PaletteForDeal(palette, error) && DealtBoard(level, palette, out, error);
 }
 
 }  // namespace velmora
@@ -55,13 +45,13 @@ bool DealtBoard(int level, solver::Board& out, std::string& error) {
 namespace velmora {
 
 bool ReportLevel(int level, bool optimal, LevelReport& out, std::string& error) {
-  solver::Board dealt;
+  rules::Board dealt;
   if (!DealtBoard(level, dealt, error)) return false;
   out = ReportBoard(level, dealt, optimal);
   return true;
 }
 
-LevelReport ReportBoard(int level, const solver::Board& dealt, bool optimal) {
+LevelReport ReportBoard(int level, const rules::Board& dealt, bool optimal) {
   const auto begin = std::chrono::steady_clock::now();
   LevelReport r;
   r.level = level;
@@ -70,12 +60,12 @@ LevelReport ReportBoard(int level, const solver::Board& dealt, bool optimal) {
   solver::Result asDealt = solver::Decide(dealt);
   r.states = asDealt.states;
   r.solvable = asDealt.solved();
-  solver::Board played = dealt;
+  rules::Board played = dealt;
   if (r.solvable) {
     r.solvableWithExtra = true;
     r.solution = asDealt.moves;
   } else {
-    played = solver::WithExtraCell(dealt);
+    played = rules::WithExtraCell(dealt);
     solver::Result extra = solver::Decide(played);
     r.states += extra.states;
     r.solvableWithExtra = extra.solved();

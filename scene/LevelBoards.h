@@ -4,15 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "solver/Board.h"
+#include "rules/Board.h"
+#include "solver/Solver.h"
 
 namespace velmora {
 
-// The board of `level` as it is laid out (the same colour source and difficulty table the game uses),
-// without the extra cell. False with `error` when the palette cannot be read or cannot deal the level.
-// It deals with a colour source of its own, which takes over the single-instance reference: call it
-// while no game scene runs.
-bool DealtBoard(int level, solver::Board& out, std::string& error);
+// The game's palette as the deal reads it (each entry named by the first entry of its colour). False
+// with `error` when palette.json cannot be read.
+bool PaletteForDeal(std::vector<int>& out, std::string& error);
+// The board of `level` as it is laid out (the deal and difficulty table the game uses), without the
+// extra cell. False with `error` when the palette cannot be read or cannot deal the level. Pure: it
+// touches no scene and no shared generator, so it may run on any thread, beside a running game.
+bool DealtBoard(int level, const std::vector<int>& palette, rules::Board& out, std::string& error);
+// The same, reading the palette first.
+bool DealtBoard(int level, rules::Board& out, std::string& error);
 
 }  // namespace velmora
 
@@ -29,8 +34,8 @@ struct LevelReport {
   int optimalMoves = -1;           // only when asked for
   unsigned long long states = 0;   // distinct states the deciding searches saw
   double ms = 0;
-  std::vector<solver::Move> solution;         // the found one
-  std::vector<solver::Move> optimalSolution;  // when asked for
+  std::vector<rules::Move> solution;         // the found one
+  std::vector<rules::Move> optimalSolution;  // when asked for
 };
 
 constexpr const char* kLevelTableHeader =
@@ -38,9 +43,8 @@ constexpr const char* kLevelTableHeader =
 
 // False with `error` when the level cannot be dealt.
 bool ReportLevel(int level, bool optimal, LevelReport& out, std::string& error);
-// The same from a board dealt before. Dealing goes through the engine's shared generator, so it stays
-// on one thread; this part touches nothing shared and may run on any.
-LevelReport ReportBoard(int level, const solver::Board& dealt, bool optimal);
+// The same from a board dealt before; touches nothing shared and may run on any thread.
+LevelReport ReportBoard(int level, const rules::Board& dealt, bool optimal);
 std::string CsvLine(const LevelReport& report);
 
 }  // namespace velmora

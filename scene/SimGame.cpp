@@ -7,7 +7,6 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
-#include "core/SolverBoard.h"
 #include "engine/Application.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
@@ -100,8 +99,8 @@ engine::Json BottlesMember() {
 
 // The solver on the board as it stands, asked afresh for every dump.
 solver::Result SolveNow(bool& haveBoard) {
-  solver::Board board;
-  haveBoard = CurrentBoard(board);
+  rules::Board board;
+  haveBoard = BottleFactory::CurrentBoard(board);
   return haveBoard ? solver::Decide(board) : solver::Result{};
 }
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <unordered_map>
+#include <memory>
 
 #include "solver/StateTable.h"
 
@@ -11,22 +12,13 @@ namespace velmora::solver {
 
 namespace {
 
-// One cell in a word: colours in nibbles, bottom slot lowest (bits 0..23); the prisoner count in
-// bits 24..27; the covered count in bits 28..30.
-using Cell = uint32_t;
-
-inline int Count(Cell w) {
-  return static_cast<int>((w >> 24) & 15u);
-}
-inline int Covered(Cell w) {
-  return static_cast<int>((w >> 28) & 7u);
-}
-inline int ColorAt(Cell w, int i) {
-  return static_cast<int>((w >> (4 * i)) & 15u);
-}
-inline int Top(Cell w) {
-  return ColorAt(w, Count(w) - 1);
-}
+using rules::Cell;
+using rules::ColorAt;
+using rules::Count;
+using rules::Covered;
+using rules::FullOfOne;
+using rules::kMaxCells;
+using rules::kMaxColors;
 
 struct State {
   std::array<Cell, kMaxCells> cell{};
@@ -40,33 +32,6 @@ struct Shape {
   int words = 0;        // 64-bit words per key
 };
 
-Cell Encode(const std::vector<int>& prisoners, int covered) {
-  Cell w = 0;
-  for (size_t i = 0; i < prisoners.size(); ++i) w |= static_cast<Cell>(prisoners[i]) << (4 * i);
-  return w | (static_cast<Cell>(prisoners.size()) << 24) | (static_cast<Cell>(covered) << 28);
-}
-
-bool Uniform(Cell w) {
-  const int n = Count(w);
-  for (int i = 1; i < n; ++i) {
-    if (ColorAt(w, i) != ColorAt(w, 0)) return false;
-  }
-  return true;
-}
-
-bool FullOfOne(Cell w, int slots) {
-  return Count(w) == slots && Uniform(w);
-}
-
-int RunOf(Cell w) {
-  const int top = Count(w) - 1;
-  if (top < 0 || top < Covered(w)) return 0;
-  const int c = ColorAt(w, top);
-  int n = 0;
-  for (int i = top; i >= Covered(w) && ColorAt(w, i) == c; --i) ++n;
-  return n;
-}
-
 bool Won(const State& s, const Shape& shape) {
   for (int i = 0; i < shape.cells; ++i) {
     if (Count(s.cell[i]) != 0 && !FullOfOne(s.cell[i], shape.slots)) return false;
@@ -76,39 +41,62 @@ bool Won(const State& s, const Shape& shape) {
 
 // The move from -> to on s, into child; false when the rule refuses it.
 bool Step(const State& s, const Shape& shape, int from, int to, State& child) {
-  const Cell src = s.cell[from], dst = s.cell[to];
-  if (FullOfOne(src, shape.slots)) return false;
-  const int run = RunOf(src);
-  if (run == 0) return false;
-  const int ct = Count(dst);
-  const int c = Top(src);
-  if (ct > 0 && Top(dst) != c) return false;
-  if (shape.slots - ct < run) return false;
-  const int cs = Count(src);
-  Cell newSrc = src & ((1u << (4 * (cs - run))) - 1u);
-  int covered = Covered(src);
-  if (covered > 0) --covered;
-  newSrc |= static_cast<Cell>(cs - run) << 24 | static_cast<Cell>(covered) << 28;
-  Cell newDst = dst & 0x00FFFFFFu;
-  for (int k = 0; k < run; ++k) newDst |= static_cast<Cell>(c) << (4 * (ct + k));
-  int dstCovered = Covered(dst);
-  newDst |= static_cast<Cell>(ct + run) << 24;
-  if (FullOfOne(newDst, shape.slots)) dstCovered = 0;
-  newDst |= static_cast<Cell>(dstCovered) << 28;
+  Cell source = 0, target = 0;
+  if (!rules::Step(s.cell[from], s.cell[to], shape.slots, source, target)) return false;
   child = s;
-  child.cell[from] = newSrc;
-  child.cell[to] = newDst;
+  child.cell[from] = source;
+  child.cell[to] = target;
   return true;
 }
 
-// The key of a state: its cells sorted, packed bit to bit. Cells that differ only in place are one.
-void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
-  std::array<Cell, kMaxCells> sorted;
-  for (int i = 0; i < shape.cells; ++i) {
-    const Cell w = s.cell[i];
-    sorted[i] = (w & 0x00FFFFFFu) | (shape.covers ? static_cast<Cell>(Covered(w)) << 24 : 0u);
-  }
+// A cell as it stands in a key: its colours, and on a board with covers the covered count right above
+// them, inside the cell's bits of the key.
+inline Cell KeyForm(Cell w, const Shape& shape) {
+  return rules::Colors(w) | (shape.covers ? static_cast<Cell>(Covered(w)) << (4 * shape.slots) : 0u);
+}
+
+using Sorted = std::array<Cell, kMaxCells>;
+
+// The cells of a state in key form, sorted.
+void SortedOf(const State& s, const Shape& shape, Sorted& sorted) {
+  for (int i = 0; i < shape.cells; ++i) sorted[i] = KeyForm(s.cell[i], shape);
   std::sort(sorted.begin(), sorted.begin() + shape.cells);
+}
+
+// The sorted cells after a move changed two of them (a and b became newA and newB): one pass over the
+// parent's instead of sorting again.
+void SortedAfter(const Sorted& parent, const Shape& shape, Cell a, Cell b, Cell newA, Cell newB,
+                 Sorted& out) {
+  if (newB < newA) std::swap(newA, newB);
+  bool dropA = true, dropB = true;
+  int k = 0;
+  bool placedA = false, placedB = false;
+  for (int i = 0; i < shape.cells; ++i) {
+    const Cell v = parent[i];
+    if (dropA && v == a) {
+      dropA = false;
+      continue;
+    }
+    if (dropB && v == b) {
+      dropB = false;
+      continue;
+    }
+    if (!placedA && newA <= v) {
+      out[k++] = newA;
+      placedA = true;
+    }
+    if (placedA && !placedB && newB <= v) {
+      out[k++] = newB;
+      placedB = true;
+    }
+    out[k++] = v;
+  }
+  if (!placedA) out[k++] = newA;
+  if (!placedB) out[k++] = newB;
+}
+
+// Sorted cells packed bit to bit into a key.
+void PackKey(const Sorted& sorted, const Shape& shape, uint64_t* key) {
   std::memset(key, 0, sizeof(uint64_t) * static_cast<size_t>(shape.words));
   int bit = 0;
   for (int i = 0; i < shape.cells; ++i) {
@@ -117,6 +105,13 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
     if (bit % 64 + shape.bits > 64) key[bit / 64 + 1] |= v >> (64 - bit % 64);
     bit += shape.bits;
   }
+}
+
+// The key of a state: its cells sorted, packed bit to bit. Cells that differ only in place are one.
+void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
+  Sorted sorted;
+  SortedOf(s, shape, sorted);
+  PackKey(sorted, shape, key);
 }
 
 int Bound(const State& s, const Shape& shape) {
@@ -153,7 +148,7 @@ Prepared Prepare(const Board& board) {
   p.shape.bits = 4 * board.slots + (p.shape.covers ? 3 : 0);
   p.shape.words = (p.shape.cells * p.shape.bits + 63) / 64;
   for (int i = 0; i < p.shape.cells; ++i) {
-    p.start.cell[i] = Encode(board.cells[static_cast<size_t>(i)], board.hidden[static_cast<size_t>(i)]);
+    p.start.cell[i] = board.Packed(i);
   }
   return p;
 }
@@ -166,47 +161,71 @@ struct Scored {
 // The moves worth trying from s, the most promising first. Left out, as they lead to a state equal
 // to one already tried: a move into a second empty cell, and moving a whole settled cell into an
 // empty one.
-int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out) {
-  int n = 0;
+int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out,
+               bool bestFirst = true) {
+  // What the scoring reads of each cell, read once.
+  // Kept field by field: copying whole fact records in and out of an array stalls on the stores.
+  std::array<uint8_t, kMaxCells> count{}, top{}, run{};
+  std::array<bool, kMaxCells> uniform{}, plain{}, frozen{};
+  auto facts = [&](int i) {
+    rules::Facts f;
+    f.count = count[i];
+    f.top = top[i];
+    f.run = run[i];
+    f.uniform = uniform[i];
+    f.frozen = frozen[i];
+    return f;
+  };
   int firstEmpty = -1;
   for (int i = 0; i < shape.cells; ++i) {
-    if (Count(s.cell[i]) == 0) {
-      firstEmpty = i;
-      break;
-    }
+    const Cell w = s.cell[i];
+    const rules::Facts f = rules::FactsOf(w, shape.slots);
+    run[i] = static_cast<uint8_t>(f.run);
+    frozen[i] = f.frozen;
+    count[i] = static_cast<uint8_t>(f.count);
+    top[i] = static_cast<uint8_t>(f.top);
+    uniform[i] = f.uniform;
+    plain[i] = f.uniform && Covered(w) == 0;  // one colour from the bottom up
+    if (f.count == 0 && firstEmpty < 0) firstEmpty = i;
   }
+  // Per top colour, the cells showing it: a target is one of those or the first empty cell.
+  std::array<uint32_t, kMaxColors + 1> byTop{};
+  for (int i = 0; i < shape.cells; ++i) {
+    if (count[i] > 0) byTop[top[i]] |= 1u << i;
+  }
+  static_assert(kMaxCells <= 32, "a target mask holds every cell");
+  int n = 0;
   for (int from = 0; from < shape.cells; ++from) {
-    const Cell src = s.cell[from];
-    if (FullOfOne(src, shape.slots)) continue;
-    const int run = RunOf(src);
-    if (run == 0) continue;
-    const int c = Top(src);
-    const int cs = Count(src);
-    const bool settled = Uniform(src) && Covered(src) == 0;  // one colour from the bottom up
-    for (int to = 0; to < shape.cells; ++to) {
-      if (to == from) continue;
-      const Cell dst = s.cell[to];
-      const int ct = Count(dst);
-      if (ct == 0) {
-        if (to != firstEmpty || settled) continue;
-      } else if (Top(dst) != c) {
-        continue;
-      }
-      if (shape.slots - ct < run) continue;
+    if (run[from] == 0 || frozen[from]) continue;
+    const int cs = count[from];
+    const bool covered = Covered(s.cell[from]) > 0;
+    uint32_t targets = byTop[top[from]] & ~(1u << from);
+    if (firstEmpty >= 0 && !plain[from]) targets |= 1u << firstEmpty;
+    for (; targets != 0; targets &= targets - 1) {
+      const int to = std::countr_zero(targets);
+      const int ct = count[to];
+      const int moving = rules::Moving(facts(from), facts(to), shape.slots);
+      if (moving == 0) continue;
       int score = 0;
       if (ct > 0) {
         score = 50;
-        if (Uniform(dst) && Covered(dst) == 0) score += 30;  // onto its own colour's cell
-        if (ct + run == shape.slots && Uniform(dst)) score += 100;
-        if (cs == run) score += 10;  // frees a cell
-      } else if (Covered(src) > 0 || cs > run) {
-        score = 5 + (Covered(src) > 0 ? 3 : 0);
+        if (plain[to]) score += 30;  // onto its own colour's cell
+        if (ct + moving == shape.slots && uniform[to]) score += 100;
+        if (cs == moving) score += 10;  // frees a cell
+      } else if (covered || cs > moving) {
+        score = 5 + (covered ? 3 : 0);
       }
       out[static_cast<size_t>(n++)] = {score, static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
     }
   }
-  std::stable_sort(out.begin(), out.begin() + n,
-                   [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  // Best first, equal scores in the order found (an insertion sort: a few dozen moves, no buffer).
+  for (int i = 1; bestFirst && i < n; ++i) {
+    const Scored m = out[static_cast<size_t>(i)];
+    int j = i;
+    for (; j > 0 && out[static_cast<size_t>(j - 1)].score < m.score; --j)
+      out[static_cast<size_t>(j)] = out[static_cast<size_t>(j - 1)];
+    out[static_cast<size_t>(j)] = m;
+  }
   return n;
 }
 
@@ -224,26 +243,25 @@ std::vector<State> Replay(const State& start, const Shape& shape, const std::vec
   return states;
 }
 
-struct KeyHash {
-  size_t operator()(const std::vector<uint64_t>& k) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (uint64_t w : k) h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    return static_cast<size_t>(h ^ (h >> 31));
-  }
-};
-
 // Where a later position of the solution is one move from an earlier one, jump there. The later
-// position may have its cells in other places; the rest of the moves are renamed to match.
+// position may have its cells in other places; the rest of the moves are renamed to match. The keys of
+// the positions are indexed once, and again only after a jump changed the solution.
 std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Move> moves) {
   std::array<Scored, kMaxCells * kMaxCells> candidates;
+  const size_t words = static_cast<size_t>(shape.words);
+  std::vector<State> states;
+  std::vector<uint64_t> keys;
+  StateTable last(shape.words, moves.size() + 1);  // a position's key -> its last place in the solution
+  auto index = [&] {
+    states = Replay(start, shape, moves);
+    keys.assign(states.size() * words, 0);
+    for (size_t j = 0; j < states.size(); ++j) KeyOf(states[j], shape, &keys[j * words]);
+    last.Clear();
+    for (size_t j = states.size(); j-- > 0;) last.Insert(&keys[j * words], static_cast<uint32_t>(j));
+  };
+  index();
+  std::vector<uint64_t> key(words);
   for (size_t i = 0; i < moves.size(); ++i) {
-    std::vector<State> states = Replay(start, shape, moves);
-    std::unordered_map<std::vector<uint64_t>, size_t, KeyHash> last;
-    std::vector<uint64_t> key(static_cast<size_t>(shape.words));
-    for (size_t j = i + 2; j < states.size(); ++j) {
-      KeyOf(states[j], shape, key.data());
-      last[key] = j;
-    }
     size_t best = 0;
     State bestChild;
     Move bestMove;
@@ -252,9 +270,9 @@ std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Mo
       State child;
       Step(states[i], shape, candidates[k].from, candidates[k].to, child);
       KeyOf(child, shape, key.data());
-      auto it = last.find(key);
-      if (it != last.end() && it->second > best) {
-        best = it->second;
+      const uint32_t* at = last.Find(key.data());
+      if (at && *at >= i + 2 && *at > best) {
+        best = *at;
         bestChild = child;
         bestMove = {candidates[k].from, candidates[k].to};
       }
@@ -277,8 +295,56 @@ std::vector<Move> Shorten(const State& start, const Shape& shape, std::vector<Mo
     for (size_t j = best; j < moves.size(); ++j)
       shorter.push_back({rename[moves[j].from], rename[moves[j].to]});
     moves = std::move(shorter);
+    index();
   }
   return moves;
+}
+
+// A frame per position on the way down Decide's search; the moves still to try of all of them side by
+// side in `pending`, so a frame is small and nothing is cleared for it.
+struct Frame {
+  State state;
+  Sorted sorted;   // its cells in key form, sorted
+  uint32_t begin;  // its moves in pending
+  uint32_t next;
+};
+
+struct DecideScratch {
+  std::unique_ptr<StateTable> seen;
+  std::vector<Scored> pending;
+  std::vector<Frame> stack;
+  bool busy = false;
+
+  // After a search: what grew past a check's size is given back.
+  void Done() {
+    busy = false;
+    pending.clear();
+    stack.clear();
+    if (seen && seen->Capacity() > kKeep) seen.reset();
+    if (pending.capacity() > kKeep) pending = {};
+    if (stack.capacity() > kKeep / 8) stack = {};
+  }
+  static constexpr size_t kKeep = 1u << 14;
+};
+
+// This thread's scratch, emptied for a search on keys of `words` words. A search started from inside
+// another on the same thread (never done today) gets one of its own, held in `own`.
+DecideScratch& Scratch(int words, size_t expected, std::unique_ptr<DecideScratch>& own) {
+  thread_local DecideScratch scratch;
+  DecideScratch* use = &scratch;
+  if (scratch.busy) {
+    own = std::make_unique<DecideScratch>();
+    use = own.get();
+  }
+  use->busy = true;
+  if (!use->seen || use->seen->Words() != words) {
+    use->seen = std::make_unique<StateTable>(words, expected);
+  } else {
+    use->seen->Clear();
+  }
+  use->pending.reserve(4096);
+  use->stack.reserve(256);
+  return *use;
 }
 
 }  // namespace
@@ -299,29 +365,43 @@ Result Decide(const Board& board, const Limits& limits) {
     result.states = 1;
     return result;
   }
-  struct Frame {
-    State state;
-    std::array<Scored, kMaxCells * kMaxCells> moves;
-    int count = 0;
-    int next = 0;
-  };
-  StateTable seen(shape.words);
+  // Kept from search to search on this thread, so a check after each landing allocates nothing.
+  std::unique_ptr<DecideScratch> own;
+  DecideScratch& scratch = Scratch(shape.words, limits.expectedStates, own);
+  struct Release {
+    DecideScratch& scratch;
+    ~Release() { scratch.Done(); }
+  } release{scratch};
+  StateTable& seen = *scratch.seen;
+  std::vector<Scored>& pending = scratch.pending;
+  std::vector<Frame>& stack = scratch.stack;
   std::vector<uint64_t> key(static_cast<size_t>(shape.words));
   KeyOf(p.start, shape, key.data());
   seen.Insert(key.data(), 0);
-  std::vector<Frame> stack(1);
-  stack[0].state = p.start;
-  stack[0].count = Candidates(p.start, shape, stack[0].moves);
+  std::array<Scored, kMaxCells * kMaxCells> candidates;
+  auto enter = [&](const State& state, const Sorted& sorted) {
+    const int n = Candidates(state, shape, candidates);
+    const uint32_t begin = static_cast<uint32_t>(pending.size());
+    pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
+    stack.push_back({state, sorted, begin, begin});
+  };
+  Sorted sorted;
+  SortedOf(p.start, shape, sorted);
+  enter(p.start, sorted);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.count) {
+    if (top.next == pending.size()) {
+      pending.resize(top.begin);
       stack.pop_back();
       continue;
     }
-    const Scored m = top.moves[static_cast<size_t>(top.next++)];
+    const Scored m = pending[top.next++];
     State child;
     Step(top.state, shape, m.from, m.to, child);
-    KeyOf(child, shape, key.data());
+    SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
+                KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
+                KeyForm(child.cell[m.to], shape), sorted);
+    PackKey(sorted, shape, key.data());
     if (!seen.Insert(key.data(), 0)) continue;
     if (limits.maxStates && seen.Size() > limits.maxStates) {
       result.states = seen.Size();
@@ -333,98 +413,209 @@ Result Decide(const Board& board, const Limits& limits) {
     }
     if (Won(child, shape)) {
       std::vector<Move> moves;
-      for (size_t i = 1; i < stack.size(); ++i) {
-        const Scored& used = stack[i - 1].moves[static_cast<size_t>(stack[i - 1].next - 1)];
+      for (const Frame& f : stack) {
+        const Scored& used = pending[f.next - 1];
         moves.push_back({used.from, used.to});
       }
-      moves.push_back({m.from, m.to});
       result.outcome = Outcome::Solved;
-      result.moves = Shorten(p.start, shape, std::move(moves));
+      result.moves = limits.shorten ? Shorten(p.start, shape, std::move(moves)) : std::move(moves);
       result.states = seen.Size();
       return result;
     }
-    stack.emplace_back();
-    Frame& pushed = stack.back();
-    pushed.state = child;
-    pushed.count = Candidates(child, shape, pushed.moves);
+    enter(child, sorted);
   }
   result.outcome = Outcome::Unsolvable;
   result.states = seen.Size();
   return result;
 }
 
+namespace {
+
+// The cells of a key back as a state, in the key's (sorted) order. The key keeps the colours and, on
+// a board with covers, the covered counts; the prisoner count is the run of filled nibbles.
+State FromKey(const uint64_t* key, const Shape& shape) {
+  State s;
+  const uint64_t mask = (uint64_t{1} << shape.bits) - 1;
+  int bit = 0;
+  for (int i = 0; i < shape.cells; ++i) {
+    uint64_t v = key[bit / 64] >> (bit % 64);
+    if (bit % 64 + shape.bits > 64) v |= key[bit / 64 + 1] << (64 - bit % 64);
+    v &= mask;
+    const Cell colours = static_cast<Cell>(v & ((uint64_t{1} << (4 * shape.slots)) - 1));
+    const Cell covered = shape.covers ? static_cast<Cell>((v >> (4 * shape.slots)) & 7u) : 0u;
+    int count = 0;
+    while (count < shape.slots && ColorAt(colours, count) != 0) ++count;
+    s.cell[i] = colours | static_cast<Cell>(count) << 24 | covered << 28;
+    bit += shape.bits;
+  }
+  return s;
+}
+
+// Positions by id: their keys side by side, and an open-addressing index from a key to its id.
+class Positions {
+ public:
+  explicit Positions(int words) : words_(static_cast<size_t>(words)), slots_(1u << 12, Slot{kNone, 0}) {}
+
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  uint32_t Size() const { return static_cast<uint32_t>(keys_.size() / words_); }
+  const uint64_t* Key(uint32_t id) const { return &keys_[id * words_]; }
+
+  uint32_t Find(const uint64_t* key) const {
+    const uint64_t h = Hash(key);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t slot = h & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      const Slot& at = slots_[slot];
+      if (at.id == kNone || (at.tag == tag && Same(at.id, key))) return at.id;
+    }
+  }
+  // A new position; the key must not be there yet.
+  uint32_t Add(const uint64_t* key) {
+    if ((Size() + 1) * 10 > slots_.size() * 7) Grow();
+    const uint32_t id = Size();
+    keys_.insert(keys_.end(), key, key + words_);
+    Place(id);
+    return id;
+  }
+
+ private:
+  uint64_t Hash(const uint64_t* key) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < words_; ++i) {
+      h ^= key[i];
+      h *= 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 29;
+    }
+    return h ^ (h >> 32);
+  }
+  bool Same(uint32_t id, const uint64_t* key) const {
+    return std::memcmp(Key(id), key, sizeof(uint64_t) * words_) == 0;
+  }
+  // The id with the top half of its key's hash, so most probes settle without reading a key.
+  struct Slot {
+    uint32_t id;
+    uint32_t tag;
+  };
+  void Place(uint32_t id) {
+    const uint64_t h = Hash(Key(id));
+    size_t slot = h & (slots_.size() - 1);
+    while (slots_[slot].id != kNone) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = {id, static_cast<uint32_t>(h >> 32)};
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, Slot{kNone, 0});
+    for (uint32_t id = 0; id < Size(); ++id) Place(id);
+  }
+
+  size_t words_;
+  std::vector<uint64_t> keys_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
 Result SolveOptimal(const Board& board, const Limits& limits) {
   Result result;
   if (!board.Valid()) return result;
   const Prepared p = Prepare(board);
   const Shape& shape = p.shape;
+  // One entry per distinct position, in its canonical (sorted) form: the search expands the key's own
+  // cells, so a position is stored once, as its key. The moves are found again in the board's own cell
+  // order at the end.
   struct Node {
-    State state;
     uint32_t parent;
     uint16_t g;
-    uint8_t from, to;
   };
+  struct Open {
+    uint32_t id;
+    uint16_t g;
+  };
+  Positions positions(shape.words);
   std::vector<Node> nodes;
-  nodes.push_back({p.start, UINT32_MAX, 0, 0, 0});
-  StateTable best(shape.words);  // key -> the node that reached it with the fewest moves
   std::vector<uint64_t> key(static_cast<size_t>(shape.words));
   KeyOf(p.start, shape, key.data());
-  best.Insert(key.data(), 0);
-  // Open nodes by f = g + bound; within one f the newest first, which dives toward the goal.
-  std::vector<std::vector<uint32_t>> open(64);
-  auto push = [&](uint32_t index, int f) {
+  positions.Add(key.data());
+  nodes.push_back({UINT32_MAX, 0});
+  // Open positions by f = g + bound; within one f the newest first, which dives toward the goal. An
+  // entry whose g is no longer its position's was overtaken by a shorter way there.
+  std::vector<std::vector<Open>> open(64);
+  auto push = [&](uint32_t id, uint16_t g, int f) {
     if (static_cast<size_t>(f) >= open.size()) open.resize(static_cast<size_t>(f) + 16);
-    open[static_cast<size_t>(f)].push_back(index);
+    open[static_cast<size_t>(f)].push_back({id, g});
   };
-  push(0, Bound(p.start, shape));
+  push(0, 0, Bound(p.start, shape));
   std::array<Scored, kMaxCells * kMaxCells> candidates;
   size_t f = 0;
   uint64_t expanded = 0;
-  while (true) {
+  uint32_t goal = Positions::kNone;
+  while (goal == Positions::kNone) {
     while (f < open.size() && open[f].empty()) ++f;
     if (f >= open.size()) break;
-    const uint32_t index = open[f].back();
+    const Open entry = open[f].back();
     open[f].pop_back();
-    const Node node = nodes[index];
-    KeyOf(node.state, shape, key.data());
-    if (*best.Find(key.data()) != index) continue;  // reached again with fewer moves
-    if (Won(node.state, shape)) {
-      for (uint32_t at = index; nodes[at].parent != UINT32_MAX; at = nodes[at].parent) {
-        result.moves.push_back({nodes[at].from, nodes[at].to});
-      }
-      std::reverse(result.moves.begin(), result.moves.end());
-      result.outcome = Outcome::Solved;
-      result.states = best.Size();
-      return result;
+    if (nodes[entry.id].g != entry.g) continue;
+    const State state = FromKey(positions.Key(entry.id), shape);
+    if (Won(state, shape)) {
+      goal = entry.id;
+      break;
     }
     if ((++expanded & 1023u) == 0 && Cancelled(limits)) {
-      result.states = best.Size();
+      result.states = positions.Size();
       return result;
     }
-    const int n = Candidates(node.state, shape, candidates);
+    // Every child is queued by its own f, so the order they are made in does not matter here.
+    const int n = Candidates(state, shape, candidates, false);
+    const uint16_t g = static_cast<uint16_t>(entry.g + 1);
     for (int k = 0; k < n; ++k) {
       State child;
-      Step(node.state, shape, candidates[k].from, candidates[k].to, child);
+      Step(state, shape, candidates[k].from, candidates[k].to, child);
       KeyOf(child, shape, key.data());
-      const uint16_t g = static_cast<uint16_t>(node.g + 1);
-      uint32_t* known = best.Find(key.data());
-      if (known && nodes[*known].g <= g) continue;
-      const uint32_t childIndex = static_cast<uint32_t>(nodes.size());
-      nodes.push_back({child, index, g, candidates[k].from, candidates[k].to});
-      if (known) {
-        *known = childIndex;
+      uint32_t id = positions.Find(key.data());
+      if (id != Positions::kNone) {
+        if (nodes[id].g <= g) continue;
+        nodes[id] = {entry.id, g};
       } else {
-        best.Insert(key.data(), childIndex);
-        if (limits.maxStates && best.Size() > limits.maxStates) {
-          result.states = best.Size();
+        id = positions.Add(key.data());
+        nodes.push_back({entry.id, g});
+        if (limits.maxStates && positions.Size() > limits.maxStates) {
+          result.states = positions.Size();
           return result;
         }
       }
-      push(childIndex, g + Bound(child, shape));
+      push(id, g, g + Bound(child, shape));
     }
   }
-  result.outcome = Outcome::Unsolvable;
-  result.states = best.Size();
+  result.states = positions.Size();
+  if (goal == Positions::kNone) {
+    result.outcome = Outcome::Unsolvable;
+    return result;
+  }
+  // The way back to the start, then each step as a move between the board's own cells.
+  std::vector<uint32_t> path;
+  for (uint32_t at = goal; at != UINT32_MAX; at = nodes[at].parent) path.push_back(at);
+  std::reverse(path.begin(), path.end());
+  State at = p.start;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const uint64_t* want = positions.Key(path[i]);
+    bool found = false;
+    for (int from = 0; from < shape.cells && !found; ++from) {
+      for (int to = 0; to < shape.cells && !found; ++to) {
+        State child;
+        if (from == to || !Step(at, shape, from, to, child)) continue;
+        KeyOf(child, shape, key.data());
+        if (std::memcmp(key.data(), want, key.size() * sizeof(uint64_t)) != 0) continue;
+        result.moves.push_back({from, to});
+        at = child;
+        found = true;
+      }
+    }
+    if (!found) {
+      result.moves.clear();
+      result.outcome = Outcome::GaveUp;  // cannot happen: every step was one move
+      return result;
+    }
+  }
+  result.outcome = Outcome::Solved;
   return result;
 }
 

@@ -4,15 +4,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "solver/Board.h"
+#include "rules/Board.h"
 
 namespace velmora::solver {
+
+using rules::Board;
+using rules::Move;
 
 struct Limits {
   // Stop after this many distinct states (0: no limit); the result then says GaveUp.
   uint64_t maxStates = 0;
   // Checked now and then; when it turns true the search stops with GaveUp.
   const std::atomic<bool>* cancel = nullptr;
+  // Decide: shorten the solution found (the hint shows its first move). Off where only whether the
+  // board can be won matters; the moves are then the search's own.
+  bool shorten = true;
+  // Decide: room in its table of seen positions before it first grows.
+  size_t expectedStates = 512;
 };
 
 enum class Outcome { Solved, Unsolvable, GaveUp };

@@ -1,19 +1,30 @@
 #include "solver/StateTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora::solver {
 
 namespace {
-constexpr size_t kStartCapacity = 1u << 12;
+// A power of two with the expected keys at most half of it.
+size_t CapacityFor(size_t expected) {
+  size_t capacity = 16;
+  while (capacity < expected * 2) capacity *= 2;
+  return capacity;
 }
+}  // namespace
 
-StateTable::StateTable(int words)
+StateTable::StateTable(int words, size_t expected)
     : words_(words < 1 ? 1 : words),
-      mask_(kStartCapacity - 1),
-      keys_(kStartCapacity * static_cast<size_t>(words_)),
-      values_(kStartCapacity),
-      used_(kStartCapacity) {}
+      mask_(CapacityFor(expected) - 1),
+      keys_((mask_ + 1) * static_cast<size_t>(words_)),
+      values_(mask_ + 1),
+      used_(mask_ + 1) {}
+
+void StateTable::Clear() {
+  std::fill(used_.begin(), used_.end(), 0);
+  size_ = 0;
+}
 
 uint64_t StateTable::Hash(const uint64_t* key) const {
   uint64_t h = 0x9E3779B97F4A7C15ull;

@@ -8,13 +8,18 @@ namespace velmora::solver {
 
 class StateTable {
  public:
-  explicit StateTable(int words);
+  // Room for about `expected` keys before it first grows.
+  explicit StateTable(int words, size_t expected = 512);
 
   // False when the key is already there (its value is kept).
   bool Insert(const uint64_t* key, uint32_t value);
   // The value slot of the key, or null.
   uint32_t* Find(const uint64_t* key);
   uint64_t Size() const { return size_; }
+  size_t Capacity() const { return mask_ + 1; }
+  int Words() const { return words_; }
+  // Empty again, keeping its room.
+  void Clear();
 
  private:
   uint64_t Hash(const uint64_t* key) const;

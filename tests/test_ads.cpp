@@ -39,6 +39,7 @@
 #include "services/AdsControl.h"
 #include "services/AdsCore.h"
 #include "services/OnlineDataCore.h"
+#include "tests/support/TestRuntime.h"
 
 #ifndef VELMORA_SOURCE_DIR
 #define VELMORA_SOURCE_DIR "."
@@ -69,24 +70,13 @@ class FakePlatform : public engine::IPlatform {
 class AdRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::Time::SetTimeScale(1);
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-    backend.reset();  // one backend installed at a time
+    backend.reset();
+    velmora::test::Relaunch();  // tests call SetUp again for a fresh launch
     backend = std::make_unique<engine::HeadlessBackend>();
     engine::Debug::AddSink(&log);
-    AdScreen::SetInteractive(false);
-    AdNetworks::ResetAll();
     engine::Settings::Use(Shipped());
   }
   void TearDown() override {
-    engine::SceneManager::Clear();
-    while (AdScreen::Showing()) AdScreen::End(ShowResult::Failed);
-    AdScreen::SetInteractive(false);
-    AdNetworks::ResetAll();
-    engine::Settings::Reset();
-    engine::Time::SetTimeScale(1);
     backend.reset();
     engine::Debug::RemoveSink(&log);
   }

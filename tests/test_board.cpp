@@ -39,8 +39,6 @@ std::vector<Color> Palette() {
 class BoardRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Time::Reset();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::Debug::AddSink(&log);
     scene.Build([&] {
       player = scene.CreateObject("Player")->AddComponent<PlayerStat>();

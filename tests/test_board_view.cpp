@@ -45,6 +45,7 @@
 #include "progression/LevelManager.h"
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
+#include "rules/Board.h"
 #include "scene/SimGame.h"
 #include "ui/ColorSymbolsOption.h"
 
@@ -61,10 +62,6 @@ struct ScreenBox {
 class BoardView : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     backend = std::make_unique<engine::HeadlessBackend>();
     engine::Screen::SetSize(540, 960);
@@ -74,11 +71,7 @@ class BoardView : public ::testing::Test {
     factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
     ASSERT_NE(factory, nullptr);
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
-    backend.reset();
-  }
+  void TearDown() override { backend.reset(); }
 
   void Load(int level, bool extraCell) {
     LevelManager::Instance()->LoadLevel(level);
@@ -328,6 +321,61 @@ TEST_F(BoardView, SymbolsFollowTheMenuSwitchAndHiddenPrisonersShowTheMark) {
   backend->Step(1);
   EXPECT_EQ(engine::PlayerPrefs::GetInt(ColorSymbolsOption::PREFS_KEY, -1), 0);
   check(false);
+}
+
+// With the help on, a symbol follows its prisoner in every frame of a move: it flies with it, and the
+// prisoner the move uncovers shows its own from the frame it is uncovered.
+TEST_F(BoardView, SymbolsKeepUpWithAMoveFrameByFrame) {
+  engine::Scene& scene = *engine::SceneManager::Current();
+  scene.FindIncludingInactive("ColorSymbolsButton")->GetComponent<engine::Button>()->onClick.Invoke();
+  Load(5, false);  // covered prisoners and empty cells
+  ColorGenerator* colors = ColorGenerator::colorGenerator();
+  rules::Board board;
+  ASSERT_TRUE(factory->ReadBoard(*colors, board));
+  rules::Move move;
+  for (int f = 0; f < static_cast<int>(board.cells.size()) && move.from < 0; ++f) {
+    for (int t = 0; t < static_cast<int>(board.cells.size()) && move.from < 0; ++t) {
+      if (board.cells[static_cast<size_t>(t)].empty() && board.hidden[static_cast<size_t>(f)] > 0 &&
+          rules::MoveAllowed(board, {f, t}))
+        move = {f, t};
+    }
+  }
+  ASSERT_GE(move.from, 0);
+  auto tap = [&](int bottle) {
+    engine::Vector2 p;
+    std::string error;
+    ASSERT_TRUE(SimBottleScreenPoint(bottle, p, error)) << error;
+    backend->TapScreen(p);
+    backend->Step(1);
+  };
+  auto check = [&](int frame) {
+    for (ElementDraw* draw : scene.FindObjectsOfType<ElementDraw>()) {
+      auto* symbol = draw->GetComponent<ColorSymbol>();
+      ASSERT_NE(symbol, nullptr);
+      const int index = colors->PaletteIndex(draw->color());
+      if (index < 0) continue;  // an empty slot's drawing
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      EXPECT_EQ(symbol->SymbolShown(), !draw->isHidden());
+      if (symbol->SymbolShown()) {
+        EXPECT_EQ(symbol->_symbol->sprite, ColorSymbol::SpriteFor(index));
+        EXPECT_GT(symbol->_symbol->sortingOrder, draw->_ColorSprite->sortingOrder);
+      }
+    }
+  };
+  const int coveredBefore = board.hidden[static_cast<size_t>(move.from)];
+  tap(move.from);
+  tap(move.to);
+  for (int frame = 0; frame < 120; ++frame) {
+    check(frame);
+    backend->Step(1);
+  }
+  ASSERT_TRUE(factory->ReadBoard(*colors, board));
+  EXPECT_EQ(board.hidden[static_cast<size_t>(move.from)], coveredBefore - 1) << "the move uncovered one";
+  Element* uncovered =
+      factory->Bottles()[static_cast<size_t>(move.from)]
+          ->Elements()[static_cast<size_t>(board.cells[static_cast<size_t>(move.from)].size() - 1)];
+  ASSERT_NE(uncovered->DrawElement(), nullptr);
+  EXPECT_TRUE(uncovered->DrawElement()->GetComponent<ColorSymbol>()->SymbolShown());
 }
 
 // The stored choice is back on the next launch, before the menu has ever been opened.

@@ -19,6 +19,7 @@
 #include "scene/GameData.h"
 #include "scene/SimGame.h"
 #include "scene/StartupCheck.h"
+#include "tests/support/TestRuntime.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -96,9 +97,7 @@ TEST_F(DataFiles, ASenselessOrBrokenFileIsRefusedWithItsFieldAndTheAllowedRange)
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
 
     // The driver's start gives the same message at once instead of waiting for a board.
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    engine::RuntimeScope launch(velmora::test::Options());
     engine::HeadlessBackend backend;
     int frames = 0;
     std::string startError;

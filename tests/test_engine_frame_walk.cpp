@@ -40,10 +40,7 @@ class Quiet : public Component {};
 
 class FrameWalkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Time::Reset();
-    gCalls = &calls;
-  }
+  void SetUp() override { gCalls = &calls; }
   void TearDown() override { gCalls = nullptr; }
   std::vector<std::string> Frame() {
     calls.clear();

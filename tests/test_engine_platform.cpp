@@ -42,18 +42,12 @@ namespace {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
-    Input::Reset();
     Screen::SetSize(1080, 1920);
     AudioMixer::Main().Reset();
-    ClipAnimation::ClearClips();
     Debug::AddSink(&log);
   }
   void TearDown() override {
-    SceneManager::Clear();
-    Application::ClearDevelopmentBuildOverride();
     Screen::SetSize(1080, 1920);
-    Input::Reset();
     Debug::RemoveSink(&log);
   }
   // Registers a scene at index 0 and loads it.
@@ -235,7 +229,6 @@ class TapTest : public PlatformTest {
     });
   }
   void TearDown() override {
-    SceneManager::Clear();
     backend.reset();
     PlatformTest::TearDown();
   }

@@ -40,7 +40,6 @@ class Probe : public Component {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     gTrace = &trace;
     Debug::AddSink(&log);
   }

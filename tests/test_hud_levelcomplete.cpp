@@ -33,6 +33,7 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "scene/SimGame.h"
+#include "tests/support/TestRuntime.h"
 #include "ui/Alert.h"
 #include "ui/LVLsPanel.h"
 #include "ui/LVLsUIelement.h"
@@ -44,19 +45,13 @@ namespace {
 class HudRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::Debug::AddSink(&log);
-    backend.reset();  // one backend installed at a time
+    backend.reset();
+    velmora::test::Relaunch();  // tests call SetUp again for a fresh launch
     backend = std::make_unique<engine::HeadlessBackend>();
     SimResetAnalytics();
-    engine::AdNetworks::ResetAll();  // a fresh launch: both test networks ready
   }
   void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
     backend.reset();
     engine::Debug::RemoveSink(&log);
   }

@@ -25,6 +25,8 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "rules/Board.h"
+#include "solver/Solver.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -39,84 +41,28 @@ int CoinsAfter(int levels) {
   return 5 * levels * (levels + 1);
 }
 
-using Board = std::vector<std::vector<int>>;  // per bottle, colours bottom first; -1 is empty
-
-Board ReadBoard(const Json& dump) {
-  Board board;
+// The board of a dump as the board rules see it: a colour's id is its number plus one. The four levels
+// played here have no covered prisoners.
+velmora::rules::Board ReadBoard(const Json& dump) {
+  velmora::rules::Board board;
   for (const Json& bottle : dump["bottles"]) {
-    std::vector<int> slots;
+    std::vector<int> cell;
+    board.slots = static_cast<int>(bottle["slots"].size());
     for (const Json& slot : bottle["slots"]) {
       const std::string s = slot.get<std::string>();
-      slots.push_back(s == "_" ? -1 : std::stoi(s));
+      if (s != "_") cell.push_back(std::stoi(s) + 1);
     }
-    board.push_back(slots);
+    board.cells.push_back(cell);
+    board.hidden.push_back(0);
   }
   return board;
 }
 
-int Top(const std::vector<int>& b) {
-  for (size_t i = b.size(); i-- > 0;) {
-    if (b[i] >= 0) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-bool Complete(const std::vector<int>& b) {
-  return std::all_of(b.begin(), b.end(), [&b](int c) { return c >= 0 && c == b.front(); });
-}
-
-// The game's move rule: the run of one colour on top moves whole onto empty slots above the same colour
-// or an empty floor; a completed cell is closed for good.
-bool Move(Board& board, size_t from, size_t to) {
-  std::vector<int>& a = board[from];
-  std::vector<int>& b = board[to];
-  const int top = Top(a);
-  if (from == to || top < 0 || Complete(a)) return false;
-  const int colour = a[static_cast<size_t>(top)];
-  int run = 0;
-  while (top - run >= 0 && a[static_cast<size_t>(top - run)] == colour) ++run;
-  const int bottom = Top(b) + 1;
-  if (bottom > 0 && b[static_cast<size_t>(bottom - 1)] != colour) return false;
-  if (bottom + run > static_cast<int>(b.size())) return false;
-  for (int k = 0; k < run; ++k) {
-    b[static_cast<size_t>(bottom + k)] = colour;
-    a[static_cast<size_t>(top - k)] = -1;
-  }
-  return true;
-}
-
-bool Solved(const Board& board) {
-  for (const auto& b : board) {
-    if (b.front() < 0) continue;
-    for (int c : b) {
-      if (c != b.front()) return false;
-    }
-  }
-  return true;
-}
-
-// Breadth first, so the recorded run is as short as the level allows.
-bool Solve(const Board& start, std::vector<std::pair<size_t, size_t>>& moves) {
-  std::map<Board, std::pair<Board, std::pair<size_t, size_t>>> cameFrom;
-  std::vector<Board> frontier{start};
-  cameFrom[start] = {start, {0, 0}};
-  for (size_t i = 0; i < frontier.size(); ++i) {
-    const Board board = frontier[i];
-    if (Solved(board)) {
-      for (Board at = board; at != start; at = cameFrom[at].first) moves.push_back(cameFrom[at].second);
-      std::reverse(moves.begin(), moves.end());
-      return true;
-    }
-    for (size_t from = 0; from < board.size(); ++from) {
-      for (size_t to = 0; to < board.size(); ++to) {
-        Board next = board;
-        if (!Move(next, from, to) || cameFrom.count(next)) continue;
-        cameFrom[next] = {board, {from, to}};
-        frontier.push_back(next);
-      }
-    }
-  }
-  return false;
+// The fewest moves, so the recorded run is as short as the level allows.
+bool Solve(const velmora::rules::Board& start, std::vector<velmora::rules::Move>& moves) {
+  const velmora::solver::Result result = velmora::solver::SolveOptimal(start);
+  moves = result.moves;
+  return result.solved();
 }
 
 // Plays levels 1..kLevels in-process and writes down what a player did: the script the binary replays.
@@ -142,7 +88,7 @@ std::string RecordScript() {
           "int 1\n"
           "start\ndump\n");
   for (int level = 1; level <= kLevels; ++level) {
-    std::vector<std::pair<size_t, size_t>> moves;
+    std::vector<velmora::rules::Move> moves;
     EXPECT_TRUE(Solve(ReadBoard(dump), moves)) << "level " << level;
     std::string lines;
     for (const auto& [from, to] : moves) {

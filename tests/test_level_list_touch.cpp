@@ -31,12 +31,6 @@ namespace {
 class LevelListTouch : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    engine::EventSystem::ResetDrag();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     for (int level = 1; level <= 6; ++level)
       engine::PlayerPrefs::SetInt("pasedLVL" + std::to_string(level), 1);
     engine::PlayerPrefs::SetInt("currentLVL", 7);
@@ -50,12 +44,7 @@ class LevelListTouch : public ::testing::Test {
     backend->Step(1);
     scroll = Find("LevelList.View")->GetComponent<engine::ScrollRect>();
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    engine::EventSystem::ResetDrag();
-    DoorCloser::ClearAll();
-    backend.reset();
-  }
+  void TearDown() override { backend.reset(); }
   engine::GameObject* Find(const std::string& name) const {
     engine::GameObject* o = engine::SceneManager::Current()->FindIncludingInactive(name);
     EXPECT_NE(o, nullptr) << name;

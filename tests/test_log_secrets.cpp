@@ -36,10 +36,7 @@ class LogSecrets : public ::testing::Test {
     Settings::Use(s);
     Debug::AddSink(&log);
   }
-  void TearDown() override {
-    Debug::RemoveSink(&log);
-    Settings::Reset();
-  }
+  void TearDown() override { Debug::RemoveSink(&log); }
   // No line holds any piece of the secrets that a reader could use.
   void ExpectNoSecret() const {
     for (const auto& line : log.Lines()) {

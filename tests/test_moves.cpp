@@ -38,18 +38,11 @@ namespace {
 class MoveRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
     engine::Debug::AddSink(&log);
     backend = std::make_unique<engine::HeadlessBackend>();
-    engine::AdNetworks::ResetAll();  // a fresh launch: both test networks ready
   }
   void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
     backend.reset();
     engine::Debug::RemoveSink(&log);
   }

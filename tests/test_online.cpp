@@ -41,7 +41,6 @@ class AdsListener : public engine::Component {
 class Online : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Time::Reset();
     auto owned = std::make_unique<LocalRealtimeDatabase>();
     local = owned.get();
     RealtimeDatabase::Use(std::move(owned));
@@ -50,7 +49,6 @@ class Online : public ::testing::Test {
   void TearDown() override {
     scene.reset();
     engine::Debug::RemoveSink(&log);
-    RealtimeDatabase::Use(nullptr);
   }
   void Build() {
     scene = std::make_unique<engine::Scene>();

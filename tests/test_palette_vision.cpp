@@ -24,6 +24,7 @@
 #include "progression/LevelManager.h"
 #include "scene/GameData.h"
 #include "scene/SimGame.h"
+#include "tests/support/TestRuntime.h"
 
 using namespace velmora;
 
@@ -72,10 +73,7 @@ double DeltaE(const Rgb& a, const Rgb& b) {
 
 // The colours the game lays out on level 500, read from its board.
 std::vector<engine::Color> Level500Colours() {
-  engine::SceneManager::Clear();
-  engine::Time::Reset();
-  DoorCloser::ClearAll();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::RuntimeScope launch(velmora::test::Options());
   auto backend = std::make_unique<engine::HeadlessBackend>();
   std::string error;
   std::vector<engine::Color> out;
@@ -95,8 +93,7 @@ std::vector<engine::Color> Level500Colours() {
       if (!seen) out.push_back(c);
     }
   }
-  engine::SceneManager::Clear();
-  DoorCloser::ClearAll();
+  engine::SceneManager::Clear();  // while the backend is still there
   return out;
 }
 

@@ -49,12 +49,10 @@ void ExpectNear(Vector3 actual, Vector3 expected, float eps = 1e-4f) {
 class PresentationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     Debug::AddSink(&log);
     Audio::SetBackend(&audio);
   }
   void TearDown() override {
-    Audio::SetBackend(nullptr);
     Debug::RemoveSink(&log);
     ElementDraw::spriteSource = nullptr;
   }

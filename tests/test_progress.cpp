@@ -64,13 +64,8 @@ TEST(DifficultyTable, RowsFollowTheBandsAndTheDivisibleByThreeRule) {
 
 class GameScene : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-    engine::Analytics::Local().TakeEvents();
-  }
-  void TearDown() override { engine::SceneManager::Clear(); }
+  void SetUp() override { engine::Analytics::Local().TakeEvents(); }
+  void TearDown() override {}
   void Launch() {
     RegisterScenes();
     engine::SceneManager::LoadNow(0);

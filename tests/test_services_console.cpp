@@ -76,7 +76,7 @@ class ServicesSim : public velmora::test::ScriptedGame {
     settings.feedbackAddress = "play@velmora.example";
     engine::Settings::Use(settings);
   }
-  void TearDown() override { engine::Settings::Reset(); }
+  void TearDown() override {}
 };
 
 TEST_F(ServicesSim, DevelopmentBuildShowsTheConsoleAndTopsUpLowCoinsOnly) {
@@ -204,7 +204,6 @@ class RemoteDocuments : public ::testing::Test {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
       EXPECT_LT(seconds, engine::DocumentDatabase::MAX_WAIT_MS / 1000.0 + 1.5);
     }
-    engine::Settings::Reset();
     const Json d = Json::parse(out.str());
     EXPECT_FALSE(d["quit"].get<bool>());
     int lines = 0;

@@ -34,7 +34,6 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir, ec);
-    Settings::Reset();
   }
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = (dir / name).string();

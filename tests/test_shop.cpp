@@ -192,7 +192,6 @@ TEST_F(ShopSim, BottleOfferForMoneyAddsBottlesAndTakesTheMoneyOnce) {
 class ShopWidgets : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
     engine::Debug::AddSink(&log);
     engine::SceneManager::Register(0, "Widgets", [this](engine::Scene& scene) {
       root = scene.CreateObject("Root");
@@ -225,10 +224,7 @@ class ShopWidgets : public ::testing::Test {
     engine::SceneManager::LoadNow(0);
     engine::SceneManager::RunFrame(1.0 / 60);
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    engine::Debug::RemoveSink(&log);
-  }
+  void TearDown() override { engine::Debug::RemoveSink(&log); }
 
   engine::MemoryLogSink log;
   engine::GameObject* root = nullptr;

@@ -18,6 +18,7 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"

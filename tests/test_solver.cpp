@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,7 +26,6 @@
 #include "core/ColorGenerator.h"
 #include "core/DoorCloser.h"
 #include "core/ElementSwitcher.h"
-#include "core/SolverBoard.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Jobs.h"
@@ -32,18 +35,20 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "progression/PlayerStat.h"
 #include "scene/AutoPlay.h"
 #include "scene/GameData.h"
 #include "scene/LevelBoards.h"
 #include "scene/SimGame.h"
 #include "solver/Solver.h"
+#include "tests/support/TestRuntime.h"
 #include "ui/Alert.h"
 #include "ui/HintControl.h"
 #include "ui/SplashImageControl.h"
 
 using namespace velmora;
-using solver::Board;
-using solver::Move;
+using rules::Board;
+using rules::Move;
 
 namespace {
 
@@ -105,9 +110,9 @@ TEST(SolverRule, MovesFollowTheGame) {
   for (const Case& c : cases) {
     Board b = Parse(4, c.before);
     SCOPED_TRACE(Show(b) + " " + std::to_string(c.move.from) + "->" + std::to_string(c.move.to));
-    EXPECT_EQ(solver::MoveAllowed(b, c.move), c.accepted);
+    EXPECT_EQ(rules::MoveAllowed(b, c.move), c.accepted);
     const Board before = b;
-    EXPECT_EQ(solver::ApplyMove(b, c.move), c.accepted);
+    EXPECT_EQ(rules::ApplyMove(b, c.move), c.accepted);
     EXPECT_EQ(Show(b), c.accepted ? c.after : Show(before));
   }
 }
@@ -119,11 +124,11 @@ int ShortestByBreadth(const Board& start) {
   while (!queue.empty()) {
     auto [b, depth] = queue.front();
     queue.pop_front();
-    if (solver::IsWon(b)) return depth;
+    if (rules::IsWon(b)) return depth;
     for (int f = 0; f < static_cast<int>(b.cells.size()); ++f) {
       for (int t = 0; t < static_cast<int>(b.cells.size()); ++t) {
         Board next = b;
-        if (solver::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second)
+        if (rules::ApplyMove(next, {f, t}) && seen.insert(Show(next)).second)
           queue.push_back({next, depth + 1});
       }
     }
@@ -133,9 +138,9 @@ int ShortestByBreadth(const Board& start) {
 
 bool Replays(Board b, const std::vector<Move>& moves) {
   for (const Move& m : moves) {
-    if (!solver::ApplyMove(b, m)) return false;
+    if (!rules::ApplyMove(b, m)) return false;
   }
-  return solver::IsWon(b);
+  return rules::IsWon(b);
 }
 
 TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
@@ -185,7 +190,7 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
 TEST(SolverSearch, LimitsAndBadBoards) {
   const Board lost = Parse(2, {"AB", "BA"});
   EXPECT_EQ(solver::Decide(lost).outcome, solver::Outcome::Unsolvable);
-  EXPECT_TRUE(solver::Decide(solver::WithExtraCell(lost)).solved());
+  EXPECT_TRUE(solver::Decide(rules::WithExtraCell(lost)).solved());
   std::atomic<bool> cancel{true};
   Board big;
   std::string dealError;
@@ -252,7 +257,7 @@ TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
       EXPECT_LE(optimal, r.moves);
       Board dealt;
       ASSERT_TRUE(DealtBoard(level, dealt, error));
-      EXPECT_GE(optimal, solver::LowerBound(r.solvable ? dealt : solver::WithExtraCell(dealt)));
+      EXPECT_GE(optimal, solver::LowerBound(r.solvable ? dealt : rules::WithExtraCell(dealt)));
     }
   }
 }
@@ -261,30 +266,24 @@ TEST(LevelTable, TheGamesDealStillProducesTheCommittedTable) {
 class SolverScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     backend.reset();
+    velmora::test::Relaunch();  // tests call SetUp again for a fresh launch
     backend = std::make_unique<engine::HeadlessBackend>();
     SimResetAnalytics();
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
-    backend.reset();
-  }
+  void TearDown() override { backend.reset(); }
   void StartAt(int level) {
     engine::PlayerPrefs::SetInt("currentLVL", level);
-    engine::PlayerPrefs::SetInt("BottleAmount", 3);     // spare prisons for the extra cell
-    engine::PlayerPrefs::SetString("login", "solver");  // no login form over the board
+    engine::PlayerPrefs::SetInt("BottleAmount", 3);                    // spare prisons for the extra cell
+    engine::PlayerPrefs::SetString("login", "solver");                 // no login form over the board
+    engine::PlayerPrefs::SetInt(PlayerStat::FREE_RACE_GIVE_PREFS, 1);  // nor level 2's free-race offer
     std::string error;
     ASSERT_TRUE(SimStart([this] { backend->Step(1); }, error)) << error;
   }
   Board OnScreen() {
     Board b;
     auto* factory = engine::SceneManager::Current()->FindObjectOfType<BottleFactory>();
-    EXPECT_TRUE(BoardOf(factory->Bottles(), *ColorGenerator::colorGenerator(), b));
+    EXPECT_TRUE(factory->ReadBoard(*ColorGenerator::colorGenerator(), b));
     return b;
   }
   std::vector<std::string> Alerts() { return Alert::Instance()->TakeShownMessages(); }
@@ -299,10 +298,13 @@ class SolverScene : public ::testing::Test {
 
   // Plays the level by the solver through taps: it is won, and no move surprised the solver.
   void ExpectSolvedByTaps(int level) {
-    SCOPED_TRACE(level);
     Board dealt;
     std::string error;
     ASSERT_TRUE(DealtBoard(level, dealt, error));
+    ExpectSolvedByTaps(level, dealt);
+  }
+  void ExpectSolvedByTaps(int level, const Board& dealt) {
+    SCOPED_TRACE(level);
     StartAt(level);
     EXPECT_EQ(Show(OnScreen()), Show(dealt)) << "the solver's deal is the game's";
     AutoPlay play;
@@ -328,15 +330,76 @@ TEST_F(SolverScene, SolutionsWinTheirLevelsTappedThroughTheGame) {
   }
 }
 
-// Every level; `make verify-levels` runs it.
+// Every level; `make verify-levels` runs it. Dealing and solving touch no scene, so worker threads deal
+// each level and check its table line ahead of the game scene, which plays the levels in order on this
+// thread by taps.
 TEST_F(SolverScene, DISABLED_EverySolutionWinsItsLevel) {
   int first = 1, last = 500;
   if (const char* range = std::getenv("VELMORA_LEVELS")) std::sscanf(range, "%d-%d", &first, &last);
-  for (int level = first; level <= last; ++level) {
-    ExpectSolvedByTaps(level);
+  ASSERT_TRUE(first >= 1 && first <= last && last <= 500) << "VELMORA_LEVELS=A-B with 1 <= A <= B <= 500";
+  const std::vector<TableRow> table = CommittedTable();
+  ASSERT_EQ(table.size(), 501u);
+  std::vector<int> palette;
+  std::string error;
+  ASSERT_TRUE(PaletteForDeal(palette, error)) << error;
+  struct Ahead {
+    bool ready = false;
+    bool dealt = false;
+    Board board;
+    std::string problem;  // the deal's error, or a table line that differs
+  };
+  const int count = last - first + 1;
+  std::vector<Ahead> ahead(static_cast<size_t>(count));
+  std::mutex mutex;
+  std::condition_variable readyOne;
+  std::atomic<int> next{0};
+  const int workers =
+      std::max(1, std::min({count, 3, static_cast<int>(std::thread::hardware_concurrency()) - 1}));
+  std::vector<std::thread> pool;
+  for (int w = 0; w < workers; ++w) {
+    pool.emplace_back([&] {
+      for (int k = next++; k < count; k = next++) {
+        Ahead a;
+        const int level = first + k;
+        a.dealt = DealtBoard(level, palette, a.board, a.problem);
+        if (a.dealt) {
+          const std::string line = CsvLine(ReportBoard(level, a.board, false));
+          const std::string& want = table[static_cast<size_t>(level)].line;
+          // All but the fewest moves (not asked for here) and the timing.
+          auto columns = [](const std::string& text) {
+            std::vector<std::string> out;
+            std::stringstream in(text);
+            for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+            out.resize(9);
+            out[6] = out[8] = "";
+            return out;
+          };
+          if (columns(line) != columns(want))
+            a.problem = "table line " + line + " is not the committed " + want;
+        }
+        a.ready = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        ahead[static_cast<size_t>(k)] = std::move(a);
+        readyOne.notify_all();
+      }
+    });
+  }
+  for (int k = 0; k < count; ++k) {
+    const int level = first + k;
+    SCOPED_TRACE(level);
+    Ahead a;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      readyOne.wait(lock, [&] { return ahead[static_cast<size_t>(k)].ready; });
+      a = std::move(ahead[static_cast<size_t>(k)]);
+    }
+    EXPECT_TRUE(a.problem.empty()) << a.problem;
+    if (!a.dealt) continue;
+    ExpectSolvedByTaps(level, a.board);
     TearDown();
     SetUp();
   }
+  for (auto& t : pool) t.join();
 }
 
 TEST_F(SolverScene, HintMarksTheNextMoveAndGoesWhenAMoveStarts) {
@@ -389,7 +452,7 @@ TEST_F(SolverScene, NoWayForwardIsSaidWhenTheBoardIsLost) {
   Move first{-1, -1};
   for (int f = 0; f < static_cast<int>(b.cells.size()) && first.from < 0; ++f) {
     for (int t = 0; t < static_cast<int>(b.cells.size()) && first.from < 0; ++t) {
-      if (solver::MoveAllowed(b, {f, t})) first = {f, t};
+      if (rules::MoveAllowed(b, {f, t})) first = {f, t};
     }
   }
   ASSERT_GE(first.from, 0);
@@ -524,15 +587,15 @@ TEST(SolveTool, PrintsTheTableLinesAndSolutions) {
     Board board;
     std::string error;
     ASSERT_TRUE(DealtBoard(287, board, error));
-    board = solver::WithExtraCell(board);
+    board = rules::WithExtraCell(board);
     bool usesExtra = false;
     int count = 0;
     for (int from, to; std::getline(moves, line) && std::sscanf(line.c_str(), "%d,%d", &from, &to) == 2;
          ++count) {
-      EXPECT_TRUE(solver::ApplyMove(board, {from, to})) << line;
+      EXPECT_TRUE(rules::ApplyMove(board, {from, to})) << line;
       usesExtra = usesExtra || from == 13 || to == 13;
     }
-    EXPECT_TRUE(solver::IsWon(board));
+    EXPECT_TRUE(rules::IsWon(board));
     EXPECT_TRUE(usesExtra);
     EXPECT_EQ(std::to_string(count), table[287].fields[*extra ? 6 : 5]);
   }

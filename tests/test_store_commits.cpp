@@ -21,6 +21,7 @@
 #include "progression/NextLVLControll.h"
 #include "progression/PlayerStat.h"
 #include "scene/SimGame.h"
+#include "tests/support/TestRuntime.h"
 
 using namespace velmora;
 using engine::PlayerPrefs;
@@ -30,18 +31,12 @@ namespace {
 class StoreCommits : public ::testing::Test {
  public:
   void SetUp() override {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+    backend.reset();
+    velmora::test::Relaunch();  // tests call SetUp again for a fresh launch
     backend = std::make_unique<engine::HeadlessBackend>();
     SimResetAnalytics();
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
-    backend.reset();
-  }
+  void TearDown() override { backend.reset(); }
   void StartAt(int level) {
     PlayerPrefs::SetInt("currentLVL", level);
     PlayerPrefs::SetInt("BottleAmount", 2);

@@ -30,12 +30,7 @@ namespace {
 class StoredValues : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { engine::SceneManager::Clear(); }
-  void Reset() {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-  }
+  void Reset() {}
   void Launch() {
     RegisterScenes();
     engine::SceneManager::LoadNow(0);

@@ -48,11 +48,7 @@ std::string TempPath(const std::string& name) {
 
 class WalletTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Time::Reset();
-    PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-    engine::Debug::AddSink(&log);
-  }
+  void SetUp() override { engine::Debug::AddSink(&log); }
   void TearDown() override {
     scene.reset();
     engine::Debug::RemoveSink(&log);
@@ -551,16 +547,10 @@ class GameSceneSkins : public ::testing::Test {
   void SetUp() override { Open(); }
   void TearDown() override { Close(); }
   void Open() {
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    DoorCloser::ClearAll();
-    PlayerPrefs::Use(engine::PreferencesStore::InMemory());
     engine::Debug::AddSink(&log);
     backend = std::make_unique<engine::HeadlessBackend>();
   }
   void Close() {
-    engine::SceneManager::Clear();
-    DoorCloser::ClearAll();
     backend.reset();
     engine::Debug::RemoveSink(&log);
     log.Clear();

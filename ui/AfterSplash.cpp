@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Scene.h"
 #include "engine/Text.h"
 #include "ui/SplashImageControl.h"
 

@@ -2,11 +2,13 @@
 
 #include "engine/Prefs.h"
 #include "engine/Text.h"
+#include "presentation/ColorSymbol.h"
 
 namespace velmora {
 
 void ColorSymbolsOption::Awake() {
   enabled_ = engine::PlayerPrefs::GetInt(PREFS_KEY, 0) == 1;
+  ColorSymbol::RefreshAll();
 }
 
 void ColorSymbolsOption::Start() {
@@ -21,6 +23,7 @@ void ColorSymbolsOption::Toggle() {
   enabled_ = !enabled_;
   engine::PlayerPrefs::SetInt(PREFS_KEY, enabled_ ? 1 : 0);
   ShowState();
+  ColorSymbol::RefreshAll();
 }
 
 std::string ColorSymbolsOption::Caption(bool on) {

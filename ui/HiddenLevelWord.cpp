@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
+#include "engine/Scene.h"
 #include "progression/PlayerStat.h"
 #include "ui/SplashImageControl.h"
 

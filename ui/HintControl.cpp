@@ -9,7 +9,6 @@
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
-#include "core/SolverBoard.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Jobs.h"
@@ -39,20 +38,6 @@ class HintPulse final : public engine::Component {
     }
   }
 };
-
-// How many prisoners on top of the cell move together: the uncovered top prisoners of one colour.
-size_t TopRun(const solver::Board& board, int cell) {
-  if (cell < 0 || static_cast<size_t>(cell) >= board.cells.size()) return 0;
-  const std::vector<int>& prisoners = board.cells[static_cast<size_t>(cell)];
-  const int covered =
-      static_cast<size_t>(cell) < board.hidden.size() ? board.hidden[static_cast<size_t>(cell)] : 0;
-  size_t run = 0;
-  for (size_t i = prisoners.size(); i-- > 0;) {
-    if (static_cast<int>(i) < covered || prisoners[i] != prisoners.back()) break;
-    ++run;
-  }
-  return run;
-}
 
 }  // namespace
 
@@ -85,12 +70,11 @@ void HintControl::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
 }
 
-bool HintControl::ReadBoard(solver::Board& out) const {
+bool HintControl::ReadBoard(rules::Board& out) const {
   BottleFactory* factory = _factory.Get();
   ColorGenerator* colors = _colors.Get();
   if (!factory || !colors) return false;
-  const std::vector<Bottle*> bottles = factory->Bottles();
-  return !bottles.empty() && BoardOf(bottles, *colors, out);
+  return factory->ReadBoard(*colors, out);
 }
 
 void HintControl::OnLanded() {
@@ -112,9 +96,11 @@ void HintControl::Request(Ask ask) {
   engine::Jobs::Submit([search] {
     solver::Limits limits;
     limits.cancel = &search->cancel;
+    // A check only asks whether the board can be won; a hint shows the first move of a short solution.
+    limits.shorten = search->ask == Ask::Hint;
     search->result = solver::Decide(search->board, limits);
     if (search->ask == Ask::LevelStart && search->result.outcome == solver::Outcome::Unsolvable) {
-      search->extraHelps = solver::Decide(solver::WithExtraCell(search->board), limits).solved();
+      search->extraHelps = solver::Decide(rules::WithExtraCell(search->board), limits).solved();
     }
     search->done = true;
   });
@@ -122,7 +108,7 @@ void HintControl::Request(Ask ask) {
 
 void HintControl::Update() {
   if (_levelStarted) {
-    solver::Board board;
+    rules::Board board;
     ElementSwitcher* s = _switcher.Get();
     // Not under the splash, where the player could not read it.
     if (!FindObjectOfType<SplashImageControl>() && ReadBoard(board) && !(s && s->IsAnimationProcessing)) {
@@ -141,7 +127,7 @@ void HintControl::Update() {
   if (_markSource >= 0 && engine::Time::time() >= _markUntil) ClearMarks();
   if (_stuckShown) {
     // The notice speaks of one board: a move, an undo, a restart or an added cell takes it away.
-    solver::Board now;
+    rules::Board now;
     if (!ReadBoard(now) || now.cells != _stuckBoard.cells || now.hidden != _stuckBoard.hidden) {
       HideStuck();
     } else {
@@ -153,7 +139,7 @@ void HintControl::Update() {
   }
 }
 
-void HintControl::ShowStuck(const char* words, const solver::Board& board) {
+void HintControl::ShowStuck(const char* words, const rules::Board& board) {
   _stuckBoard = board;
   engine::GameObject* notice = _stuckNotice.Get();
   if (!notice) {
@@ -184,7 +170,7 @@ std::string HintControl::StuckNotice() const {
 
 void HintControl::Answer(Search& search) {
   if (search.result.outcome == solver::Outcome::GaveUp) return;
-  solver::Board now;
+  rules::Board now;
   if (!ReadBoard(now) || now.cells != search.board.cells || now.hidden != search.board.hidden) {
     // The board moved on meanwhile: a hint is asked again, a check comes with the next landing.
     if (search.ask == Ask::Hint) Request(Ask::Hint);
@@ -205,8 +191,10 @@ void HintControl::Answer(Search& search) {
       if (lost) {
         ShowStuck(NO_WAY_FORWARD, now);
       } else if (!search.result.moves.empty()) {
-        const solver::Move& move = search.result.moves.front();
-        Mark(move.from, move.to, TopRun(now, move.from), now.cells[static_cast<size_t>(move.from)].size());
+        const rules::Move& move = search.result.moves.front();
+        // The prisoners that move: what the board rules carry for this move.
+        Mark(move.from, move.to, static_cast<size_t>(rules::MovingCount(now, move)),
+             now.cells[static_cast<size_t>(move.from)].size());
       }
       break;
   }

@@ -64,7 +64,7 @@ class HintControl : public engine::Component {
   enum class Ask { LevelStart, Landed, Hint };
   struct Search {
     Ask ask;
-    solver::Board board;
+    rules::Board board;
     solver::Result result;
     bool extraHelps = false;  // level start only: the extra cell would make it winnable
     std::atomic<bool> done{false};
@@ -76,11 +76,11 @@ class HintControl : public engine::Component {
   void OnTurnMade() { ClearMarks(); }
   void Request(Ask ask);
   void Answer(Search& search);
-  bool ReadBoard(solver::Board& out) const;
+  bool ReadBoard(rules::Board& out) const;
   // run: the prisoners that move, on top of the source's filled slots.
   void Mark(int source, int target, size_t run, size_t filled);
   void ClearMarks();
-  void ShowStuck(const char* words, const solver::Board& board);
+  void ShowStuck(const char* words, const rules::Board& board);
   void HideStuck();
 
   static inline HintControl* instance_ = nullptr;
@@ -97,7 +97,7 @@ class HintControl : public engine::Component {
   int _markTarget = -1;
   float _markUntil = 0;
   bool _stuckShown = false;
-  solver::Board _stuckBoard;  // the board the notice speaks of
+  rules::Board _stuckBoard;  // the board the notice speaks of
 };
 
 }  // namespace velmora

@@ -21,6 +21,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -49,11 +50,8 @@ engine::SdlOptions Options() {
   return options;
 }
 
+// In a fresh runtime, with the backend installed.
 void FreshLaunch(int level) {
-  engine::SceneManager::Clear();
-  engine::Time::Reset();
-  engine::Input::Reset();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
   if (level > 1) engine::PlayerPrefs::SetInt("currentLVL", level);
   velmora::RegisterScenes();
   engine::SceneManager::LoadNow(0);
@@ -68,6 +66,7 @@ velmora::BottleFactory* Board() {
 // The largest board after the splash, with six prisoners sent across to the empty cells and caught
 // mid-flight. The frame benchmarks draw this same frame again and again.
 struct LargestBoard {
+  engine::RuntimeScope runtime;
   std::unique_ptr<engine::SdlBackend> backend;
   std::string error;
   int flying = 0;
@@ -129,6 +128,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   double boardSeconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
+    engine::RuntimeScope runtime;
     engine::SdlBackend backend(Options());
     if (!backend.ok()) {
       state.SkipWithError("no offscreen window");

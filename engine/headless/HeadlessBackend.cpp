@@ -11,19 +11,19 @@
 
 namespace engine {
 
-HeadlessBackend::HeadlessBackend() {
-  Application::SetPlatform(this);
-  Audio::SetBackend(this);
+HeadlessBackend::HeadlessBackend(Runtime& runtime) : runtime_(runtime) {
+  RuntimeScope in(runtime_);
+  runtime_.InstallBackend(this, this);
   Screen::SetSize(1080, 1920);
 }
 
 HeadlessBackend::~HeadlessBackend() {
   // Only undo our own installation; a newer backend may have replaced us.
-  if (Application::GetPlatform() == this) Application::SetPlatform(nullptr);
-  if (Audio::Backend() == this) Audio::SetBackend(nullptr);
+  runtime_.UninstallBackend(this, this);
 }
 
 void HeadlessBackend::Step(int frames) {
+  RuntimeScope in(runtime_);
   for (int i = 0; i < frames; ++i) {
     if (!taps_.empty()) {
       const Vector2 at = taps_.front();
@@ -49,6 +49,7 @@ void HeadlessBackend::Step(int frames) {
 
 const std::vector<DrawItem>& HeadlessBackend::drawList() const {
   if (drawListStale_) {
+    RuntimeScope in(runtime_);
     if (Scene* scene = SceneManager::Current()) {
       BuildDrawList(*scene, drawList_);
     } else {
@@ -76,6 +77,7 @@ void HeadlessBackend::PressBack() {
 }
 
 void HeadlessBackend::TapWorld(Vector2 world) {
+  RuntimeScope in(runtime_);
   Camera* camera = Camera::main();
   if (!camera) {
     Debug::LogError("TapWorld: the scene has no active main camera");

@@ -1,7 +1,8 @@
 #pragma once
 // The deterministic backend for tests, the simulator and bots: fixed 1/60 s steps, scripted taps, and a
-// record of the sounds, vibrations, URLs and quit requests the game made. Constructing it installs it as
-// the platform and the audio backend and sets the screen to 1080 x 1920; destroying it uninstalls it.
+// record of the sounds, vibrations, URLs and quit requests the game made. Constructing it installs it into a
+// runtime (the current one unless told) as the platform and the audio backend and sets that runtime's screen
+// to 1080 x 1920; destroying it uninstalls it. Its frames run in that runtime.
 #include <deque>
 #include <string>
 #include <vector>
@@ -10,12 +11,13 @@
 #include "engine/IAudioBackend.h"
 #include "engine/IPlatform.h"
 #include "engine/Math.h"
+#include "engine/Runtime.h"
 
 namespace engine {
 
 class HeadlessBackend : public IPlatform, public IAudioBackend {
  public:
-  HeadlessBackend();
+  explicit HeadlessBackend(Runtime& runtime = Runtime::Current());
   ~HeadlessBackend() override;
   HeadlessBackend(const HeadlessBackend&) = delete;
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
@@ -58,6 +60,7 @@ class HeadlessBackend : public IPlatform, public IAudioBackend {
   void StopSource(const AudioSource* source) override;
 
  private:
+  Runtime& runtime_;
   std::deque<Vector2> taps_;
   struct PointerEvent {
     Vector2 at;

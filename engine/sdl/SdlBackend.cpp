@@ -42,7 +42,8 @@ void PopCodePoint(std::string& s) {
 
 }  // namespace
 
-SdlBackend::SdlBackend(const SdlOptions& options) {
+SdlBackend::SdlBackend(const SdlOptions& options, Runtime& runtime) : runtime_(runtime) {
+  RuntimeScope in(runtime_);
   // Touch is read as touch; synthetic mouse events from it would tap twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -92,14 +93,12 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
   console_ = std::make_unique<SdlConsole>(window_, renderer_);
 
   UpdateViewport();
-  Application::SetPlatform(this);
-  Audio::SetBackend(this);
+  runtime_.InstallBackend(this, this);
   lastCounter_ = SDL_GetPerformanceCounter();
 }
 
 SdlBackend::~SdlBackend() {
-  if (Application::GetPlatform() == this) Application::SetPlatform(nullptr);
-  if (Audio::Backend() == this) Audio::SetBackend(nullptr);
+  runtime_.UninstallBackend(this, this);
   audio_.reset();
   console_.reset();
   drawer_.reset();
@@ -311,6 +310,7 @@ int SdlBackend::StepsFor(double& accumulator, double elapsedSeconds) {
 
 bool SdlBackend::Frame(double elapsedSeconds) {
   if (!ok()) return false;
+  RuntimeScope in(runtime_);
   PollEvents();
   const int steps = StepsFor(accumulator_, elapsedSeconds);
   RunSteps(steps);
@@ -327,6 +327,7 @@ bool SdlBackend::Frame(double elapsedSeconds) {
 
 bool SdlBackend::StepFrame() {
   if (!ok()) return false;
+  RuntimeScope in(runtime_);
   PollEvents();
   RunSteps(1);
   lastCounter_ = SDL_GetPerformanceCounter();

@@ -13,6 +13,7 @@
 #include "engine/Handle.h"
 #include "engine/IAudioBackend.h"
 #include "engine/IPlatform.h"
+#include "engine/Runtime.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -43,7 +44,8 @@ struct SdlOptions {
 
 class SdlBackend : public IPlatform, public IAudioBackend {
  public:
-  explicit SdlBackend(const SdlOptions& options);
+  // Installs itself into `runtime` (the current one unless told); its frames run in that runtime.
+  explicit SdlBackend(const SdlOptions& options, Runtime& runtime = Runtime::Current());
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -94,6 +96,7 @@ class SdlBackend : public IPlatform, public IAudioBackend {
   void StopSource(const AudioSource* source) override;
 
  private:
+  Runtime& runtime_;
   void PollEvents();
   // Hands the queued input to the step about to run: everything up to and including the end of one tap,
   // so two taps that arrived in one frame (a slow one, say the frame a panel first shows) stay two.

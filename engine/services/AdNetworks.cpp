@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/RuntimeParts.h"
 #include "engine/services/TestAdNetworks.h"
 
 namespace engine {
@@ -20,11 +21,6 @@ struct Screen {
   uint64_t serial = 0;
 };
 
-Screen& TheScreen() {
-  static Screen screen;
-  return screen;
-}
-
 struct Installed {
   std::unique_ptr<TestFirstAdNetwork> testFirst = std::make_unique<TestFirstAdNetwork>();
   std::unique_ptr<TestSecondAdNetwork> testSecond = std::make_unique<TestSecondAdNetwork>();
@@ -34,9 +30,30 @@ struct Installed {
   TestAdControl secondControl;
 };
 
+}  // namespace
+
+// The ad screen and the installed networks belong to the runtime.
+struct detail::AdsPart {
+  Screen screen;
+  Installed networks;
+};
+
+void detail::AdsPartDeleter::operator()(AdsPart* part) const {
+  delete part;
+}
+
+namespace {
+
+detail::AdsPart& Ads() {
+  auto& ads = detail::Parts().ads;
+  if (!ads) ads.reset(new detail::AdsPart());
+  return *ads;
+}
+Screen& TheScreen() {
+  return Ads().screen;
+}
 Installed& Networks() {
-  static Installed installed;
-  return installed;
+  return Ads().networks;
 }
 
 }  // namespace

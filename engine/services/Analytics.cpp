@@ -3,13 +3,10 @@
 #include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 #include "engine/SafeFile.h"
 
 namespace engine {
-
-namespace {
-IAnalytics* gService = nullptr;
-}
 
 LocalAnalytics::LocalAnalytics(std::string path) : path_(std::move(path)) {}
 
@@ -38,16 +35,18 @@ std::vector<AnalyticsEvent> LocalAnalytics::TakeEvents() {
 }
 
 LocalAnalytics& Analytics::Local() {
-  static LocalAnalytics local;
-  return local;
+  std::unique_ptr<LocalAnalytics>& local = detail::Parts().localAnalytics;
+  if (!local) local = std::make_unique<LocalAnalytics>();
+  return *local;
 }
 
 IAnalytics* Analytics::Service() {
-  return gService ? gService : &Local();
+  IAnalytics* service = detail::Parts().analytics;
+  return service ? service : &Local();
 }
 
 void Analytics::SetService(IAnalytics* service) {
-  gService = service;
+  detail::Parts().analytics = service;
 }
 
 }  // namespace engine

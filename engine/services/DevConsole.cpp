@@ -4,6 +4,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/RuntimeParts.h"
+
 namespace engine {
 
 namespace {
@@ -19,11 +21,12 @@ std::vector<std::string> SplitWords(const std::string& line) {
 }  // namespace
 
 DevConsole& DevConsole::Main() {
-  static DevConsole* console = [] {
-    auto* c = new DevConsole();  // lives to exit: the log may write to it until then
-    Debug::AddSink(c);
-    return c;
-  }();
+  // The runtime's: it reads the log until the runtime ends.
+  DevConsole*& console = detail::Parts().console;
+  if (!console) {
+    console = new DevConsole();
+    Debug::AddSink(console);
+  }
   return *console;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/RuntimeParts.h"
 #include "engine/Settings.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "engine/services/RedisRealtimeDatabase.h"
@@ -14,8 +15,7 @@ namespace engine {
 namespace {
 
 std::unique_ptr<IRealtimeDatabase>& Current() {
-  static std::unique_ptr<IRealtimeDatabase> service;
-  return service;
+  return detail::Parts().realtime;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -58,13 +59,11 @@ float WebBackend::Box::OverlapArea(const Box& o) const {
 }
 
 WebBackend::WebBackend() {
-  Application::SetPlatform(this);
-  Audio::SetBackend(this);
+  Runtime::Current().InstallBackend(this, this);
 }
 
 WebBackend::~WebBackend() {
-  if (Application::GetPlatform() == this) Application::SetPlatform(nullptr);
-  if (Audio::Backend() == this) Audio::SetBackend(nullptr);
+  Runtime::Current().UninstallBackend(this, this);
 }
 
 bool WebBackend::LoadSpriteManifest(const std::string& file) {

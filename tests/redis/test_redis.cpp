@@ -33,6 +33,7 @@
 #include "scene/SimGame.h"
 #include "services/OnlineDataCore.h"
 #include "tests/redis/RedisProcess.h"
+#include "tests/support/TestRuntime.h"
 
 using namespace velmora;
 using engine::RealtimeDatabase;
@@ -63,13 +64,9 @@ class AdsListener : public engine::Component {
 
 class OnRedis : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Time::Reset();
-    engine::Debug::AddSink(&log);
-  }
+  void SetUp() override { engine::Debug::AddSink(&log); }
   void TearDown() override {
     scene.reset();
-    RealtimeDatabase::Use(nullptr);
     engine::Debug::RemoveSink(&log);
   }
   // The game scene's part that talks to the database, over the server at port, database db.
@@ -285,7 +282,6 @@ TEST_F(OnRedis, TheSettingsChooseTheServerAndItsPasswordIsNeverLogged) {
     }
     scene.reset();
   }
-  engine::Settings::Reset();
 }
 
 TEST_F(OnRedis, LeaderboardComesFromTheIndexKeptWithTheRecords) {
@@ -454,9 +450,7 @@ TEST(GameOnRedis, PlaysOnWhileTheServerIsGoneAndWritesRecordsAgainWhenItIsBack) 
   ASSERT_TRUE(server.Start());
   engine::MemoryLogSink log;
   engine::Debug::AddSink(&log);
-  engine::SceneManager::Clear();
-  engine::Time::Reset();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::RuntimeScope launch(velmora::test::Options());
   engine::PlayerPrefs::SetString("login", "sam");
   RedisAddress address;
   address.host = "127.0.0.1";
@@ -510,9 +504,8 @@ TEST(GameOnRedis, PlaysOnWhileTheServerIsGoneAndWritesRecordsAgainWhenItIsBack) 
     EXPECT_EQ(outside.Command({"HGET", "scores", "sam"}), R"({"userName":"sam","steps":3,"passedLVLs":2})");
     EXPECT_EQ(log.Count("Realtime database: lost"), 1);
     EXPECT_EQ(log.Count("cannot reach"), 0);
-    engine::SceneManager::Clear();
+    engine::SceneManager::Clear();  // while the backend is still there
   }
-  RealtimeDatabase::Use(nullptr);
   engine::Debug::RemoveSink(&log);
 }
 

@@ -112,9 +112,6 @@ class SdlDraw : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-draw-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::SdlOptions options;
     options.width = 540;
     options.height = 960;
@@ -133,7 +130,6 @@ class SdlDraw : public ::testing::Test {
       backend.StepFrame();
       ASSERT_TRUE(backend.SaveScreenshot((folder_ / "frame.png").string()));
       engine::Debug::RemoveSink(&log_);
-      engine::SceneManager::Clear();
     }
     picture_ = new Picture();
     ASSERT_TRUE(picture_->Load((folder_ / "frame.png").string()));

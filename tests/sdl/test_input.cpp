@@ -109,9 +109,6 @@ class SdlInput : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::SdlOptions options;
     options.width = kWindowWidth;
     options.height = kWindowHeight;
@@ -125,10 +122,7 @@ class SdlInput : public ::testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the window's own start-up events
     ASSERT_TRUE(backend_->StepFrame());
   }
-  void TearDown() override {
-    engine::SceneManager::Clear();
-    backend_.reset();
-  }
+  void TearDown() override { backend_.reset(); }
 
   std::unique_ptr<engine::SdlBackend> backend_;
   Scene scene_;

@@ -28,6 +28,7 @@
 #include "presentation/ElementDraw.h"
 #include "scene/Scenes.h"
 #include "tests/sdl/Picture.h"
+#include "tests/support/TestRuntime.h"
 
 namespace velmora::sdltest {
 namespace {
@@ -108,10 +109,7 @@ Level1 RenderLevel1() {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  engine::SceneManager::Clear();
-  engine::Time::Reset();
-  engine::Input::Reset();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::RuntimeScope launch(velmora::test::Options());
   // The player's build: no developer console over the board, no start-up coins.
   engine::Application::SetDevelopmentBuild(false);
   engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
@@ -149,7 +147,7 @@ Level1 RenderLevel1() {
       if (!backend.SaveScreenshot(out.png)) out.error = "no screenshot";
       Collect(out, *factory, backend);
     }
-    engine::SceneManager::Clear();
+    engine::SceneManager::Clear();  // while the window is still there
   }
   if (out.error.empty() && !out.picture.Load(out.png)) out.error = "cannot read " + out.png;
   return out;

@@ -55,9 +55,6 @@ class ShopClicks : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::SceneManager::Clear();
-    engine::Time::Reset();
-    engine::Input::Reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-shop-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
@@ -75,7 +72,6 @@ class ShopClicks : public ::testing::Test {
     ASSERT_TRUE(backend_->ok());
   }
   void TearDown() override {
-    engine::SceneManager::Clear();
     backend_.reset();
     engine::Application::SetDataPath(previousData_);
     std::error_code ec;

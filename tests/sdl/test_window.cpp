@@ -28,6 +28,7 @@
 #include "presentation/ElementDraw.h"
 #include "scene/SimGame.h"
 #include "tests/sdl/Picture.h"
+#include "tests/support/TestRuntime.h"
 
 namespace velmora::sdltest {
 namespace {
@@ -63,10 +64,7 @@ Point ToWindow(engine::Vector3 world) {
 // The same move played on the headless backend, to know where to click and what must appear.
 Expected PlayHeadless() {
   Expected out;
-  engine::SceneManager::Clear();
-  engine::Time::Reset();
-  engine::Input::Reset();
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
+  engine::RuntimeScope launch(velmora::test::Options());
   engine::PlayerPrefs::SetString("login", "tester");  // a returning player: no login form over the board
   {
     engine::HeadlessBackend backend;
@@ -105,9 +103,8 @@ Expected PlayHeadless() {
     backend.Step(150);
     out.arrived = shown(bottles[2]);
     if (out.arrived.empty()) out.error = "the move from cell 0 to cell 2 was refused";
-    engine::SceneManager::Clear();
+    engine::SceneManager::Clear();  // while the backend is still there
   }
-  engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
   return out;
 }
 

@@ -358,14 +358,9 @@ class AdsListener : public engine::Component {
 // The game's part that talks to the database, over the service's backend.
 class OnService : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Time::Reset();
-    engine::Debug::AddSink(&log);
-    engine::PlayerPrefs::Use(engine::PreferencesStore::InMemory());
-  }
+  void SetUp() override { engine::Debug::AddSink(&log); }
   void TearDown() override {
     scene.reset();
-    RealtimeDatabase::Use(nullptr);
     engine::Debug::RemoveSink(&log);
   }
   void Build(int port, ServiceRealtimeDatabase::Options options = {}) {

@@ -3,6 +3,8 @@
 //   --optimal      also find the fewest moves (the optimal_moves column)
 //   --solution N   print level N's solution as "from,to" cell index pairs instead of the table
 //                  (creation order, the extra cell last; the fewest moves with --optimal)
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Runtime.h"
 #include "scene/LevelBoards.h"
 
 namespace {
@@ -23,6 +26,15 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// The cores this process may run on (taskset, a container's share), not every core of the machine:
+// more workers than that only hold more search tables in memory at once.
+int Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 bool ParseLevel(const std::string& text, int& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && out >= 1 && out <= kMaxLevel;
@@ -31,6 +43,7 @@ bool ParseLevel(const std::string& text, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::RuntimeScope runtime;
   int first = 1, last = kMaxLevel, solutionLevel = 0;
   bool optimal = false;
   for (int i = 1; i < argc; ++i) {
@@ -78,20 +91,20 @@ int main(int argc, char** argv) {
   std::vector<velmora::LevelReport> reports(static_cast<size_t>(count));
   std::vector<std::string> errors(static_cast<size_t>(count));
   std::vector<char> ok(static_cast<size_t>(count), 0);
-  std::vector<velmora::solver::Board> boards(static_cast<size_t>(count));
-  for (int k = 0; k < count; ++k) {
-    ok[static_cast<size_t>(k)] =
-        velmora::DealtBoard(first + k, boards[static_cast<size_t>(k)], errors[static_cast<size_t>(k)]);
-  }
+  std::vector<int> palette;
+  if (!velmora::PaletteForDeal(palette, error)) return Fail(error);
   std::atomic<int> next{0};
-  const int workers = std::max(1, std::min(count, static_cast<int>(std::thread::hardware_concurrency())));
+  const int workers = std::max(1, std::min(count, Cores()));
   std::vector<std::thread> pool;
   for (int w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
       for (int k = next++; k < count; k = next++) {
-        if (!ok[static_cast<size_t>(k)]) continue;
-        reports[static_cast<size_t>(k)] =
-            velmora::ReportBoard(first + k, boards[static_cast<size_t>(k)], optimal);
+        // Dealing is pure, so each worker deals its own levels.
+        velmora::rules::Board board;
+        ok[static_cast<size_t>(k)] =
+            velmora::DealtBoard(first + k, palette, board, errors[static_cast<size_t>(k)]);
+        if (ok[static_cast<size_t>(k)])
+          reports[static_cast<size_t>(k)] = velmora::ReportBoard(first + k, board, optimal);
       }
     });
   }
