@@ -18,6 +18,8 @@ left_out=(
   'PrefsTest.FailedWriteIsLoggedAndKeepsTheOldValue'    # forks a child
   'PrefsTest.JournalBesideAnInvalidFileMovesWithIt'     # a WAL beside the file: the browser's journal is in memory
   'LogSecrets.TheDocumentLibraryLogsThroughTheGame'      # the MongoDB client library, not in the browser build
+  'RulesDeal.DealingOnThreadsIsTheSameAndTouchesNothingShared'  # threads
+  'Runtime.EachThreadHasItsOwnCurrentRuntime'           # threads
 )
 filter="-$(IFS=:; echo "${left_out[*]}")"
 work="$(mktemp -d)"

@@ -10,6 +10,9 @@ web="$(readlink -f "$2")"
 for f in "$native" "$web"; do [[ -f "$f" ]] || { echo "sim parity: missing $f" >&2; exit 2; }; done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The native document-database library may warn about its shared-memory counters (a stale file of a
+# reused pid); that is the library's, not the game's output.
+export MONGOC_DISABLE_SHM=1
 
 run() {  # run KIND SCRIPT MODE: output in $work/KIND.{out,err,rc}; each run in a fresh folder
   local kind="$1" script="$2" mode="$3" dir="$work/$1.d"
