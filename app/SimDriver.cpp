@@ -23,6 +23,7 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 #include "engine/RectTransform.h"
@@ -532,8 +533,9 @@ bool SimDriver::ParseDouble(const std::string& word, double& out) {
   const char* end = begin + word.size();
   if (begin != end && *begin == '+') ++begin;
   double value = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value)) return false;
+  if (!engine::ParseWholeDouble(std::string_view(begin, static_cast<size_t>(end - begin)), value) ||
+      !std::isfinite(value))
+    return false;
   out = value;
   return true;
 }
