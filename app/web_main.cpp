@@ -24,8 +24,8 @@
 #include "engine/services/AdNetworks.h"
 #include "engine/web/WebBackend.h"
 #include "scene/GameData.h"
-#include "scene/Scenes.h"
 #include "scene/HeadlessGame.h"
+#include "scene/Scenes.h"
 #include "scene/StartupCheck.h"
 
 namespace {
