@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server
+.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server web web-deps web-sim web-serve web-test web-bench
 
 all: test
 
@@ -83,6 +83,43 @@ asan: deps
 # Applies .clang-format to every C++ file (the test suite checks it).
 format: deps
 	@./scripts/check-format.sh --fix
+
+# The browser build (Debian's Emscripten): the site in build/web/site, the art made by the host tools of
+# the release tree first. `make web-serve` serves it on 127.0.0.1 (HOST=0.0.0.0 for a phone on the same
+# network; PORT=N, default a free one). `make web-test`: velmora-sim in node against the native build,
+# then the site in headless chromium.
+export NODE_PATH := /usr/share/nodejs
+web-deps:
+	@./scripts/install-deps.sh web >&2
+
+web-sim: web-deps
+	@cmake --preset web >&2
+	@cmake --build --preset web --target velmora-sim -j$(JOBS) >&2
+
+web: web-deps
+	@cmake --preset release >&2
+	@cmake --build --preset release --target velmora_assets velmora-sim -j$(JOBS) >&2
+	@cmake --preset web -DVELMORA_WEB_ASSETS=$(CURDIR)/build/release/generated >&2
+	@cmake --build --preset web --target velmora-sim velmora_site -j$(JOBS) >&2
+	@echo "site: build/web/site" >&2
+
+web-serve: web
+	@node web/serve.mjs build/web/site
+
+web-test: web
+	@cmake --build --preset web --target velmora_tests -j$(JOBS) >&2
+	@web/test/node-suite.sh build/web
+	@web/test/sim-parity.sh build/release/velmora-sim build/web/velmora-sim.js
+	@web/test/serve-check.sh build/web/site
+	@if cmake --build --preset release --target velmora -j$(JOBS) >&2 && \
+	    web/test/window-picture.sh build/release build/web/window-pictures 420 >&2; then \
+	  VELMORA_WINDOW_PICTURES=build/web/window-pictures node web/test/browser.mjs build/web/site; \
+	else echo "no window build: level 500 is not compared with the window" >&2; \
+	  node web/test/browser.mjs build/web/site; fi
+
+# The browser build's figures (docs/PERFORMANCE.md): sizes, start-up, frame times, velmora-sim in node.
+web-bench: web
+	@node web/bench/web-bench.mjs build/web/site build/release/velmora-sim build/web/velmora-sim.js
 
 clean:
 	@rm -rf build

@@ -65,15 +65,15 @@ inline void AddGameToSim(SimDriver& driver) {
                       return true;
                     });
   // The developer console's own registry, as a player would type into it; its replies go to the dump.
-  driver.AddCommand("console", [&driver](const std::vector<std::string>& args, const std::string& rest,
-                                         std::string& error) {
-    if (args.empty()) {
-      error = "console: expected a console line, for example 'console level 12'";
-      return false;
-    }
-    engine::DevConsole::Main().Execute(rest);
-    return true;
-  });
+  driver.AddCommand("console",
+                    [](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
+                      if (args.empty()) {
+                        error = "console: expected a console line, for example 'console level 12'";
+                        return false;
+                      }
+                      engine::DevConsole::Main().Execute(rest);
+                      return true;
+                    });
   driver.AddCommand("docs-set",
                     [](const std::vector<std::string>& args, const std::string& rest, std::string& error) {
                       if (args.size() < 2) {

@@ -16,12 +16,14 @@
 #include "app/SimAds.h"
 #include "app/SimCommands.h"
 #include "app/SimOnline.h"
+#include "core/PrefKeys.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 #include "engine/RectTransform.h"
@@ -494,7 +496,16 @@ void SimDriver::AddEngineMembers() {
       },
       "");
   AddDumpMember(
-      "prefs", [] { return engine::PlayerPrefs::Store().Dump().json; }, "");
+      "prefs",
+      [] {
+        engine::Json prefs = engine::PlayerPrefs::Store().Dump().json;
+        // The scores service's token lets whoever holds it write this player's record: a dump is pasted
+        // into bug reports, so it says the token is there without showing it.
+        auto token = prefs.find(velmora::prefkeys::LOGIN_TOKEN);
+        if (token != prefs.end() && token->contains("string")) (*token)["string"] = "<redacted>";
+        return prefs;
+      },
+      "");
 }
 
 bool SimDriver::CheckArgCount(const std::vector<std::string>& args, size_t min, size_t max,
@@ -522,8 +533,9 @@ bool SimDriver::ParseDouble(const std::string& word, double& out) {
   const char* end = begin + word.size();
   if (begin != end && *begin == '+') ++begin;
   double value = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value)) return false;
+  if (!engine::ParseWholeDouble(std::string_view(begin, static_cast<size_t>(end - begin)), value) ||
+      !std::isfinite(value))
+    return false;
   out = value;
   return true;
 }

@@ -224,9 +224,16 @@ Attempt OpenFile(const std::string& path, bool existed) {
   const std::string problem = CheckShape(db, &exists, &code);
   if (!problem.empty()) return Failed(db, code, code == SQLITE_OK, problem);
 
-  // WAL: a set is one small append, and committed data is in the file once the call returns, so a
-  // killed process loses nothing. NORMAL syncs at checkpoints, which Save() forces.
+    // WAL: a set is one small append, and committed data is in the file once the call returns, so a
+    // killed process loses nothing. NORMAL syncs at checkpoints, which Save() forces.
+#ifdef __EMSCRIPTEN__
+  // In the browser the file lives in memory and the page copies whole files to IndexedDB between frames,
+  // never inside a transaction, so the stored copy is always a committed one: the journal can stay in
+  // memory, and there is no shared memory for WAL.
+  sqlite3_exec(db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+#else
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+#endif
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (!exists) {
     rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);

@@ -5,10 +5,11 @@
 // is running (even one that deactivates or destroys its own object) runs to its end. Destroying the owner,
 // or an object the routine was tied to when it started, stops it in the Destroy call, and the locals of
 // a stopped routine are destroyed with it (so a guard in it gives back what it holds).
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "engine/Coroutine.h"
 
 namespace engine {
 

@@ -155,6 +155,7 @@ TEST_F(SimBinaryTest, PrefsSetOfEachTypeShowsInPrefsAndDeleteAllEmptiesThem) {
           "prefs-set money float 2.5\n"
           "prefs-set login string  Tom  No#1 Smith  # the comment goes\n"
           "prefs-set depth int -4\n"
+          "prefs-set loginToken string s3cr3t-token\n"
           "dump\n"
           "prefs-delete-all\n"
           "dump\n");
@@ -167,6 +168,8 @@ TEST_F(SimBinaryTest, PrefsSetOfEachTypeShowsInPrefsAndDeleteAllEmptiesThem) {
   EXPECT_EQ(prefs["login"], Json({{"string", "Tom  No#1 Smith"}}))
       << "inner blanks and '#' inside a word kept";
   EXPECT_EQ(prefs["depth"]["int"], -4);
+  EXPECT_EQ(prefs["loginToken"], Json({{"string", "<redacted>"}})) << "the scores token is never shown";
+  EXPECT_EQ(r.out.find("s3cr3t-token"), std::string::npos);
   EXPECT_EQ(dumps[1]["prefs"], Json::object());
 }
 

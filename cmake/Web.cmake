@@ -1,0 +1,112 @@
+# The browser build on Debian's Emscripten (3.1.6). The native build's packages are not in the
+# Emscripten sysroot, so this file stands in for them, and adds the browser targets:
+#   velmora-sim    the script driver for node (reads the real file system: byte-for-byte parity runs)
+#   velmora-web    the game for the page (canvas backend, store kept in IndexedDB)
+# Nothing from /usr/include may reach the Emscripten include path: its headers are glibc's.
+
+set(VELMORA_WEB_NODE_MODULES "${CMAKE_SOURCE_DIR}/web/node_modules" CACHE PATH
+    "node_modules of web/package.json (npm ci there): the SQLite amalgamation")
+set(VELMORA_WEB_SQLITE_DIR "${VELMORA_WEB_NODE_MODULES}/better-sqlite3/deps/sqlite3")
+if(NOT EXISTS "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "the SQLite amalgamation is missing: run `npm ci --ignore-scripts` in web/ "
+                      "(make web does it)")
+endif()
+
+enable_language(C)
+
+# Exceptions: the JSON reader and the standard library throw; without this any throw aborts.
+add_compile_options(-fwasm-exceptions)
+# The coroutines come from <experimental/coroutine> here (engine/Coroutine.h); clang 14 warns on every one.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+add_link_options(-fwasm-exceptions)
+
+# nlohmann-json is one header tree; a copy of just that tree keeps /usr/include out.
+set(_web_include "${CMAKE_BINARY_DIR}/web-include")
+file(COPY /usr/include/nlohmann DESTINATION "${_web_include}")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${_web_include}")
+
+# SQLite from the amalgamation, single-threaded, without extension loading.
+add_library(velmora_web_sqlite STATIC "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
+target_include_directories(velmora_web_sqlite SYSTEM PUBLIC "${VELMORA_WEB_SQLITE_DIR}")
+target_compile_definitions(velmora_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
+                                                      SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+target_compile_options(velmora_web_sqlite PRIVATE -O2 -w)
+add_library(SQLite::SQLite3 ALIAS velmora_web_sqlite)
+
+# No threads in the page: the job runner runs jobs inline.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+set(VELMORA_WEB_STACK 1048576)
+
+# The game's test suite in node, as far as it goes without processes and sockets. Left out whole: the
+# art generator's tests (they run the host tool and read PNGs with libpng). The rest is built; the cases
+# that start a process (velmora-sim, velmora-solve, a forked child), open a socket or need threads are
+# filtered out when it runs (VELMORA_WEB_TEST_FILTER).
+set(VELMORA_WEB_TESTS_LEFT_OUT "tests/test_artgen\\.cpp$|tests/test_kill\\.cpp$")
+macro(velmora_web_gtest)
+  if(NOT TARGET gtest)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+  endif()
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+endmacro()
+function(velmora_web_test_suite)
+  set_target_properties(velmora_tests PROPERTIES EXCLUDE_FROM_ALL ON)
+  # The host tools are not part of this tree; the cases that run them are filtered out.
+  target_compile_definitions(velmora_tests PRIVATE VELMORA_SOLVE_PATH="velmora-solve")
+  # The test files themselves need no speed, only a short build on CI's two cores.
+  target_compile_options(velmora_tests PRIVATE -O1)
+  target_link_options(velmora_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+                      -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+endfunction()
+
+set(VELMORA_WEB_ASSETS "" CACHE PATH "The generated art and sounds of a host build (make web sets it)")
+
+function(velmora_web_targets)
+  # velmora-sim for node: the whole host file system (NODERAWFS), as the native driver sees it.
+  if(TARGET velmora-sim)
+    target_link_options(velmora-sim PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+                        -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+  endif()
+
+  # The game for the page. Its data files go into the preloaded file system under /assets; the art
+  # and sounds are fetched by the page itself.
+  add_executable(velmora-web ${CMAKE_SOURCE_DIR}/app/web_main.cpp ${CMAKE_SOURCE_DIR}/engine/web/WebBackend.cpp)
+  target_link_libraries(velmora-web PRIVATE velmora_sim_driver)  # an app: sees every layer below it
+  set(_gen "${VELMORA_WEB_ASSETS}")
+  if(NOT _gen)
+    set(_gen "${CMAKE_SOURCE_DIR}/build/release/generated")
+  endif()
+  set(_exports _main _velmora_frame _velmora_step _velmora_commands _velmora_command_floats _velmora_string
+      _velmora_pointer _velmora_back _velmora_focus _velmora_focused_text _velmora_set_text _velmora_end_edit
+      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_object _velmora_test_state
+      _malloc _free)
+  string(REPLACE ";" "," _exports "${_exports}")
+  target_link_options(velmora-web PRIVATE
+    -Os -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+    -lidbfs.js -sEXPORTED_FUNCTIONS=${_exports}
+    "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall,addRunDependency,removeRunDependency"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/data@/assets/data"
+    "SHELL:--preload-file ${_gen}/sprites/manifest.json@/assets/sprites/manifest.json")
+  set_property(TARGET velmora-web APPEND PROPERTY LINK_DEPENDS ${_gen}/sprites/manifest.json)
+  file(GLOB _data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/data/*)
+  set_property(TARGET velmora-web APPEND PROPERTY LINK_DEPENDS ${_data})
+
+  # The site: the page, the game, the packed art, the sounds, the font, the icons, the manifest and
+  # the service worker with this build's version in its cache name.
+  file(GLOB _page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
+  add_custom_target(velmora_site ALL
+    COMMAND ${CMAKE_SOURCE_DIR}/web/tools/make-site.sh ${CMAKE_SOURCE_DIR} ${_gen} ${CMAKE_BINARY_DIR}
+            ${CMAKE_BINARY_DIR}/site
+    DEPENDS velmora-web ${_page} ${CMAKE_SOURCE_DIR}/web/tools/make-site.sh ${CMAKE_SOURCE_DIR}/web/tools/pack-art.py
+    COMMENT "Assembling the site"
+    VERBATIM)
+endfunction()

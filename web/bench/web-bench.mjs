@@ -1,0 +1,105 @@
+// The browser build's figures (docs/PERFORMANCE.md): node web/bench/web-bench.mjs SITE_DIR NATIVE_SIM WEB_SIM_JS
+// Download sizes (gzip), page open to the first game frame (fresh and from the service worker's cache),
+// the frame on the largest board (engine side and with the canvas drawing, software raster), and
+// velmora-sim in node against the native build over 200,000 frames. Measured, never asserted.
+import {chromium} from "playwright-core";
+import {execFileSync, spawnSync} from "node:child_process";
+import {mkdtempSync, readdirSync, readFileSync, statSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join, resolve} from "node:path";
+import {gzipSync} from "node:zlib";
+import {serve} from "../serve.mjs";
+
+const [siteArg, nativeArg, webArg] = process.argv.slice(2);
+const nativeSim = nativeArg && resolve(nativeArg);
+const webSim = webArg && resolve(webArg);
+const site = resolve(siteArg || "build/web/site");
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.floor(s.length / 2)] : NaN;
+};
+const kb = (n) => (n / 1024).toFixed(0) + " KB";
+
+// Sizes.
+function files(dir, prefix = "") {
+  return readdirSync(dir).flatMap((f) => {
+    const p = join(dir, f);
+    return statSync(p).isDirectory() ? files(p, prefix + f + "/") : [prefix + f];
+  });
+}
+let first = 0;
+const groups = {};
+for (const f of files(site)) {
+  const gz = gzipSync(readFileSync(join(site, f)), {level: 9}).length;
+  const group = f.endsWith(".wasm") ? "wasm" : f.startsWith("art/") ? "art" : f.startsWith("sounds/") ? "sounds"
+    : f.startsWith("fonts/") ? "font" : f.startsWith("icons/") ? "icons" : "page, js, data";
+  groups[group] = (groups[group] || 0) + gz;
+  if (group !== "icons") first += gz;
+}
+console.log("gzip sizes: " + Object.entries(groups).map(([g, n]) => `${g} ${kb(n)}`).join(", "));
+console.log(`whole first download (gzip): ${kb(first)}`);
+
+// The browser.
+const server = await serve(site);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({executablePath: process.env.VELMORA_BROWSER || "/usr/bin/chromium", headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--mute-audio"]});
+const ready = (page) => page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+const fresh = [], cached = [];
+for (let i = 0; i < 5; i++) {
+  const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3});
+  const page = await context.newPage();
+  await page.goto(base);
+  await ready(page);
+  fresh.push(await page.evaluate(() => window.velmoraTest.firstFrameMs));
+  await page.waitForFunction(() => navigator.serviceWorker.controller, null, {timeout: 15000});
+  await page.reload();
+  await ready(page);
+  cached.push(await page.evaluate(() => window.velmoraTest.firstFrameMs));
+  await context.close();
+}
+console.log(`page open to first game frame: ${median(fresh).toFixed(0)} ms fresh, ${median(cached).toFixed(0)} ms from the cache (median of 5)`);
+
+// The largest board: a stored state on level 500 made by velmora-sim in node, put into IndexedDB.
+const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
+execFileSync("node", ["--no-experimental-fetch", webSim, "--prefs", join(dir, "prefs.sqlite")], {
+  input: "prefs-set currentLVL int 500\nprefs-set login string bench\nstart\nquit\n", cwd: dir, stdio: ["pipe", "ignore", "inherit"]});
+const stored = [...readFileSync(join(dir, "prefs.sqlite"))];
+const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3});
+const page = await context.newPage();
+await page.goto(base);
+await ready(page);
+await page.evaluate((bytes) => new Promise((done, fail) => {
+  Module.FS.writeFile("/data/prefs.sqlite", new Uint8Array(bytes));
+  Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
+}), stored);
+await page.reload();
+await ready(page);
+await page.waitForTimeout(4000); // past the splash
+const level = await page.evaluate(() => window.velmoraTest.state().level);
+await page.evaluate(() => {
+  window.velmoraTest.engineMs.length = 0;
+  window.velmoraTest.drawMs.length = 0;
+});
+await page.waitForTimeout(5000);
+const timing = await page.evaluate(() => ({engine: window.velmoraTest.engineMs, draw: window.velmoraTest.drawMs,
+  cells: window.velmoraTest.bottles().length}));
+const total = timing.engine.map((e, i) => e + timing.draw[i]);
+console.log(`level ${level} (${timing.cells} cells), ${timing.engine.length} frames: engine side median ${median(timing.engine).toFixed(2)} ms, ` +
+  `with the canvas drawing median ${median(total).toFixed(2)} ms (software raster)`);
+await browser.close();
+server.close();
+
+// velmora-sim over 200,000 frames.
+if (nativeSim && webSim) {
+  const script = "start\nframes 200000\ndump\n";
+  const time = (cmd, args) => {
+    const t = process.hrtime.bigint();
+    const r = spawnSync(cmd, args, {input: script, cwd: dir, maxBuffer: 1 << 28});
+    if (r.status !== 0) throw new Error(cmd + " failed");
+    return Number(process.hrtime.bigint() - t) / 1e9;
+  };
+  const native = median([0, 1, 2].map(() => time(nativeSim, [])));
+  const node = median([0, 1, 2].map(() => time("node", ["--no-experimental-fetch", webSim])));
+  console.log(`velmora-sim, 200k frames: native ${native.toFixed(2)} s, node ${node.toFixed(2)} s (${(node / native).toFixed(2)} x)`);
+}

@@ -1,0 +1,673 @@
+// The page side of Velmora in the browser: loading, the canvas drawing of the game's draw commands, the
+// pointer, keys and the login text field, WebAudio sound, vibration, the mail link, and keeping the
+// stored files in IndexedDB. The game itself is velmora-web.wasm (app/web_main.cpp).
+"use strict";
+
+(function () {
+  const canvas = document.getElementById("game");
+  const ctx = canvas.getContext("2d", {alpha: false});
+  const loading = document.getElementById("loading");
+  const bar = document.querySelector("#bar div");
+  const status = document.getElementById("status");
+  const notice = document.getElementById("notice");
+  const login = document.getElementById("login");
+
+  // What the browser tests read (and nothing the game depends on).
+  const hook = (window.velmoraTest = {
+    ready: false, frames: 0, urls: [], vibrations: 0, sounds: [], errors: [], warnings: [],
+    firstFrameMs: 0, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
+    manual: !!window.velmoraTestManual, manualCount: 0, // stepped by hand (repeatable pictures)
+  });
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.style.display = "block";
+    clearTimeout(showNotice.timer);
+    showNotice.timer = setTimeout(() => (notice.style.display = "none"), 6000);
+  }
+
+  // ---- Loading: the art (an atlas and the full-screen pictures), the font, the game ------------------
+  const progress = {done: 0, total: 1, game: 0};
+  function updateBar() {
+    const share = (progress.done / Math.max(1, progress.total)) * 0.7 + progress.game * 0.3;
+    bar.style.width = Math.round(Math.min(1, share) * 100) + "%";
+  }
+
+  const sprites = new Map(); // name -> {image, x, y, w, h, pivot, opaque}
+  const images = new Map(); // file -> HTMLImageElement
+  async function loadArt() {
+    const art = await (await fetch("art/art.json")).json();
+    const files = [...new Set(Object.values(art.sprites).map((s) => s.image))];
+    // The backdrops are first seen when the splash lifts: they arrive behind it, not before the first frame.
+    const later = files.filter((f) => /\/background_/.test(f));
+    const now = files.filter((f) => !later.includes(f));
+    progress.total += now.length;
+    updateBar();
+    const load = async (file) => {
+      const image = new Image();
+      image.src = file;
+      await image.decode();
+      images.set(file, image);
+      for (const [name, s] of Object.entries(art.sprites)) {
+        if (s.image !== file) continue;
+        sprites.set(name, {image, x: s.rect[0], y: s.rect[1], w: s.rect[2], h: s.rect[3], pivot: s.pivot,
+          opaque: s.rect[0] === 0 && s.rect[1] === 0 && image.naturalWidth === s.rect[2] && isOpaque(image)});
+      }
+    };
+    await Promise.all(now.map(async (file) => {
+      await load(file);
+      progress.done++;
+      updateBar();
+    }));
+    for (const file of later) load(file).catch(() => console.warn("art " + file + " unavailable"));
+    for (const name of Object.keys(art.sprites)) if (!sprites.has(name)) pending.add(name);
+  }
+  const pending = new Set(); // sprites still arriving: drawn once they are here
+  // Only a whole picture of its own can be opaque; a small copy of it says whether any pixel shows through.
+  function isOpaque(image) {
+    if (image.naturalWidth < 512) return false;
+    const probe = document.createElement("canvas");
+    probe.width = probe.height = 32;
+    const p = probe.getContext("2d", {willReadFrequently: true});
+    p.drawImage(image, 0, 0, 32, 32);
+    const data = p.getImageData(0, 0, 32, 32).data;
+    for (let i = 3; i < data.length; i += 4) if (data[i] !== 255) return false;
+    return true;
+  }
+  async function loadFont() {
+    const face = new FontFace("VelmoraText", "url(fonts/DejaVuSans-Bold.ttf)");
+    document.fonts.add(await face.load());
+    progress.done++;
+    updateBar();
+  }
+
+  // ---- Settings: settings.json beside the page, then the address's parameters ----------------------
+  async function fetchSettings() {
+    try {
+      const response = await fetch("settings.json", {cache: "no-store"});
+      if (response.ok) return await response.text();
+      if (response.status !== 404) showNotice("settings.json could not be read (" + response.status + "): the defaults are used");
+    } catch (e) {
+      // Offline without a cached copy: the defaults.
+    }
+    return "{}";
+  }
+  function urlSettings() {
+    const out = {};
+    for (const [name, value] of new URLSearchParams(location.search)) out[name] = value;
+    return JSON.stringify(out);
+  }
+
+  // ---- Stored files: the game's store in IndexedDB ---------------------------------------------------
+  let persisting = false;
+  let persistAgain = false;
+  let lastCommits = -1;
+  let lastProblem = "";
+  function persist() {
+    if (!window.Module || !Module.FS) return;
+    if (persisting) {
+      persistAgain = true;
+      return;
+    }
+    persisting = true;
+    Module.FS.syncfs(false, (err) => {
+      persisting = false;
+      if (err) {
+        hook.persistErrors++;
+        const text = "Progress could not be stored in this browser (" + (err.name || err.message || err) +
+          "): free some space; the game keeps trying";
+        console.warn(text);
+        showNotice(text);
+        setTimeout(persist, 5000);
+      } else {
+        hook.persisted++;
+      }
+      if (persistAgain) {
+        persistAgain = false;
+        persist();
+      }
+    });
+  }
+  document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && persist());
+  window.addEventListener("pagehide", persist);
+  window.addEventListener("beforeunload", persist);
+
+  // ---- Sound ----------------------------------------------------------------------------------------
+  const clips = ["hammer1", "hammer2", "land", "refuse", "select", "win"];
+  let audio = null;
+  const buffers = new Map();
+  const playing = new Map(); // source id -> nodes
+  function unlockAudio() {
+    if (audio) {
+      if (audio.state === "suspended") audio.resume();
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    audio = new Context();
+    for (const clip of clips) {
+      fetch("sounds/" + clip + ".wav").then((r) => r.arrayBuffer()).then((b) => audio.decodeAudioData(b))
+        .then((buffer) => buffers.set(clip, buffer)).catch(() => console.warn("sound " + clip + " unavailable"));
+    }
+  }
+  function play(clip, volume, loop, source) {
+    hook.sounds.push(clip);
+    if (!audio || audio.state !== "running") return;
+    const buffer = buffers.get(clip);
+    if (!buffer) return;
+    const node = audio.createBufferSource();
+    node.buffer = buffer;
+    node.loop = !!loop;
+    const gain = audio.createGain();
+    gain.gain.value = Math.max(0, Math.min(1, volume));
+    node.connect(gain).connect(audio.destination);
+    node.start();
+    if (source) {
+      if (!playing.has(source)) playing.set(source, new Set());
+      playing.get(source).add(node);
+      node.onended = () => playing.get(source) && playing.get(source).delete(node);
+    }
+  }
+  function stop(source) {
+    const nodes = playing.get(source);
+    if (!nodes) return;
+    for (const node of nodes) node.stop();
+    playing.delete(source);
+  }
+
+  // ---- Drawing --------------------------------------------------------------------------------------
+  const strings = [];
+  const scaled = new Map(); // sprite|w|h|tint -> {canvas, used}
+  let frameNumber = 0;
+  let cmdFloats = 23;
+
+  function stringOf(id) {
+    let s = strings[id];
+    if (s === undefined) s = strings[id] = Module.UTF8ToString(Module._velmora_string(id));
+    return s;
+  }
+  function channel(v) {
+    return Math.round(Math.max(0, Math.min(1, v)) * 255);
+  }
+  // The sprite scaled once to the size it is drawn at and tinted once per colour.
+  function picture(name, w, h, r, g, b) {
+    const s = sprites.get(name);
+    if (!s) return null;
+    const pw = Math.max(1, Math.round(w)), ph = Math.max(1, Math.round(h));
+    const tinted = r < 0.999 || g < 0.999 || b < 0.999;
+    const key = name + "|" + pw + "|" + ph + (tinted ? "|" + channel(r) + "," + channel(g) + "," + channel(b) : "");
+    let entry = scaled.get(key);
+    if (!entry) {
+      const c = document.createElement("canvas");
+      c.width = pw;
+      c.height = ph;
+      const x = c.getContext("2d");
+      x.imageSmoothingQuality = "high";
+      x.drawImage(s.image, s.x, s.y, s.w, s.h, 0, 0, pw, ph);
+      if (tinted) {
+        x.globalCompositeOperation = "multiply";
+        x.fillStyle = "rgb(" + channel(r) + "," + channel(g) + "," + channel(b) + ")";
+        x.fillRect(0, 0, pw, ph);
+        x.globalCompositeOperation = "destination-in";
+        x.drawImage(s.image, s.x, s.y, s.w, s.h, 0, 0, pw, ph);
+      }
+      entry = {canvas: c, used: frameNumber};
+      scaled.set(key, entry);
+    }
+    entry.used = frameNumber;
+    return entry.canvas;
+  }
+  function forgetUnused() {
+    if (frameNumber % 120 !== 0) return;
+    for (const [key, entry] of scaled) if (frameNumber - entry.used > 600) scaled.delete(key);
+  }
+
+  function clipTo(c) {
+    const mode = c[14];
+    if (!mode) return false;
+    ctx.save();
+    ctx.beginPath();
+    if (mode === 1) {
+      ctx.rect(c[15], c[16], c[17] - c[15], c[18] - c[16]);
+      ctx.clip();
+    } else {
+      ctx.rect(0, 0, canvas.width, canvas.height);
+      ctx.rect(c[15], c[16], c[17] - c[15], c[18] - c[16]);
+      ctx.clip("evenodd");
+    }
+    return true;
+  }
+  function drawSprite(c) {
+    const [, id, x, y, w, h, px, py, angle, flip, r, g, b, a] = c;
+    const name = stringOf(id);
+    const fill = c[19], amount = c[20];
+    const art = picture(name, w, h, r, g, b);
+    if (!art) return pending.has(name) ? undefined : placeholder(x, y, w, h, r, g, b, a);
+    const clipped = clipTo(c);
+    ctx.globalAlpha = Math.max(0, Math.min(1, a));
+    if (angle === 0 && !flip && !(fill && amount < 1)) {
+      ctx.drawImage(art, x, y, w, h);
+    } else {
+      ctx.save();
+      ctx.translate(x + px, y + py);
+      if (angle) ctx.rotate((angle * Math.PI) / 180);
+      ctx.translate(-px, -py);
+      if (flip) {
+        ctx.translate(w, 0);
+        ctx.scale(-1, 1);
+      }
+      if (fill === 1 && amount < 1) { // horizontal: grows from the left
+        ctx.drawImage(art, 0, 0, art.width * amount, art.height, 0, 0, w * amount, h);
+      } else if (fill === 2 && amount < 1) { // vertical: grows from the bottom
+        ctx.drawImage(art, 0, art.height * (1 - amount), art.width, art.height * amount, 0, h * (1 - amount), w, h * amount);
+      } else if (fill === 3 && amount < 1) { // radial: clockwise from the bottom
+        ctx.beginPath();
+        ctx.moveTo(w / 2, h / 2);
+        ctx.arc(w / 2, h / 2, Math.hypot(w, h), Math.PI / 2, Math.PI / 2 + 2 * Math.PI * amount);
+        ctx.closePath();
+        ctx.clip();
+        ctx.drawImage(art, 0, 0, w, h);
+      } else {
+        ctx.drawImage(art, 0, 0, w, h);
+      }
+      ctx.restore();
+    }
+    ctx.globalAlpha = 1;
+    if (clipped) ctx.restore();
+  }
+  function placeholder(x, y, w, h, r, g, b, a) {
+    ctx.fillStyle = "rgba(" + channel(r) + "," + channel(g) + "," + channel(b) + "," + a * 0.3 + ")";
+    ctx.fillRect(x, y, w, h);
+  }
+  function drawRect(c) {
+    const [, , x, y, w, h, px, py, angle, , r, g, b, a] = c;
+    ctx.fillStyle = "rgba(" + channel(r) + "," + channel(g) + "," + channel(b) + "," + Math.max(0, Math.min(1, a)) + ")";
+    if (!angle) return ctx.fillRect(x, y, w * (c[19] === 1 ? c[20] : 1), h);
+    ctx.save();
+    ctx.translate(x + px, y + py);
+    ctx.rotate((angle * Math.PI) / 180);
+    ctx.fillRect(-px, -py, w, h);
+    ctx.restore();
+  }
+  // Word wrap to the rect's width, as the window's labels do; lines aligned inside the rect.
+  const wrapped = new Map();
+  function lines(text, px, width) {
+    const key = px + "|" + Math.round(width) + "|" + text;
+    let out = wrapped.get(key);
+    if (out) return out;
+    out = [];
+    for (const paragraph of text.split("\n")) {
+      if (width <= 0) {
+        out.push(paragraph);
+        continue;
+      }
+      let line = "";
+      for (const word of paragraph.split(" ")) {
+        const next = line ? line + " " + word : word;
+        if (line && ctx.measureText(next).width > width) {
+          out.push(line);
+          line = word;
+        } else {
+          line = next;
+        }
+      }
+      out.push(line);
+    }
+    if (wrapped.size > 2000) wrapped.clear();
+    wrapped.set(key, out);
+    return out;
+  }
+  function drawText(c) {
+    const [, id, x, y, w, , , , angle, , r, g, b, a] = c;
+    const px = c[21], align = c[22];
+    const text = stringOf(id);
+    if (!text || px <= 0) return;
+    ctx.font = px + "px VelmoraText";
+    const rows = lines(text, px, w);
+    // DejaVu Sans Bold's line box (ascent 0.928 em, descent 0.236 em), centred as the window's labels are.
+    const lineHeight = px * 1.164;
+    ctx.save();
+    ctx.translate(x, y);
+    if (angle) ctx.rotate((angle * Math.PI) / 180);
+    ctx.fillStyle = "rgba(" + channel(r) + "," + channel(g) + "," + channel(b) + "," + Math.max(0, Math.min(1, a)) + ")";
+    ctx.textBaseline = "alphabetic";
+    ctx.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
+    const ax = w <= 0 ? 0 : align === 0 ? -w / 2 : align === 2 ? w / 2 : 0;
+    const top = -(rows.length * lineHeight) / 2 + px * 0.928;
+    for (let i = 0; i < rows.length; i++) ctx.fillText(rows[i], ax, top + i * lineHeight);
+    ctx.restore();
+  }
+
+  function draw(count) {
+    const base = Module._velmora_commands() >> 2;
+    const heap = Module.HEAPF32;
+    // What lies under the last opaque picture that covers the whole view is never seen.
+    let first = 0;
+    for (let i = count - 1; i > 0; i--) {
+      const o = base + i * cmdFloats;
+      if (heap[o] !== 2 || heap[o + 8] !== 0 || heap[o + 13] < 1 || heap[o + 14] !== 0 || heap[o + 19] !== 0) continue;
+      const s = sprites.get(stringOf(heap[o + 1]));
+      if (!s || !s.opaque) continue;
+      const cl = heap[base + 2], ct = heap[base + 3], cw = heap[base + 4], ch = heap[base + 5];
+      if (heap[o + 2] <= cl + 0.01 && heap[o + 3] <= ct + 0.01 && heap[o + 2] + heap[o + 4] >= cl + cw - 0.01 &&
+          heap[o + 3] + heap[o + 5] >= ct + ch - 0.01) {
+        first = i;
+        break;
+      }
+    }
+    ctx.fillStyle = "#1d2230";
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    const c = new Array(cmdFloats);
+    for (let i = 0; i < count; i++) {
+      const o = base + i * cmdFloats;
+      for (let k = 0; k < cmdFloats; k++) c[k] = heap[o + k];
+      if (c[0] === 1) {
+        if (first > 0) continue;
+        ctx.fillStyle = "rgb(" + channel(c[10]) + "," + channel(c[11]) + "," + channel(c[12]) + ")";
+        ctx.fillRect(c[2], c[3], c[4], c[5]);
+        continue;
+      }
+      if (i < first) continue;
+      if (c[0] === 2) drawSprite(c);
+      else if (c[0] === 3) drawRect(c);
+      else if (c[0] === 4) drawText(c);
+    }
+    // The bars beside a 9:16 view.
+  }
+
+  // ---- Input ----------------------------------------------------------------------------------------
+  let pointerId = null;
+  function toCanvas(e) {
+    const rect = canvas.getBoundingClientRect();
+    return [(e.clientX - rect.left) * (canvas.width / rect.width), (e.clientY - rect.top) * (canvas.height / rect.height)];
+  }
+  canvas.addEventListener("pointerdown", (e) => {
+    unlockAudio();
+    if (pointerId !== null) return; // one finger is the pointer; the others are ignored
+    pointerId = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    const [x, y] = toCanvas(e);
+    Module._velmora_pointer(x, y, 1);
+    e.preventDefault();
+  });
+  canvas.addEventListener("pointermove", (e) => {
+    if (e.pointerId !== pointerId) return;
+    const [x, y] = toCanvas(e);
+    Module._velmora_pointer(x, y, 1);
+  });
+  function lift(e) {
+    if (e.pointerId !== pointerId) return;
+    pointerId = null;
+    const [x, y] = toCanvas(e);
+    Module._velmora_pointer(x, y, 0);
+    // The phone's keyboard opens only from inside the tap: the login field takes the focus here.
+    if (loginRect && e.type === "pointerup") {
+      const [lx, ly, lw, lh] = loginRect;
+      if (x >= lx && x <= lx + lw && y >= ly && y <= ly + lh) openLogin();
+    }
+  }
+  canvas.addEventListener("pointerup", lift);
+  canvas.addEventListener("pointercancel", lift);
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  document.addEventListener("gesturestart", (e) => e.preventDefault());
+  window.addEventListener("keydown", (e) => {
+    if (e.target === login) return;
+    if (e.key === "Escape" || e.key === "GoBack" || e.key === "BrowserBack") {
+      Module._velmora_back();
+      e.preventDefault();
+    }
+  });
+  // The phone's back button walks the history: one entry is kept to be taken back as the game's back.
+  history.replaceState({velmora: "base"}, "");
+  history.pushState({velmora: "game"}, "");
+  window.addEventListener("popstate", () => {
+    if (!started) return;
+    Module._velmora_back();
+    history.pushState({velmora: "game"}, "");
+  });
+
+  // ---- The login text field: a real input over the game's field ----------------------------------
+  let loginRect = null; // the game's field, canvas pixels
+  let editing = false;
+  function openLogin() {
+    placeLogin(loginRect);
+    login.style.display = "block";
+    login.focus({preventScroll: true});
+  }
+  function placeLogin(r) {
+    const rect = canvas.getBoundingClientRect();
+    const k = rect.width / canvas.width;
+    login.style.left = rect.left + r[0] * k + "px";
+    login.style.top = rect.top + r[1] * k + "px";
+    login.style.width = r[2] * k + "px";
+    login.style.height = r[3] * k + "px";
+  }
+  login.addEventListener("input", () => {
+    const text = login.value;
+    const size = Module.lengthBytesUTF8(text) + 1;
+    const ptr = Module._malloc(size);
+    Module.stringToUTF8(text, ptr, size);
+    Module._velmora_set_text(ptr);
+    Module._free(ptr);
+  });
+  login.addEventListener("keydown", (e) => {
+    if (e.key === "Enter" || e.key === "Escape") {
+      e.preventDefault();
+      login.blur();
+    }
+  });
+  login.addEventListener("blur", () => {
+    login.style.display = "none";
+    if (editing) Module._velmora_end_edit();
+    editing = false;
+  });
+  function syncLogin() {
+    const focus = Module.UTF8ToString(Module._velmora_focus());
+    if (focus) {
+      loginRect = JSON.parse(focus);
+      if (!editing) {
+        editing = true;
+        login.value = Module.UTF8ToString(Module._velmora_focused_text());
+        openLogin();
+      } else {
+        placeLogin(loginRect);
+      }
+      return;
+    }
+    // Where the field is, so a tap on it can open the keyboard inside the tap itself.
+    loginRect = JSON.parse(Module.UTF8ToString(Module._velmora_object(stringPtr("LoginInput"))));
+    if (editing) {
+      editing = false;
+      login.blur();
+    }
+  }
+  const stringPtrs = new Map();
+  function stringPtr(text) {
+    let ptr = stringPtrs.get(text);
+    if (!ptr) {
+      const size = Module.lengthBytesUTF8(text) + 1;
+      ptr = Module._malloc(size);
+      Module.stringToUTF8(text, ptr, size);
+      stringPtrs.set(text, ptr);
+    }
+    return ptr;
+  }
+
+  // ---- The loop ---------------------------------------------------------------------------------------
+  let started = false;
+  let last = 0;
+  let stopped = false;
+  function resize() {
+    const dpr = window.devicePixelRatio || 1;
+    const stage = canvas.parentElement.getBoundingClientRect();
+    const w = Math.max(1, Math.round(stage.width * dpr)), h = Math.max(1, Math.round(stage.height * dpr));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      scaled.clear();
+    }
+    return dpr;
+  }
+  function frame(now) {
+    if (stopped) return;
+    const dpr = resize();
+    const elapsed = last ? (now - last) / 1000 : 1 / 60;
+    last = now;
+    const t0 = performance.now();
+    const count = hook.manual ? hook.manualCount : Module._velmora_frame(elapsed, canvas.width, canvas.height, dpr);
+    const t1 = performance.now();
+    if (count < 0) return quit();
+    draw(count);
+    const t2 = performance.now();
+    frameNumber++;
+    hook.frames++;
+    if (hook.engineMs.length < 4000) {
+      hook.engineMs.push(t1 - t0);
+      hook.drawMs.push(t2 - t1);
+    }
+    forgetUnused();
+    syncLogin();
+    const commits = Module._velmora_commits();
+    if (commits !== lastCommits) {
+      lastCommits = commits;
+      persist(); // every commit goes to IndexedDB at once: a closed tab loses no win or purchase
+    }
+    const problem = Module.UTF8ToString(Module._velmora_store_problem());
+    if (problem !== lastProblem) {
+      lastProblem = problem;
+      if (problem) console.warn("Progress is not being saved: " + problem);
+    }
+    if (hook.frames === 1) {
+      hook.firstFrameMs = performance.now();
+      loading.style.display = "none";
+      hook.ready = true;
+    }
+    requestAnimationFrame(frame);
+  }
+  // Tests step the game by hand: exactly n fixed steps, drawn once.
+  hook.step = (n) => {
+    const dpr = resize();
+    let count = 0;
+    for (let i = 0; i < n; i++) count = Module._velmora_step(canvas.width, canvas.height, dpr);
+    hook.manualCount = count;
+    return count;
+  };
+  function point(json) {
+    const p = JSON.parse(json);
+    if (!p) return null;
+    const rect = canvas.getBoundingClientRect();
+    const k = rect.width / canvas.width;
+    const [x, y] = p.length === 4 ? [p[0] + p[2] / 2, p[1] + p[3] / 2] : p;
+    return {x: rect.left + x * k, y: rect.top + y * k};
+  }
+  hook.bottles = () => JSON.parse(Module.UTF8ToString(Module._velmora_test_bottles())).map((p) => point(JSON.stringify(p)));
+  hook.object = (name) => point(Module.UTF8ToString(Module._velmora_object(stringPtr(name))));
+  hook.state = () => JSON.parse(Module.UTF8ToString(Module._velmora_test_state()));
+  hook.persist = persist;
+
+  function quit() {
+    stopped = true;
+    persist();
+    loading.style.display = "flex";
+    bar.parentElement.style.display = "none";
+    status.textContent = "Velmora has stopped. Reload the page to play again.";
+  }
+
+  // ---- Start ------------------------------------------------------------------------------------------
+  // The stored files come back from IndexedDB while the art is still arriving.
+  function mountStore() {
+    const FS = Module.FS;
+    FS.mkdir("/data");
+    FS.mount(Module.IDBFS, {}, "/data");
+    Module.addRunDependency("stored-files");
+    FS.syncfs(true, (err) => {
+      if (err) {
+        console.warn("The stored progress could not be read (" + err + "): the game starts afresh");
+        showNotice("The stored progress could not be read: the game starts afresh");
+      }
+      Module.removeRunDependency("stored-files");
+    });
+  }
+  function writeSettings(settings) {
+    Module.FS.mkdir("/page");
+    Module.FS.writeFile("/page/settings.json", settings);
+    Module.FS.writeFile("/page/url-settings.json", urlSettings());
+  }
+
+  async function start() {
+    if ("serviceWorker" in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e));
+    }
+    // The game downloads and compiles while the art and the font arrive; it starts when all are in.
+    const assets = Promise.all([fetchSettings(), loadArt(), loadFont()]);
+    window.Module = {
+      canvas,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      velmoraLog(kind, text) {
+        if (kind === 2) {
+          hook.errors.push(text);
+          console.error(text);
+          if (text.startsWith("Settings:")) showNotice(text);
+        } else if (kind === 1) {
+          hook.warnings.push(text);
+          console.warn(text);
+        } else {
+          console.log(text);
+        }
+      },
+      velmoraStringsReset: () => (strings.length = 0),
+      velmoraPlay: (clip, volume, loop, source) => play(clip, volume, loop, source),
+      velmoraStop: (source) => stop(source),
+      velmoraVibrate() {
+        hook.vibrations++;
+        if (navigator.vibrate) navigator.vibrate(250);
+      },
+      velmoraOpenURL(url) {
+        hook.urls.push(url);
+        if (!/^(https?:|mailto:)/i.test(url)) return console.warn("not opened: " + url);
+        if (hook.noNavigation) return;
+        const a = document.createElement("a");
+        a.href = url;
+        a.target = "_blank";
+        a.rel = "noopener";
+        a.click();
+      },
+      monitorRunDependencies(left) {
+        progress.game = left ? 0.5 : 1;
+        updateBar();
+      },
+      preRun: [() => {
+        mountStore();
+        Module.addRunDependency("page-assets");
+        assets.then(([settings]) => {
+          writeSettings(settings);
+          Module.removeRunDependency("page-assets");
+        }, (e) => {
+          status.textContent = "Velmora could not be loaded: " + e.message;
+          console.error(e);
+        });
+      }],
+      onRuntimeInitialized() {
+        cmdFloats = Module._velmora_command_floats();
+      },
+      postRun: [() => {
+        started = true;
+        status.textContent = "";
+        requestAnimationFrame(frame);
+      }],
+      onAbort(what) {
+        status.textContent = "Velmora could not start: " + what;
+      },
+    };
+    status.textContent = "Starting…";
+    const script = document.createElement("script");
+    script.src = "velmora-web.js";
+    script.onerror = () => (status.textContent = "Velmora could not be loaded: check the connection and reload");
+    document.body.appendChild(script);
+  }
+  start().catch((e) => {
+    status.textContent = "Velmora could not be loaded: " + e.message;
+    console.error(e);
+  });
+})();
