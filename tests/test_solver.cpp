@@ -199,6 +199,14 @@ TEST(SolverSearch, LimitsAndBadBoards) {
   limits.maxStates = 5;
   EXPECT_EQ(solver::Decide(big, limits).outcome, solver::Outcome::GaveUp);
   EXPECT_EQ(solver::SolveOptimal(big, limits).outcome, solver::Outcome::GaveUp);
+  // Level 287 as dealt is lost only after a few thousand positions; a cancel already set is seen on the
+  // way (the flag is polled every thousand positions) and the search gives up instead of answering.
+  Board lost287;
+  ASSERT_TRUE(DealtBoard(287, lost287, dealError));
+  solver::Limits cancelled;
+  cancelled.cancel = &cancel;
+  EXPECT_EQ(solver::Decide(lost287).outcome, solver::Outcome::Unsolvable);
+  EXPECT_EQ(solver::Decide(lost287, cancelled).outcome, solver::Outcome::GaveUp);
   Board bad = Parse(4, {"AB"});
   bad.cells[0].push_back(99);
   std::string why;
