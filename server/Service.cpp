@@ -152,6 +152,27 @@ bool ReadServiceSettings(const std::vector<std::string>& args, ServiceSettings& 
        [&](const std::string& v) { return ParseInt(v, 2, 20000, s.threads); }, "2 to 20000"},
       {"--leaderboard-cache-ms", "VELMORA_SERVER_LEADERBOARD_CACHE_MS",
        [&](const std::string& v) { return ParseInt(v, 0, 10000, s.leaderboardCacheMs); }, "0 to 10000"},
+      {"--cors-origins", "VELMORA_SERVER_CORS_ORIGINS",
+       [&](const std::string& v) {
+         s.corsOrigins.clear();
+         size_t begin = 0;
+         while (begin <= v.size()) {
+           size_t end = v.find(',', begin);
+           if (end == std::string::npos) end = v.size();
+           const std::string origin = v.substr(begin, end - begin);
+           // scheme://host[:port] and nothing else: no path, no wildcard, no "null"
+           const size_t scheme = origin.find("://");
+           if (scheme == std::string::npos || origin.size() > 256) return false;
+           const std::string kind = origin.substr(0, scheme);
+           if (kind != "http" && kind != "https") return false;
+           const std::string rest = origin.substr(scheme + 3);
+           if (rest.empty() || rest.find_first_of("/*?#@ ") != std::string::npos) return false;
+           s.corsOrigins.push_back(origin);
+           begin = end + 1;
+         }
+         return !s.corsOrigins.empty();
+       },
+       "ORIGIN,ORIGIN,... (scheme://host[:port])"},
       {"--claims-per-minute", "VELMORA_SERVER_CLAIMS_PER_MINUTE",
        [&](const std::string& v) { return ParseInt(v, 1, 1000000, s.claimsPerMinute); }, "1 to 1000000"},
   };
@@ -445,11 +466,26 @@ void Service::FollowLoop() {
 }
 
 void Service::Routes() {
-  http_->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
-  http_->Options(".*", [](const httplib::Request&, httplib::Response& response) {
+  // Cross-origin callers: only the pages listed in the settings get the answer; the token travels in the
+  // Authorization header, so a preflight must allow it. The origin is echoed, never "*".
+  auto allowed = [this](const httplib::Request& request) {
+    const std::string origin = request.get_header_value("Origin");
+    if (origin.empty()) return std::string();
+    for (const std::string& listed : settings_.corsOrigins)
+      if (listed == origin) return origin;
+    return std::string();
+  };
+  http_->set_post_routing_handler([allowed](const httplib::Request& request, httplib::Response& response) {
+    const std::string origin = allowed(request);
+    response.set_header("Vary", "Origin");
+    if (!origin.empty()) response.set_header("Access-Control-Allow-Origin", origin);
+  });
+  http_->Options(".*", [allowed](const httplib::Request& request, httplib::Response& response) {
     response.status = 204;
+    if (allowed(request).empty()) return;
     response.set_header("Access-Control-Allow-Methods", "GET, PUT");
     response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+    response.set_header("Access-Control-Max-Age", "600");
   });
   http_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
     Refuse(response, 500, "the service failed on this request");

@@ -37,14 +37,17 @@ struct ServiceSettings {
   int claimsPerMinute = 10;      // new logins claimed per client address and minute
   double redisTimeout = 1.0;     // seconds per Redis command
   int leaderboardCacheMs = 100;  // how long the top rows are shared between askers (0: never)
+  // Pages that may call the service from a browser, exactly as the browser sends them in Origin
+  // ("https://play.example.org"); empty: no cross-origin caller is answered.
+  std::vector<std::string> corsOrigins;
 };
 
 // Reads the settings from the command line (--listen HOST:PORT, --redis redis://HOST:PORT,
 // --sentinels H:P,H:P, --master-name N, --tls-cert F, --tls-key F, --behind-tls-proxy, --min-replicas N,
-// --wait-ms N, --threads N, --claims-per-minute N, --leaderboard-cache-ms N) over the environment
-// (VELMORA_SERVER_LISTEN, ...); the Redis password and the admin token come from the environment only
-// (VELMORA_SERVER_REDIS_PASSWORD, VELMORA_SERVER_ADMIN_TOKEN). False with the reason; `rest` gets the words
-// that are not settings.
+// --wait-ms N, --threads N, --claims-per-minute N, --leaderboard-cache-ms N, --cors-origins O,O) over the
+// environment (VELMORA_SERVER_LISTEN, ...); the Redis password and the admin token come from the environment
+// only (VELMORA_SERVER_REDIS_PASSWORD, VELMORA_SERVER_ADMIN_TOKEN). False with the reason; `rest` gets the
+// words that are not settings.
 bool ReadServiceSettings(const std::vector<std::string>& args, ServiceSettings& out,
                          std::vector<std::string>& rest, std::string& error);
 

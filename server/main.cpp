@@ -19,7 +19,7 @@ const char* kUsage =
     "[--master-name NAME]]\n"
     "                      [--tls-cert FILE --tls-key FILE | --behind-tls-proxy] [--min-replicas N]\n"
     "                      [--wait-ms N] [--threads N] [--claims-per-minute N]\n"
-    "                      [--leaderboard-cache-ms N] [--port-file FILE]\n"
+    "                      [--leaderboard-cache-ms N] [--cors-origins ORIGIN,ORIGIN] [--port-file FILE]\n"
     "       velmora-server [same settings] admin set-adtype VALUE | admin reindex\n"
     "Each setting also comes from VELMORA_SERVER_<NAME> (VELMORA_SERVER_LISTEN, ...); the Redis password\n"
     "and the admin token only from VELMORA_SERVER_REDIS_PASSWORD and VELMORA_SERVER_ADMIN_TOKEN.\n";

@@ -296,6 +296,64 @@ TEST(Service, AdtypeSetByTheAdminCommandReachesFollowersOfBothProcesses) {
   EXPECT_NE(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "admin", "set-everything"}), 0);
 }
 
+// A page may call the service only from an origin listed in its settings: that origin is echoed (never
+// "*"), the preflight allows the Authorization header the token travels in, and any other page gets no
+// grant at all. With no origins set, no page gets one.
+TEST(Service, CrossOriginCallersAreAnsweredOnlyForListedPages) {
+  REQUIRE_STACK(stack);
+  const std::string page = "http://127.0.0.1:5173";
+  OwnService service(
+      {"--sentinels", stack.Sentinels(), "--cors-origins", page + ",https://play.example.org"});
+  ASSERT_TRUE(service.Start());
+  OwnService closed({"--sentinels", stack.Sentinels()});
+  ASSERT_TRUE(closed.Start());
+
+  auto ask = [](int port, const std::string& method, const std::string& origin) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(2, 0);
+    client.set_read_timeout(5, 0);
+    httplib::Headers headers{{"Origin", origin}};
+    if (method == "OPTIONS") {
+      headers.emplace("Access-Control-Request-Method", "PUT");
+      headers.emplace("Access-Control-Request-Headers", "authorization, content-type");
+      return client.Options("/v1/data/scores/someone", headers);
+    }
+    return client.Get("/v1/data/adtype", headers);
+  };
+
+  httplib::Result preflight = ask(service.Port(), "OPTIONS", page);
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), page);
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+            std::string::npos);
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
+
+  httplib::Result read = ask(service.Port(), "GET", page);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->status, 200);
+  EXPECT_EQ(read->get_header_value("Access-Control-Allow-Origin"), page);
+  EXPECT_NE(read->get_header_value("Vary").find("Origin"), std::string::npos);
+
+  // A page not listed (a prefix of a listed one is not listed) and a service with no origins set.
+  for (const auto& [port, origin] :
+       std::vector<std::pair<int, std::string>>{{service.Port(), "http://127.0.0.1:5174"},
+                                                {service.Port(), "https://play.example.org.evil.test"},
+                                                {service.Port(), "null"},
+                                                {closed.Port(), page}}) {
+    for (const std::string method : {"OPTIONS", "GET"}) {
+      httplib::Result answer = ask(port, method, origin);
+      ASSERT_TRUE(answer) << origin;
+      EXPECT_FALSE(answer->has_header("Access-Control-Allow-Origin")) << method << " " << origin;
+      EXPECT_FALSE(answer->has_header("Access-Control-Allow-Headers")) << method << " " << origin;
+    }
+  }
+
+  // A wildcard or a path is not an origin.
+  EXPECT_NE(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--cors-origins", "*"}), 0);
+  EXPECT_NE(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--cors-origins", "https://a.test/x"}), 0);
+}
+
 TEST(Service, PlainListenerOffLoopbackIsRefusedUnlessAProxyTerminatesTls) {
   EXPECT_NE(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--listen", "0.0.0.0:0"}), 0);
   EXPECT_NE(velmora::servertest::RunScript({VELMORA_SERVER_PATH, "--tls-cert", "/nonexistent.pem"}), 0);
