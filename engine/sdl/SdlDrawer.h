@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/DrawMasks.h"
 #include "engine/Math.h"
 
 struct SDL_Renderer;
@@ -33,11 +34,7 @@ class SdlDrawer {
   int drawCalls() const { return drawCalls_; }
 
  private:
-  struct Box {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y down
-    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    float OverlapArea(const Box& o) const;
-  };
+  using Box = PixelBox;
   // A textured quad in output pixels: dst is the unrotated rect, pivot the rotation centre inside it.
   struct Quad {
     SDL_Texture* texture = nullptr;
@@ -51,10 +48,7 @@ class SdlDrawer {
     Color solidColor{1, 1, 1, 1};
     Color color{1, 1, 1, 1};
   };
-  struct Mask {
-    const DrawItem* item;
-    Box box;
-  };
+  using Mask = DrawMask;
 
   void DrawWorldSprite(const DrawItem& item);
   void DrawWorldText(const DrawItem& item);
@@ -65,7 +59,9 @@ class SdlDrawer {
   void DrawPlaceholder(const Quad& q);  // srcFraction: x, y, w, h of the texture
   static Box BoundsOf(const Quad& q);
   bool CoversViewport(const DrawItem& item, bool world);
-  const Mask* MaskFor(const DrawItem& item, const Box& box) const;
+  const Mask* MaskFor(const DrawItem& item, const Box& box) const {
+    return engine::MaskFor(masks_, item, box);
+  }
 
   Vector2 WorldToPixels(Vector3 world) const;
   Vector2 CanvasToPixels(Vector2 canvas) const;

@@ -38,25 +38,7 @@ constexpr int kMaxStepsPerFrame = 4;
 constexpr double kMaxFrameTime = 0.25;
 constexpr float kAspect = 9.0f / 16.0f;
 
-size_t CommonAncestorDepth(const GameObject* a, const GameObject* b) {
-  constexpr size_t kMaxDepth = 64;
-  const GameObject* ca[kMaxDepth];
-  const GameObject* cb[kMaxDepth];
-  size_t na = 0, nb = 0;
-  for (; a && na < kMaxDepth; a = a->parent()) ca[na++] = a;
-  for (; b && nb < kMaxDepth; b = b->parent()) cb[nb++] = b;
-  size_t depth = 0;
-  while (depth < na && depth < nb && ca[na - 1 - depth] == cb[nb - 1 - depth]) ++depth;
-  return depth;
-}
-
 }  // namespace
-
-float WebBackend::Box::OverlapArea(const Box& o) const {
-  const float w = std::min(x1, o.x1) - std::max(x0, o.x0);
-  const float h = std::min(y1, o.y1) - std::max(y0, o.y0);
-  return w > 0 && h > 0 ? w * h : 0;
-}
 
 WebBackend::WebBackend() {
   Runtime::Current().InstallBackend(this, this);
@@ -252,25 +234,6 @@ Vector2 WebBackend::WorldToPixels(Vector3 world) const {
 Vector2 WebBackend::CanvasToPixels(Vector2 canvas) const {
   return {viewport_[0] + canvasOrigin_.x + canvas.x * canvasScale_,
           viewport_[1] + height_ - (canvasOrigin_.y + canvas.y * canvasScale_)};
-}
-
-const WebBackend::Mask* WebBackend::MaskFor(const DrawItem& item, const Box& box) const {
-  const Mask* best = nullptr;
-  size_t bestDepth = 0;
-  float bestArea = 0;
-  for (const Mask& m : masks_) {
-    const DrawItem& mi = *m.item;
-    if (mi.maskCustomRange && !(item.order > mi.maskBackOrder && item.order <= mi.maskFrontOrder)) continue;
-    const float area = m.box.OverlapArea(box);
-    if (area <= 0) continue;
-    const size_t depth = CommonAncestorDepth(mi.object, item.object);
-    if (!best || depth > bestDepth || (depth == bestDepth && area > bestArea)) {
-      best = &m;
-      bestDepth = depth;
-      bestArea = area;
-    }
-  }
-  return best;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/DrawMasks.h"
 #include "engine/Handle.h"
 #include "engine/IAudioBackend.h"
 #include "engine/IPlatform.h"
@@ -97,14 +98,8 @@ class WebBackend : public IPlatform, public IAudioBackend {
   void StopSource(const AudioSource* source) override;
 
  private:
-  struct Box {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    float OverlapArea(const Box& o) const;
-  };
-  struct Mask {
-    const DrawItem* item;
-    Box box;
-  };
+  using Box = PixelBox;
+  using Mask = DrawMask;
 
   void RunSteps(int steps);
   void UpdateViewport(int width, int height, float pixelsPerCssPixel);
@@ -118,7 +113,9 @@ class WebBackend : public IPlatform, public IAudioBackend {
   void PushImage(const DrawItem& item);
   void PushText(const DrawItem& item);
   Vector2 PivotOf(SpriteName name) const;
-  const Mask* MaskFor(const DrawItem& item, const Box& box) const;
+  const Mask* MaskFor(const DrawItem& item, const Box& box) const {
+    return engine::MaskFor(masks_, item, box);
+  }
   Vector2 WorldToPixels(Vector3 world) const;
   Vector2 CanvasToPixels(Vector2 canvas) const;
 
