@@ -20,7 +20,7 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void MarkWait(Routine::promise_type& p, WaitKind kind, double target, std::function<bool()> condition) {
+void MarkWait(Routine::promise_type& p, WaitKind kind, double target, Function<bool()> condition) {
   p.wait = kind;
   p.target = target;
   p.yieldFrame = Time::frameCount();

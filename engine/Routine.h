@@ -6,10 +6,9 @@
 // or an object the routine was tied to when it started, stops it in the Destroy call, and the locals of
 // a stopped routine are destroyed with it (so a guard in it gives back what it holds).
 #include <cstdint>
-#include <functional>
-#include <utility>
 
 #include "engine/Coroutine.h"
+#include "engine/Function.h"
 
 namespace engine {
 
@@ -23,7 +22,7 @@ class Routine {
     WaitKind wait = WaitKind::None;
     double target = 0;   // game or real time to resume at
     int yieldFrame = 0;  // frame in which the routine went to sleep
-    std::function<bool()> condition;
+    Function<bool()> condition;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -35,11 +34,11 @@ class Routine {
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}
-  Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Routine(Routine&& other) noexcept : handle_(other.Release()) {}
   Routine& operator=(Routine&& other) noexcept {
     if (this != &other) {
       if (handle_) handle_.destroy();
-      handle_ = std::exchange(other.handle_, {});
+      handle_ = other.Release();
     }
     return *this;
   }
@@ -48,7 +47,11 @@ class Routine {
   ~Routine() {
     if (handle_) handle_.destroy();
   }
-  Handle Release() { return std::exchange(handle_, {}); }
+  Handle Release() {
+    Handle h = handle_;
+    handle_ = {};
+    return h;
+  }
 
  private:
   Handle handle_{};
@@ -62,7 +65,7 @@ struct RoutineId {
 };
 
 namespace detail {
-void MarkWait(Routine::promise_type& p, WaitKind kind, double target, std::function<bool()> condition = {});
+void MarkWait(Routine::promise_type& p, WaitKind kind, double target, Function<bool()> condition = {});
 }
 
 // co_await NextFrame{};  resumes in the next frame
@@ -92,11 +95,11 @@ struct WaitRealSeconds {
 
 // co_await WaitUntil([&] { return done; });  tested once a frame, from the next frame on
 struct WaitUntil {
-  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-  std::function<bool()> condition;
+  explicit WaitUntil(Function<bool()> c) : condition(static_cast<Function<bool()>&&>(c)) {}
+  Function<bool()> condition;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) {
-    detail::MarkWait(h.promise(), WaitKind::Until, 0, std::move(condition));
+    detail::MarkWait(h.promise(), WaitKind::Until, 0, static_cast<Function<bool()>&&>(condition));
   }
   void await_resume() const noexcept {}
 };
