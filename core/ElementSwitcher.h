@@ -1,6 +1,7 @@
 #pragma once
 // The move engine: reads taps on the board, keeps the selected bottle, applies the move rule and runs
 // each accepted move as a routine; keeps the move history and takes moves back.
+#include <functional>
 #include <vector>
 
 #include "core/Turn.h"

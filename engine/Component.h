@@ -3,12 +3,12 @@
 // OnEnable right after while the object is active, Start once before its first Update (never inside the
 // call that created it), Update every frame, OnDisable when it or its object becomes inactive, OnDestroy
 // when destroyed (deferred to the end of the frame).
+#include <cstddef>
 #include <initializer_list>
-#include <string>
-#include <vector>
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
+#include "engine/StringFwd.h"
 
 namespace engine {
 
@@ -46,7 +46,8 @@ class Component : public Object {
   bool isDestroyed() const { return destroyPending_; }  // marked for destruction (it goes at the frame's end)
 
   // The owner's finders. GameObject and Scene need to be complete only where these are used (include
-  // engine/GameObject.h, or engine/Scene.h for the scene-wide two).
+  // engine/GameObject.h, or engine/Scene.h for the scene-wide two); the lists come back as the
+  // std::vector<T*> those return, so this header needs no <vector>.
   template <typename T>
   T* GetComponent() const {
     return Owner<T>()->template GetComponent<T>();
@@ -60,7 +61,7 @@ class Component : public Object {
     return Owner<T>()->template GetComponentInChildren<T>(includeInactive);
   }
   template <typename T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+  auto GetComponentsInChildren(bool includeInactive = false) const {
     return Owner<T>()->template GetComponentsInChildren<T>(includeInactive);
   }
   template <typename T>
@@ -68,7 +69,7 @@ class Component : public Object {
     return SceneOf<T>()->template FindObjectOfType<T>(includeInactive);
   }
   template <typename T>
-  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+  auto FindObjectsOfType(bool includeInactive = false) const {
     return SceneOf<T>()->template FindObjectsOfType<T>(includeInactive);
   }
 

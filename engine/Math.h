@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "engine/StringFwd.h"
 
 namespace engine {
 
