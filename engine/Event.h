@@ -1,10 +1,9 @@
 #pragma once
 // Ordered listener lists. Listeners run in the order added; one removed during a raise does not run later
 // in that raise; one added during a raise runs from the next raise on.
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 #include "engine/Action.h"
 
@@ -15,35 +14,54 @@ class Event {
  public:
   using Listener = Action<Args...>;
 
+  Event() = default;
+  Event(const Event& other) : serial_(other.serial_) { Assign(other.entries_, other.size_); }
+  Event& operator=(const Event& other) {
+    if (this != &other) {
+      Clear();
+      Assign(other.entries_, other.size_);
+      serial_ = other.serial_;
+    }
+    return *this;
+  }
+  ~Event() { Clear(); }
+
   void AddListener(const Listener& listener) {
-    if (listener) entries_.push_back({++serial_, listener});
+    if (!listener) return;
+    if (size_ == capacity_) Grow();
+    entries_[size_++] = Entry{++serial_, listener};
   }
   template <typename F>
   requires(!std::is_same_v<std::decay_t<F>, Listener>) Listener AddListener(F&& fn) {
-    Listener l = Listener::From(std::forward<F>(fn));
+    Listener l = Listener::From(static_cast<F&&>(fn));
     AddListener(l);
     return l;
   }
   // Removes the most recently added matching listener, as a multicast delegate does.
   void RemoveListener(const Listener& listener) {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if (it->listener == listener) {
-        entries_.erase(std::next(it).base());
+    for (size_t i = size_; i-- > 0;) {
+      if (entries_[i].listener == listener) {
+        for (size_t j = i + 1; j < size_; ++j) entries_[j - 1] = entries_[j];
+        entries_[--size_] = Entry{};
         return;
       }
     }
   }
-  void RemoveAllListeners() { entries_.clear(); }
-  size_t Count() const { return entries_.size(); }
+  void RemoveAllListeners() { Clear(); }
+  size_t Count() const { return size_; }
   bool Contains(const Listener& listener) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return e.listener == listener; });
+    for (size_t i = 0; i < size_; ++i) {
+      if (entries_[i].listener == listener) return true;
+    }
+    return false;
   }
 
   void Invoke(Args... args) {
-    if (entries_.empty()) return;
-    std::vector<Entry> snapshot = entries_;
-    for (const Entry& e : snapshot) {
+    if (size_ == 0) return;
+    // A copy, so that listeners may add and remove listeners while it runs.
+    Event snapshot(*this);
+    for (size_t i = 0; i < snapshot.size_; ++i) {
+      const Entry& e = snapshot.entries_[i];
       if (!StillThere(e.serial)) continue;
       e.listener(args...);
     }
@@ -51,13 +69,41 @@ class Event {
 
  private:
   struct Entry {
-    uint64_t serial;
+    uint64_t serial = 0;
     Listener listener;
   };
   bool StillThere(uint64_t serial) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.serial == serial; });
+    for (size_t i = 0; i < size_; ++i) {
+      if (entries_[i].serial == serial) return true;
+    }
+    return false;
   }
-  std::vector<Entry> entries_;
+  void Grow() {
+    size_t capacity = capacity_ ? capacity_ * 2 : 4;
+    Entry* grown = new Entry[capacity];
+    for (size_t i = 0; i < size_; ++i) grown[i] = static_cast<Entry&&>(entries_[i]);
+    delete[] entries_;
+    entries_ = grown;
+    capacity_ = capacity;
+  }
+  void Assign(const Entry* entries, size_t count) {
+    if (count == 0) return;
+    entries_ = new Entry[count];
+    capacity_ = count;
+    for (size_t i = 0; i < count; ++i) entries_[i] = entries[i];
+    size_ = count;
+  }
+  void Clear() {
+    delete[] entries_;
+    entries_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+  // The listeners in the order added (a plain array: <vector> would cost every component header that
+  // holds an event).
+  Entry* entries_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   uint64_t serial_ = 0;
 };
 
@@ -72,12 +118,12 @@ class ControlEvent {
   void AddSceneListener(const Listener& l) { scene_.AddListener(l); }
   template <typename F>
   requires(!std::is_same_v<std::decay_t<F>, Listener>) void AddSceneListener(F&& fn) {
-    scene_.AddListener(std::forward<F>(fn));
+    scene_.AddListener(static_cast<F&&>(fn));
   }
   void AddListener(const Listener& l) { code_.AddListener(l); }
   template <typename F>
   requires(!std::is_same_v<std::decay_t<F>, Listener>) Listener AddListener(F&& fn) {
-    return code_.AddListener(std::forward<F>(fn));
+    return code_.AddListener(static_cast<F&&>(fn));
   }
   void RemoveListener(const Listener& l) { code_.RemoveListener(l); }
   void RemoveAllListeners() { code_.RemoveAllListeners(); }
