@@ -76,7 +76,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   Vector3 scale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
 
-  std::unique_ptr<GameObject> self = scene_->Detach(this);
+  Owned<GameObject> self = scene_->Detach(this);
   parent_ = newParent;
   transform_.ParentChanged();
   if (newParent) {
@@ -118,7 +118,7 @@ GameObject* GameObject::CreateChild(std::string name) {
   return scene_->CreateObject(std::move(name), this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(Owned<Component> component) {
   Component* c = component.get();
   c->owner_ = this;
   components_.push_back(std::move(component));

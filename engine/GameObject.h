@@ -1,11 +1,11 @@
 #pragma once
 // A named scene object with a transform, children and components.
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Owned.h"
 #include "engine/SmallBlocks.h"
 #include "engine/Transform.h"
 
@@ -15,9 +15,8 @@ class Scene;
 
 class GameObject;
 // An object's children and components: short lists, kept in small pooled blocks.
-using ObjectList = std::vector<std::unique_ptr<GameObject>, SmallBlockAllocator<std::unique_ptr<GameObject>>>;
-using ComponentList =
-    std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
+using ObjectList = std::vector<Owned<GameObject>, SmallBlockAllocator<Owned<GameObject>>>;
+using ComponentList = std::vector<Owned<Component>, SmallBlockAllocator<Owned<Component>>>;
 
 class GameObject : public Object {
  public:
@@ -69,7 +68,7 @@ class GameObject : public Object {
   friend class Scene;
   friend class Component;
 
-  void Attach(std::unique_ptr<Component> component);
+  void Attach(Owned<Component> component);
   void PropagateActivation(bool nowActive);
   template <typename T, typename F>
   void VisitComponents(bool includeInactive, F&& fn) const;
@@ -87,7 +86,7 @@ class GameObject : public Object {
 template <typename T, typename... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  Owned<T> owned(new T(std::forward<Args>(args)...));
   T* raw = owned.get();
   Attach(std::move(owned));
   return raw;

@@ -1,0 +1,49 @@
+#pragma once
+// Sole ownership of one heap object, for the engine's object tree (an object's children and components,
+// a scene's roots and routines): what std::unique_ptr does there, without <memory> in every header that
+// holds such a list. The type must be complete where an Owned of it is destroyed or reset.
+#include <cstddef>
+#include <type_traits>
+
+namespace engine {
+
+template <typename T>
+class Owned {
+ public:
+  Owned() = default;
+  Owned(std::nullptr_t) {}
+  explicit Owned(T* target) : target_(target) {}
+  Owned(Owned&& other) noexcept : target_(other.release()) {}
+  template <typename U>
+  requires std::is_convertible_v<U*, T*> Owned(Owned<U>&& other)
+  noexcept : target_(other.release()) {}
+  Owned& operator=(Owned&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() { delete target_; }
+
+  T* get() const { return target_; }
+  T* operator->() const { return target_; }
+  T& operator*() const { return *target_; }
+  explicit operator bool() const { return target_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return target_ == nullptr; }
+
+  T* release() {
+    T* target = target_;
+    target_ = nullptr;
+    return target;
+  }
+  void reset(T* target = nullptr) {
+    T* old = target_;
+    target_ = target;
+    delete old;
+  }
+
+ private:
+  T* target_ = nullptr;
+};
+
+}  // namespace engine
