@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -28,7 +29,7 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
-  auto object = std::make_unique<GameObject>(this, std::move(name));
+  Owned<GameObject> object(new GameObject(this, std::move(name)));
   GameObject* raw = object.get();
   raw->parent_ = parent;
   if (parent) {
@@ -184,11 +185,11 @@ void Scene::StopTiedRoutines() {
   }
 }
 
-std::unique_ptr<GameObject> Scene::Detach(GameObject* object) {
+Owned<GameObject> Scene::Detach(GameObject* object) {
   auto& list = object->parent_ ? object->parent_->children_ : roots_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == object) {
-      std::unique_ptr<GameObject> owned = std::move(*it);
+      Owned<GameObject> owned = std::move(*it);
       list.erase(it);
       return owned;
     }
@@ -223,7 +224,7 @@ void Scene::TearDown(GameObject* object) {
   MarkPending(object);
   DeliverDisable(object);
   DeliverDestroy(object);
-  std::unique_ptr<GameObject> owned = Detach(object);
+  Owned<GameObject> owned = Detach(object);
   owned.reset();
 }
 
@@ -240,7 +241,7 @@ void Scene::TearDown(Component* c) {
   auto& list = c->owner_->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == c) {
-      std::unique_ptr<Component> owned = std::move(*it);
+      Owned<Component> owned = std::move(*it);
       list.erase(it);
       owned.reset();
       return;
@@ -287,7 +288,7 @@ RoutineId Scene::StartRoutine(Component* owner, Routine routine, std::vector<han
     h.destroy();
     return {};
   }
-  auto entry = std::make_unique<RoutineEntry>();
+  Owned<RoutineEntry> entry(new RoutineEntry());
   entry->id = nextRoutineId_++;
   entry->owner = owner;
   entry->handle = h;
@@ -378,7 +379,7 @@ void Scene::RunRoutines() {
     Resume(e);
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const std::unique_ptr<RoutineEntry>& r) { return !r->handle; }),
+                                 [](const Owned<RoutineEntry>& r) { return !r->handle; }),
                   routines_.end());
 }
 

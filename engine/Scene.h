@@ -13,18 +13,18 @@
 //      their routines are stopped (a step that is running runs to its end) and they get no more Start,
 //      Update or LateUpdate; routines tied to them stop too.
 // Input for the frame is set by the backend before the frame; drawing reads the scene after it.
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Function.h"
 #include "engine/GameObject.h"
+#include "engine/Owned.h"
 #include "engine/Routine.h"
 
 namespace engine {
 
 // A factory that builds a fresh subtree under parent and returns its root.
-using Template = std::function<GameObject*(GameObject* parent)>;
+using Template = Function<GameObject*(GameObject* parent)>;
 
 class Scene {
  public:
@@ -119,7 +119,7 @@ class Scene {
   void TearDown(Component* component);
   void DeliverDisable(GameObject* object);
   void DeliverDestroy(GameObject* object);
-  std::unique_ptr<GameObject> Detach(GameObject* object);
+  Owned<GameObject> Detach(GameObject* object);
   void MarkPending(GameObject* object);
   void Doom(Component* c);
   void StopTiedRoutines();
@@ -136,7 +136,7 @@ class Scene {
   std::vector<Component*> pendingStart_;
   std::vector<Ref<Component>> pendingWake_;
   int constructionDepth_ = 0;
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<Owned<RoutineEntry>> routines_;
   uint64_t nextRoutineId_ = 1;
   // Handles of doomed objects, which their Refs no longer resolve.
   std::vector<handles::Id> destroyObjects_;
