@@ -12,6 +12,7 @@
 
 #include "engine/Action.h"
 #include "engine/AnimationCurve.h"
+#include "engine/Function.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
@@ -511,6 +512,55 @@ TEST(OnceCallbackTest, RunsAtMostOnceEvenFromInsideItselfAndMovesItsOneRun) {
   OnceCallback<> none = nullptr;
   none();  // an empty callback is a no-op
   EXPECT_FALSE(none);
+}
+
+// Small captures live inside the callable, large ones on the heap: copies and moves must behave the same
+// for both, and a copy must not share the captured state.
+TEST(FunctionTest, CopiesAndMovesKeepTheirOwnStateInlineOrOnTheHeap) {
+  struct Big {
+    long pad[8] = {};
+  };
+  auto check = [](auto make) {
+    int calls = 0;
+    Function<int(int)> f = make(calls);
+    EXPECT_EQ(f(1), 1);
+    Function<int(int)> copy = f;
+    EXPECT_EQ(copy(1), 2);  // its own counter, copied at 1
+    EXPECT_EQ(f(1), 2);
+    Function<int(int)> moved = std::move(f);
+    EXPECT_FALSE(f);     // the source is empty after a move
+    EXPECT_EQ(f(5), 0);  // an empty one returns a default value
+    EXPECT_EQ(moved(1), 3);
+    copy = moved;
+    EXPECT_EQ(copy(1), 4);
+    moved = nullptr;
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(calls, 5);  // every call reached the shared outside count
+  };
+  check([](int& calls) {
+    return [&calls, n = 0](int step) mutable {
+      ++calls;
+      return n += step;
+    };
+  });
+  check([](int& calls) {
+    return [&calls, n = 0, big = Big{}](int step) mutable {
+      ++calls;
+      return n += step + static_cast<int>(big.pad[0]);
+    };
+  });
+}
+
+TEST(FunctionTest, NullPointersAndEmptyWrappersMakeAnEmptyOne) {
+  int (*none)(int) = nullptr;
+  EXPECT_FALSE(Function<int(int)>(none));
+  EXPECT_FALSE(Function<void()>(std::function<void()>()));
+  EXPECT_TRUE(Function<void()>(std::function<void()>([] {})));
+  Function<void()> fromLambda = [] {};
+  EXPECT_TRUE(fromLambda);
+  Function<void()> empty;
+  empty();  // does nothing
+  EXPECT_FALSE(empty);
 }
 
 // ---------------------------------------------------------------- Log
