@@ -1,10 +1,10 @@
 #pragma once
 // Draws one prisoner: clothes tinted with its colour, the cover while it is hidden, the drawing orders
 // that stack a bottle's prisoners, and the landing clip and sound.
-#include <functional>
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Function.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
 
@@ -43,7 +43,7 @@ class ElementDraw final : public engine::Component {
 
   // When set, replaces the skin catalogue as the source of prisoner art (boards drawn without one).
   // Without either, the template's sprites stay.
-  static inline std::function<void(ElementDraw&)> spriteSource;
+  static inline engine::Function<void(ElementDraw&)> spriteSource;
 
   void SetSprite();
   void SetColor(engine::Color color);
