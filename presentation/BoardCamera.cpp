@@ -19,7 +19,10 @@ using engine::Vector2;
 using engine::Vector3;
 
 void BoardCamera::LateUpdate() {
-  if (BoardChanged()) Refit();
+  // A resized window or a turned phone changes the free part of the screen: fit again.
+  const bool resized =
+      engine::Screen::width() != _fittedScreen[0] || engine::Screen::height() != _fittedScreen[1];
+  if (resized || BoardChanged()) Refit();
 }
 
 bool BoardCamera::BoardChanged() const {
@@ -38,6 +41,8 @@ void BoardCamera::Refit() {
   engine::Camera* camera = _camera.Get();
   if (!factory || !camera) return;
   _fitted = factory->SpawnedBottles();
+  _fittedScreen[0] = engine::Screen::width();
+  _fittedScreen[1] = engine::Screen::height();
   const std::vector<Bottle*> bottles = factory->Bottles();
   if (bottles.empty()) return;
 
@@ -70,7 +75,7 @@ void BoardCamera::Refit() {
   _bounds = {minX, minY, maxX - minX, maxY - minY};
 
   // The free part of the screen, in pixels: inside the canvas, below the heads-up band, above the bar.
-  const Vector2 ref = engine::Canvas::referenceResolution;
+  const Vector2 ref = engine::Canvas::Size();
   const Vector2 low = engine::EventSystem::CanvasToScreen({edgeMargin, hudBottom + edgeMargin});
   const Vector2 high = engine::EventSystem::CanvasToScreen({ref.x - edgeMargin, ref.y - hudTop - edgeMargin});
   const float w = static_cast<float>(engine::Screen::width()),
