@@ -92,7 +92,16 @@ void BoardCamera::Refit() {
   if (engine::SpriteRenderer* back = _background.Get()) {
     const Vector3 at = back->transform().position();
     back->transform().SetPosition({camX, camY, at.z});
-    back->size = {2 * halfW, 2 * camera->orthographicSize};
+    // It covers the view keeping the picture's own 9:16 shape: a wider or taller screen crops it rather
+    // than stretching it.
+    const Vector2 art = engine::Canvas::referenceResolution;
+    float bw = 2 * halfW, bh = 2 * camera->orthographicSize;
+    if (bw * art.y > bh * art.x) {
+      bh = bw * art.y / art.x;
+    } else {
+      bw = bh * art.x / art.y;
+    }
+    back->size = {bw, bh};
   }
 
   // Colliders: from the middle of the board out to the screen's edge, a whole row's height each.

@@ -31,7 +31,7 @@ class BoardCamera final : public engine::Component {
   engine::Vector2 cellCentre{0, 5.75f};             // the middle of the drawn cell from the cell's origin
   // Screen bands in canvas units, kept clear of the board.
   float hudTop = 240;
-  float hudBottom = 250;
+  float hudBottom = 370;  // the bottom bar (240) on the banner's strip (130)
   float edgeMargin = 44;
   // World gaps between neighbouring colliders, so no point picks two cells.
   float colliderGap = 0.15f;
