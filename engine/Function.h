@@ -22,7 +22,9 @@ class Function<R(Args...)> {
            std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) Function(F&& fn) {
     using Fn = std::decay_t<F>;
     // A null function pointer, or an empty callable wrapper, makes an empty one, as with std::function.
-    if constexpr (!std::is_empty_v<Fn> && requires(const Fn& f) { static_cast<bool>(f); }) {
+    // A function named directly is never null.
+    if constexpr (!std::is_function_v<std::remove_reference_t<F>> && !std::is_empty_v<Fn> &&
+                  requires(const Fn& f) { static_cast<bool>(f); }) {
       if (!static_cast<bool>(fn)) return;
     }
     if constexpr (kFits<Fn>) {
