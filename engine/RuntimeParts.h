@@ -141,8 +141,9 @@ struct RuntimeParts {
   std::unique_ptr<IJobRunner> jobs;
   std::unique_ptr<IRealtimeDatabase> realtime;
   std::unique_ptr<AdsPart, AdsPartDeleter> ads;
-  std::unique_ptr<DocumentsPart, DocumentsPartDeleter> documents;  // the document-database client
-  IAnalytics* analytics = nullptr;                                 // not owned; null: the local one
+  // The document-database client.
+  std::unique_ptr<DocumentsPart, DocumentsPartDeleter> documents;
+  IAnalytics* analytics = nullptr;  // not owned; null: the local one
   std::unique_ptr<LocalAnalytics> localAnalytics;
   DevConsole* console = nullptr;  // owned, and a log sink while it lives
 
