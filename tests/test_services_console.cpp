@@ -247,26 +247,33 @@ TEST_F(RuntimeDocuments, WithoutAConnectionStringEachRuntimeHasTheEmbeddedClient
 
 // A real client in runtimes one after another, nested, and on several threads at once: the driver is set
 // up once for the process, and the end of one runtime leaves it working for the next.
-TEST_F(RuntimeDocuments, RealClientsWorkInRuntimesInARowNestedAndOnSeveralThreads) {
-  const std::string connection = DeadPort();
-  auto refused = [&](const char* where) {
+class RealDocuments : public RuntimeDocuments {
+ protected:
+  void ExpectRefused(const char* where) {
     UseDocuments(connection);
     std::string error;
     EXPECT_EQ(EnableDocuments(error), -1) << where;
     EXPECT_FALSE(error.empty()) << where;
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
-  };
+  }
+  const std::string connection = DeadPort();
+};
+
+TEST_F(RealDocuments, WorkInRuntimesInARowAndNested) {
   for (int run = 0; run < 3; ++run) {
     engine::RuntimeScope runtime(velmora::test::Options());
-    refused("in a row");
+    ExpectRefused("in a row");
     engine::RuntimeScope nested(velmora::test::Options());
-    refused("nested");
+    ExpectRefused("nested");
   }
+}
+
+TEST_F(RealDocuments, WorkOnSeveralThreadsAtOnce) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       engine::RuntimeScope runtime(velmora::test::Options());
-      refused("on a thread");
+      ExpectRefused("on a thread");
     });
   }
   for (std::thread& t : threads) t.join();
