@@ -142,6 +142,13 @@ try {
   const object = (name) => hook((n) => window.velmoraTest.object(n), name);
   const text = (name) => hook((n) => Module.ccall("velmora_test_text", "string", ["string"], [n]), name);
   const tapAt = (p) => page.touchscreen.tap(p.x, p.y);
+  // The menu, wherever the flow left it (the shop closes back into it).
+  async function openMenu() {
+    for (let i = 0; i < 3 && !(await object("ScoresButton")); i++) {
+      if (!(await object("MainMenu"))) await tap("MenuOpenButton");
+      await page.waitForTimeout(500);
+    }
+  }
   async function tap(name) {
     await tapAt(await until("waiting for " + name, () => object(name), 15000));
     await page.waitForTimeout(350);
@@ -178,6 +185,10 @@ try {
     }
   }
   check((await state()).level === 2, "the win did not move on to level 2");
+  // Level 2 offers a free race, then the shop opens.
+  step = "the free race and the shop";
+  if (await until("the free race", () => object("FreeRace.Take"), 8000).catch(() => null)) await tap("FreeRace.Take");
+  if (await until("the shop", () => object("ShopCloseButton"), 8000).catch(() => null)) await tap("ShopCloseButton");
 
   // The service holds the record with the won level, and its claim: a write without the token is refused.
   const record = await until("the record reaches the service", async () => {
@@ -195,7 +206,7 @@ try {
   check(requests.every((r) => !/[0-9a-f]{64}/.test(r.url)), "a token went into a URL");
 
   // The Scores panel lists the row.
-  await tap("MenuOpenButton");
+  await openMenu();
   await tap("ScoresButton");
   const row = await until("the Scores panel lists the login", async () => {
     for (let i = 0; i <= 10; i++) {
@@ -223,7 +234,7 @@ try {
   serviceStopped = true;
   await stop(service);
   const framesBefore = (await state()).steps;
-  await tap("MenuOpenButton");
+  await openMenu();
   await tap("ScoresButton");
   await until("the Scores panel says it is offline", async () => (await text("ScoresPanel.Status")).includes("not available"), 8000);
   await tap("ScoresCloseButton");
