@@ -75,7 +75,7 @@
     return true;
   }
   async function loadFont() {
-    const face = new FontFace("VelmoraText", "url(fonts/DejaVuSans-Bold.ttf)");
+    const face = new FontFace("VelmoraText", "url(fonts/velmora-text.ttf)");
     document.fonts.add(await face.load());
     progress.done++;
     updateBar();
@@ -146,7 +146,7 @@
     if (!Context) return;
     audio = new Context();
     for (const clip of clips) {
-      fetch("sounds/" + clip + ".wav").then((r) => r.arrayBuffer()).then((b) => audio.decodeAudioData(b))
+      fetch("sounds/" + clip + ".mp3").then((r) => r.arrayBuffer()).then((b) => audio.decodeAudioData(b))
         .then((buffer) => buffers.set(clip, buffer)).catch(() => console.warn("sound " + clip + " unavailable"));
     }
   }
@@ -322,7 +322,7 @@
     const px = c[21], align = c[22];
     const text = stringOf(id);
     if (!text || px <= 0) return;
-    ctx.font = px + "px VelmoraText";
+    ctx.font = px + "px VelmoraText, sans-serif"; // past the font's glyphs: the browser's own
     const rows = lines(text, px, w);
     // DejaVu Sans Bold's line box (ascent 0.928 em, descent 0.236 em), centred as the window's labels are.
     const lineHeight = px * 1.164;
