@@ -3,7 +3,7 @@
 set -euo pipefail
 src="$1" gen="$2" build="$3" site="$4"
 mkdir -p "$site/sounds" "$site/icons" "$site/fonts"
-cp "$src"/web/site/index.html "$src"/web/site/velmora.js "$src"/web/site/manifest.webmanifest "$site/"
+cp "$src"/web/site/velmora.js "$src"/web/site/manifest.webmanifest "$site/"
 cp "$build/velmora-web.js" "$build/velmora-web.wasm" "$build/velmora-web.data" "$site/"
 # The font cut to the glyphs the game can draw (web/tools/font-glyphs.py says which): 351 KB of gzip'd
 # font became about 42 KB. Made again only when the glyph list or the font changed.
@@ -27,10 +27,19 @@ for wav in "$gen"/sounds/*.wav; do
   fi
 done
 # The art is packed again only when the generator made it again.
-if [[ ! -f "$site/art/art.json" || "$gen/sprites/manifest.json" -nt "$site/art/art.json" ]]; then
+if [[ ! -f "$site/art/art.json" || "$gen/sprites/manifest.json" -nt "$site/art/art.json" ||
+  "$src/web/tools/pack-art.py" -nt "$site/art/art.json" ]]; then
   rm -rf "$site/art"
   "$src/web/tools/pack-art.py" "$gen/sprites" "$site"
 fi
+# The page, with a preload hint for each picture the first frame shows.
+python3 - "$site/art/art.json" "$src/web/site/index.html" "$site/index.html" <<'PY'
+import json, sys
+art = json.load(open(sys.argv[1]))
+first = sorted({s["image"] for s in art["sprites"].values() if s.get("first")})
+links = "\n".join(f'<link rel="preload" href="{f}" as="fetch" crossorigin>' for f in first)
+open(sys.argv[3], "w").write(open(sys.argv[2]).read().replace("<!--first-art-->", links))
+PY
 # The home-screen icons: the splash's prisoner behind bars, cut square.
 if [[ ! -f "$site/icons/icon-512.png" || "$gen/sprites/splash.png" -nt "$site/icons/icon-512.png" ]]; then
   for size in 192 512; do
