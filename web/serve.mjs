@@ -10,7 +10,7 @@ const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript",
   ".json": "application/json", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".webp": "image/webp", ".png": "image/png", ".wav": "audio/wav",
-  ".ttf": "font/ttf",
+  ".ttf": "font/ttf", ".mp3": "audio/mpeg",
 };
 
 // overrides: path -> {status, body} answered instead of the file (the tests' bad inputs).

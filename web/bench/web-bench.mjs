@@ -1,7 +1,8 @@
 // The browser build's figures (docs/PERFORMANCE.md): node web/bench/web-bench.mjs SITE_DIR NATIVE_SIM WEB_SIM_JS
-// Download sizes (gzip), page open to the first game frame (fresh and from the service worker's cache),
-// the frame on the largest board (engine side and with the canvas drawing, software raster), and
-// velmora-sim in node against the native build over 200,000 frames. Measured, never asserted.
+// Download sizes (gzip), page open to the first game frame (fresh and from the service worker's cache;
+// VELMORA_BENCH_RUNS times, 7 by default), the frame on the largest board (engine side and with the canvas
+// drawing, software raster), and velmora-sim in node against the native build over 200,000 frames.
+// Without the two velmora-sim arguments only the sizes and the start-up. Measured, never asserted.
 import {chromium} from "playwright-core";
 import {execFileSync, spawnSync} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, statSync} from "node:fs";
@@ -19,6 +20,8 @@ const median = (xs) => {
   return s.length ? s[Math.floor(s.length / 2)] : NaN;
 };
 const kb = (n) => (n / 1024).toFixed(0) + " KB";
+const spread = (xs) => `median ${median(xs).toFixed(0)} ms (${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)})`;
+const RUNS = Number(process.env.VELMORA_BENCH_RUNS || 7);
 
 // Sizes.
 function files(dir, prefix = "") {
@@ -46,7 +49,7 @@ const browser = await chromium.launch({executablePath: process.env.VELMORA_BROWS
   args: ["--no-sandbox", "--disable-gpu", "--mute-audio"]});
 const ready = (page) => page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
 const fresh = [], cached = [];
-for (let i = 0; i < 5; i++) {
+for (let i = 0; i < RUNS; i++) {
   const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3});
   const page = await context.newPage();
   await page.goto(base);
@@ -58,7 +61,12 @@ for (let i = 0; i < 5; i++) {
   cached.push(await page.evaluate(() => window.velmoraTest.firstFrameMs));
   await context.close();
 }
-console.log(`page open to first game frame: ${median(fresh).toFixed(0)} ms fresh, ${median(cached).toFixed(0)} ms from the cache (median of 5)`);
+console.log(`page open to first game frame, ${RUNS} runs: fresh ${spread(fresh)}, from the service worker's cache ${spread(cached)}`);
+if (!webSim) {
+  await browser.close();
+  server.close();
+  process.exit(0);
+}
 
 // The largest board: a stored state on level 500 made by velmora-sim in node, put into IndexedDB.
 const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
