@@ -55,6 +55,11 @@ const overrides = new Map([["/sim-parity.html", {type: "text/html; charset=utf-8
 const server = await serve(simDir, {overrides});
 const browser = await chromium.launch({executablePath: process.env.VELMORA_BROWSER || "/usr/bin/chromium", headless: true,
   args: ["--no-sandbox", "--disable-gpu"]});
+// A run that never ends fails the check instead of holding CI.
+const watchdog = setTimeout(() => {
+  console.error("sim parity (chromium): FAILED, no answer from the page within 5 minutes");
+  process.exit(1);
+}, 300000);
 let failed = 0;
 try {
   const page = await browser.newPage();
@@ -93,6 +98,7 @@ try {
   }
   if (!failed) console.log(`sim parity (chromium): ${cases.length} runs in ${seconds.toFixed(1)} s, output identical to native`);
 } finally {
+  clearTimeout(watchdog);
   await browser.close();
   server.close();
 }
