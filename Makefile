@@ -86,8 +86,8 @@ format: deps
 
 # The browser build (Debian's Emscripten): the site in build/web/site, the art made by the host tools of
 # the release tree first. `make web-serve` serves it on 127.0.0.1 (HOST=0.0.0.0 for a phone on the same
-# network; PORT=N, default a free one). `make web-test`: velmora-sim in node against the native build,
-# then the site in headless chromium.
+# network; PORT=N, default a free one). `make web-test`: velmora-sim in node and in headless chromium
+# against the native build, then the site in headless chromium.
 export NODE_PATH := /usr/share/nodejs
 web-deps:
 	@./scripts/install-deps.sh web >&2
@@ -107,9 +107,10 @@ web-serve: web
 	@node web/serve.mjs build/web/site
 
 web-test: web
-	@cmake --build --preset web --target velmora_tests -j$(JOBS) >&2
+	@cmake --build --preset web --target velmora_tests velmora-sim-browser -j$(JOBS) >&2
 	@web/test/node-suite.sh build/web
 	@web/test/sim-parity.sh build/release/velmora-sim build/web/velmora-sim.js
+	@node web/test/sim-parity-browser.mjs build/release/velmora-sim build/web/sim-browser
 	@web/test/serve-check.sh build/web/site
 	@if cmake --build --preset release --target velmora -j$(JOBS) >&2 && \
 	    web/test/window-picture.sh build/release build/web/window-pictures 420 >&2; then \

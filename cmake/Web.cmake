@@ -92,6 +92,20 @@ function(velmora_web_targets)
   if(TARGET velmora-sim)
     target_link_options(velmora-sim PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
                         -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+
+    # The same objects linked for a page (the chromium parity run, web/test/sim-parity.html): the file
+    # system in memory with the game's data files where the native build reads them, one fresh module
+    # per run (MODULARIZE), standard streams and the exit status handed to the page.
+    add_executable(velmora-sim-browser ${CMAKE_SOURCE_DIR}/app/sim_main.cpp)
+    target_link_libraries(velmora-sim-browser PRIVATE velmora_sim_driver)
+    set_target_properties(velmora-sim-browser PROPERTIES EXCLUDE_FROM_ALL ON
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim-browser)
+    target_link_options(velmora-sim-browser PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=VelmoraSimBrowser
+                        -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+                        -sTOTAL_STACK=${VELMORA_WEB_STACK} -sEXPORTED_RUNTIME_METHODS=FS
+                        "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/data@${CMAKE_SOURCE_DIR}/assets/data")
+    file(GLOB _sim_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/data/*)
+    set_property(TARGET velmora-sim-browser APPEND PROPERTY LINK_DEPENDS ${_sim_data})
   endif()
 
   # The game for the page. Its data files go into the preloaded file system under /assets; the art

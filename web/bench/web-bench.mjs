@@ -98,16 +98,35 @@ console.log(`level ${level} (${timing.cells} cells), ${timing.engine.length} fra
 await browser.close();
 server.close();
 
-// velmora-sim over 200,000 frames.
+// velmora-sim over 200,000 frames: five runs of each, alternated, as a range. The same with 20,000 frames
+// splits the figure into a fixed part (process start, loading and compiling the wasm, the `start`
+// command) and a part per frame.
 if (nativeSim && webSim) {
-  const script = "start\nframes 200000\ndump\n";
-  const time = (cmd, args) => {
+  const script = (frames) => `start\nframes ${frames}\ndump\n`;
+  const time = (cmd, args, frames) => {
     const t = process.hrtime.bigint();
-    const r = spawnSync(cmd, args, {input: script, cwd: dir, maxBuffer: 1 << 28});
+    const r = spawnSync(cmd, args, {input: script(frames), cwd: dir, maxBuffer: 1 << 28});
     if (r.status !== 0) throw new Error(cmd + " failed");
     return Number(process.hrtime.bigint() - t) / 1e9;
   };
-  const native = median([0, 1, 2].map(() => time(nativeSim, [])));
-  const node = median([0, 1, 2].map(() => time("node", ["--no-experimental-fetch", webSim])));
-  console.log(`velmora-sim, 200k frames: native ${native.toFixed(2)} s, node ${node.toFixed(2)} s (${(node / native).toFixed(2)} x)`);
+  const runs = {native: {}, node: {}};
+  for (const frames of [200000, 20000]) {
+    runs.native[frames] = [];
+    runs.node[frames] = [];
+    for (let i = 0; i < 5; i++) {
+      runs.native[frames].push(time(nativeSim, [], frames));
+      runs.node[frames].push(time("node", ["--no-experimental-fetch", webSim], frames));
+    }
+  }
+  const range = (xs) => `${Math.min(...xs).toFixed(2)}–${Math.max(...xs).toFixed(2)} s`;
+  const ratios = runs.node[200000].map((t, i) => t / runs.native[200000][i]);
+  console.log(`velmora-sim, 200k frames: native ${range(runs.native[200000])}, node ${range(runs.node[200000])} ` +
+    `(median ${median(runs.native[200000]).toFixed(2)} against ${median(runs.node[200000]).toFixed(2)} s: ` +
+    `${(median(runs.node[200000]) / median(runs.native[200000])).toFixed(2)} x; per run ${Math.min(...ratios).toFixed(2)}–` +
+    `${Math.max(...ratios).toFixed(2)} x)`);
+  for (const kind of ["native", "node"]) {
+    const perFrame = (median(runs[kind][200000]) - median(runs[kind][20000])) / 180000;
+    const fixed = median(runs[kind][20000]) - 20000 * perFrame;
+    console.log(`  ${kind}: fixed part ${(fixed * 1000).toFixed(0)} ms, ${(perFrame * 1e6).toFixed(2)} µs a frame`);
+  }
 }
