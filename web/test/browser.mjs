@@ -16,8 +16,9 @@ const takeShots = process.env.VELMORA_WEB_SHOTS !== "0";
 if (takeShots) mkdirSync(shots, {recursive: true});
 
 const overrides = new Map();
+const served = new Map(); // path -> times the server sent it
 overrides.set("/__reference/level1.png", {type: "image/png", body: readFileSync(resolve(here, "../../tests/sdl/reference/level1.png"))});
-const server = await serve(site, {overrides});
+const server = await serve(site, {overrides, served});
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({
   executablePath: process.env.VELMORA_BROWSER || "/usr/bin/chromium",
@@ -264,6 +265,23 @@ async function compareCanvas(page, url) {
 // The browser's picture of level 1 against the window's reference, in the same state: a returning
 // player, the level laid out, then 300 fixed steps. Mean per-channel difference, 0-255.
 const REFERENCE_TOLERANCE = 10;
+await test("first visit: the service worker keeps the files the page has just fetched, each sent once", async () => {
+  const {context, page, clean} = await open(PHONE);
+  served.clear();
+  await start(page);
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, {timeout: 15000});
+  const files = JSON.parse(readFileSync(join(site, "files.json"), "utf8")).files.filter((f) => f !== "./" && f !== "index.html" && !f.startsWith("icons/") && f !== "manifest.webmanifest");
+  const twice = files.filter((f) => (served.get("/" + f) || 0) > 1).map((f) => `${f} ${served.get("/" + f)} times`);
+  check(served.get("/velmora-web.wasm") === 1, `the wasm was sent ${served.get("/velmora-web.wasm") || 0} times`);
+  check(twice.length === 0, "sent more than once: " + twice.join(", "));
+  await context.setOffline(true);
+  await page.reload();
+  await ready(page);
+  await context.setOffline(false);
+  clean();
+  await context.close();
+});
+
 await test("level 1 looks like the window's reference picture", async () => {
   const {context, page, clean} = await open({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
   await start(page);

@@ -52,10 +52,17 @@ fi
 (cd "$site" && find . -type f ! -name sw.js ! -name files.json ! -name settings.json | sed 's|^\./||' | sort) \
   >"$build/site-files.txt"
 version="$(cd "$site" && xargs sha256sum <"$build/site-files.txt" | sha256sum | cut -c1-16)"
-python3 - "$build/site-files.txt" "$site/files.json" "$version" <<'PY'
-import json, sys
+python3 - "$build/site-files.txt" "$site/files.json" "$version" "$site" <<'PY'
+import hashlib, json, os, sys
 files = [line.strip() for line in open(sys.argv[1]) if line.strip()]
-json.dump({"version": sys.argv[3], "files": ["./"] + files}, open(sys.argv[2], "w"), indent=1)
+# Each file's digest: the service worker takes a file from the browser's cache (the page has just fetched
+# it) only when it is this build's, so a first visit downloads the build once, and never two builds mixed.
+def digest(name):
+    with open(os.path.join(sys.argv[4], name), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+sha256 = {name: digest(name) for name in files}
+sha256["./"] = sha256["index.html"]
+json.dump({"version": sys.argv[3], "files": ["./"] + files, "sha256": sha256}, open(sys.argv[2], "w"), indent=1)
 PY
 sed "s/__VELMORA_BUILD__/$version/" "$src/web/site/sw.js" >"$site/sw.js"
 # settings.json beside the page: empty (the safe defaults ship with the game); the host may fill it.
