@@ -49,6 +49,10 @@ uint32_t* StateTable::Find(const uint64_t* key) {
 }
 
 bool StateTable::Insert(const uint64_t* key, uint32_t value) {
+  return Emplace(key, value).second;
+}
+
+std::pair<uint32_t*, bool> StateTable::Emplace(const uint64_t* key, uint32_t value) {
   if ((size_ + 1) * 2 > mask_ + 1) Grow();
   for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
     if (!used_[slot]) {
@@ -57,9 +61,9 @@ bool StateTable::Insert(const uint64_t* key, uint32_t value) {
                   sizeof(uint64_t) * static_cast<size_t>(words_));
       values_[slot] = value;
       ++size_;
-      return true;
+      return {&values_[slot], true};
     }
-    if (Same(slot, key)) return false;
+    if (Same(slot, key)) return {&values_[slot], false};
   }
 }
 

@@ -2,6 +2,7 @@
 // An open-addressing table from packed state keys (a fixed number of 64-bit words) to a 32-bit value.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velmora::solver {
@@ -13,6 +14,9 @@ class StateTable {
 
   // False when the key is already there (its value is kept).
   bool Insert(const uint64_t* key, uint32_t value);
+  // The value slot of the key, added with `value` when it was not there (true) or as it was (false).
+  // The slot holds until the next insert.
+  std::pair<uint32_t*, bool> Emplace(const uint64_t* key, uint32_t value);
   // The value slot of the key, or null.
   uint32_t* Find(const uint64_t* key);
   uint64_t Size() const { return size_; }

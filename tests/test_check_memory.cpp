@@ -171,7 +171,7 @@ TEST(CheckMemory, RemembersLostPositionsAndTheSolutionPerPosition) {
   // The extra cell: another board altogether, which can be won.
   const Board extra = velmora::rules::WithExtraCell(lostBoard);
   EXPECT_EQ(solver::Check(extra, memory).outcome, solver::Outcome::Solved);
-  EXPECT_GT(memory.LinePositions(), 1u);
+  EXPECT_GT(memory.WonPositions(), 1u);
   // Back to the lost board (an undo of the added cell is not possible, but a restart deals it again).
   EXPECT_EQ(solver::Check(lostBoard, memory).outcome, solver::Outcome::Unsolvable);
 
@@ -188,6 +188,6 @@ TEST(CheckMemory, RemembersLostPositionsAndTheSolutionPerPosition) {
     EXPECT_LE(r.states, 1u);
   }
   line.Clear();
-  EXPECT_EQ(line.LinePositions(), 0u);
+  EXPECT_EQ(line.WonPositions(), 0u);
   EXPECT_GT(solver::Check(start, line).states, 1u);
 }
