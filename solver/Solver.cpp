@@ -27,10 +27,11 @@ struct State {
 struct Shape {
   int cells = 0;
   int slots = 0;
-  bool covers = false;  // a level with covered prisoners keeps their counts in the key
-  int bits = 0;         // per cell in the key
-  int words = 0;        // 64-bit words per key
-  uint32_t whole = 0;   // bit c: colour c has exactly one cell's worth of prisoners on the board
+  bool covers = false;   // a level with covered prisoners keeps their counts in the key
+  int bits = 0;          // per cell in the key
+  int words = 0;         // 64-bit words per key
+  uint32_t whole = 0;    // bit c: colour c has exactly one cell's worth of prisoners on the board
+  uint32_t present = 0;  // bit c: colour c is on the board
 };
 
 bool Won(const State& s, const Shape& shape) {
@@ -115,25 +116,28 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
   PackKey(sorted, shape, key);
 }
 
+// The runs of one colour in a cell, covers not counted apart: one more than the places where a
+// prisoner's colour differs from the one under it.
+inline int Stacks(Cell w) {
+  const int n = Count(w);
+  if (n == 0) return 0;
+  const uint32_t x = rules::Colors(w);
+  uint32_t diff = (x ^ (x >> 4)) & ((1u << (4 * (n - 1))) - 1u);
+  diff = (diff | diff >> 1 | diff >> 2 | diff >> 3) & 0x111111u;
+  return 1 + std::popcount(diff);
+}
+
+// Per colour, its separate stacks less one, plus one when no cell has it at the bottom; summed over
+// the cells, as the colours on a board never change.
 int Bound(const State& s, const Shape& shape) {
-  std::array<int, kMaxColors + 1> stacks{};
-  std::array<bool, kMaxColors + 1> bottom{};
-  std::array<bool, kMaxColors + 1> present{};
+  int stacks = 0;
+  uint32_t bottom = 0;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    const int n = Count(w);
-    for (int k = 0; k < n; ++k) {
-      const int c = ColorAt(w, k);
-      present[c] = true;
-      if (k == 0) bottom[c] = true;
-      if (k == 0 || ColorAt(w, k - 1) != c) ++stacks[c];
-    }
+    stacks += Stacks(w);
+    if (Count(w) > 0) bottom |= 1u << ColorAt(w, 0);
   }
-  int h = 0;
-  for (int c = 1; c <= kMaxColors; ++c) {
-    if (present[c]) h += stacks[c] - 1 + (bottom[c] ? 0 : 1);
-  }
-  return h;
+  return stacks - std::popcount(shape.present) + std::popcount(shape.present & ~bottom);
 }
 
 struct Prepared {
@@ -155,6 +159,7 @@ Prepared Prepare(const Board& board) {
   }
   for (int c = 1; c <= kMaxColors; ++c) {
     if (total[static_cast<size_t>(c)] == board.slots) p.shape.whole |= 1u << c;
+    if (total[static_cast<size_t>(c)] > 0) p.shape.present |= 1u << c;
   }
   return p;
 }
@@ -759,6 +764,9 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     open[f].pop_back();
     if (nodes[entry.id].g != entry.g) continue;
     const State state = FromKey(positions.Key(entry.id), shape);
+    // The key's cells are in key order already.
+    Sorted sorted;
+    for (int i = 0; i < shape.cells; ++i) sorted[i] = KeyForm(state.cell[i], shape);
     if (Won(state, shape)) {
       goal = entry.id;
       break;
@@ -772,8 +780,12 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     const uint16_t g = static_cast<uint16_t>(entry.g + 1);
     for (int k = 0; k < n; ++k) {
       State child;
-      Step(state, shape, candidates[k].from, candidates[k].to, child);
-      KeyOf(child, shape, key.data());
+      const int from = candidates[k].from, to = candidates[k].to;
+      Step(state, shape, from, to, child);
+      Sorted after;
+      SortedAfter(sorted, shape, sorted[from], sorted[to], KeyForm(child.cell[from], shape),
+                  KeyForm(child.cell[to], shape), after);
+      PackKey(after, shape, key.data());
       uint32_t id = positions.Find(key.data());
       if (id != Positions::kNone) {
         if (nodes[id].g <= g) continue;
