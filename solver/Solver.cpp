@@ -670,8 +670,14 @@ class Positions {
   uint32_t Size() const { return static_cast<uint32_t>(keys_.size() / words_); }
   const uint64_t* Key(uint32_t id) const { return &keys_[id * words_]; }
 
-  uint32_t Find(const uint64_t* key) const {
+  uint32_t Find(const uint64_t* key) const { return Find(key, Hash(key)); }
+  // The key's hash, with its first index slot asked of memory ahead of a Find with that hash.
+  uint64_t Prefetch(const uint64_t* key) const {
     const uint64_t h = Hash(key);
+    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    return h;
+  }
+  uint32_t Find(const uint64_t* key, uint64_t h) const {
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t slot = h & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
       const Slot& at = slots_[slot];
@@ -754,6 +760,10 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
   };
   push(0, 0, Bound(p.start, shape));
   std::array<Scored, kMaxCells * kMaxCells> candidates;
+  const size_t words = static_cast<size_t>(shape.words);
+  std::vector<uint64_t> childKeys(candidates.size() * words);
+  std::array<uint64_t, kMaxCells * kMaxCells> childHash{};
+  std::array<int, kMaxCells * kMaxCells> childBound{};
   size_t f = 0;
   uint64_t expanded = 0;
   uint32_t goal = Positions::kNone;
@@ -778,6 +788,8 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     // Every child is queued by its own f, so the order they are made in does not matter here.
     const int n = Candidates(state, shape, candidates, false, true);
     const uint16_t g = static_cast<uint16_t>(entry.g + 1);
+    // The children's keys first, each one's index slot fetched ahead, then looked up in turn: the
+    // index is far larger than the caches, so the lookups would otherwise wait on memory one by one.
     for (int k = 0; k < n; ++k) {
       State child;
       const int from = candidates[k].from, to = candidates[k].to;
@@ -785,20 +797,26 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
       Sorted after;
       SortedAfter(sorted, shape, sorted[from], sorted[to], KeyForm(child.cell[from], shape),
                   KeyForm(child.cell[to], shape), after);
-      PackKey(after, shape, key.data());
-      uint32_t id = positions.Find(key.data());
+      uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
+      PackKey(after, shape, childKey);
+      childHash[static_cast<size_t>(k)] = positions.Prefetch(childKey);
+      childBound[static_cast<size_t>(k)] = Bound(child, shape);
+    }
+    for (int k = 0; k < n; ++k) {
+      const uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
+      uint32_t id = positions.Find(childKey, childHash[static_cast<size_t>(k)]);
       if (id != Positions::kNone) {
         if (nodes[id].g <= g) continue;
         nodes[id] = {entry.id, g};
       } else {
-        id = positions.Add(key.data());
+        id = positions.Add(childKey);
         nodes.push_back({entry.id, g});
         if (limits.maxStates && positions.Size() > limits.maxStates) {
           result.states = positions.Size();
           return result;
         }
       }
-      push(id, g, g + Bound(child, shape));
+      push(id, g, g + childBound[static_cast<size_t>(k)]);
     }
   }
   result.states = positions.Size();
