@@ -384,8 +384,10 @@ struct CheckMemory::Tables {
   int slots = 0;
   bool covers = false;
   int words = 0;
-  std::unique_ptr<StateTable> lost;  // positions from which nothing wins
-  std::unique_ptr<StateTable> won;   // positions from which a win was found
+  // Positions proven lost (kLost) or won (kWon): one table, so a position reached is looked up once.
+  std::unique_ptr<StateTable> known;
+  uint64_t lost = 0, won = 0;
+  static constexpr uint32_t kLost = 1, kWon = 2;
 
   // Held for boards of this shape; emptied and set to it when it held another.
   void Fit(const Shape& shape) {
@@ -394,20 +396,25 @@ struct CheckMemory::Tables {
     slots = shape.slots;
     covers = shape.covers;
     words = shape.words;
-    lost = std::make_unique<StateTable>(words, 4096);
-    won = std::make_unique<StateTable>(words, 256);
+    known = std::make_unique<StateTable>(words, 4096);
+    lost = won = 0;
   }
-  // Tables this size are far past what one level's checks prove; past it, one starts again.
-  static constexpr uint64_t kMaxLost = 1u << 18;
-  static constexpr uint64_t kMaxWon = 1u << 16;
-  void AddLost(const uint64_t* key) {
-    if (lost->Size() >= kMaxLost) lost->Clear();
-    lost->Insert(key, 0);
+  // A table this size is far past what one level's checks prove (a few MB on the largest board);
+  // past it, it starts again.
+  static constexpr uint64_t kMaxKnown = 1u << 16;
+  void Add(const uint64_t* key, uint64_t hash, uint32_t what) {
+    if (known->Size() >= kMaxKnown) {
+      known->Clear();
+      lost = won = 0;
+    }
+    if (known->Emplace(key, what, hash).second) ++(what == kLost ? lost : won);
   }
-  void AddWon(const uint64_t* key) {
-    if (won->Size() >= kMaxWon) won->Clear();
-    won->Insert(key, 0);
+  void Add(const uint64_t* key, uint32_t what) { Add(key, known->HashOf(key), what); }
+  uint32_t Find(const uint64_t* key, uint64_t hash) const {
+    const uint32_t* at = known->Find(key, hash);
+    return at ? *at : 0;
   }
+  uint32_t Find(const uint64_t* key) const { return Find(key, known->HashOf(key)); }
 };
 
 struct MemoryAccess {
@@ -424,11 +431,11 @@ void CheckMemory::Clear() {
 }
 uint64_t CheckMemory::LostPositions() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return tables_->lost ? tables_->lost->Size() : 0;
+  return tables_->lost;
 }
 uint64_t CheckMemory::WonPositions() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return tables_->won ? tables_->won->Size() : 0;
+  return tables_->won;
 }
 
 namespace {
@@ -529,12 +536,8 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
   memory.Fit(shape);
   std::vector<uint64_t> key(words);
   KeyOf(p.start, shape, key.data());
-  if (memory.lost->Find(key.data())) {
-    result.outcome = Outcome::Unsolvable;
-    return result;
-  }
-  if (memory.won->Find(key.data())) {
-    result.outcome = Outcome::Solved;
+  if (const uint32_t known = memory.Find(key.data())) {
+    result.outcome = known == memory.kLost ? Outcome::Unsolvable : Outcome::Solved;
     return result;
   }
   std::array<Scored, kMaxCells * kMaxCells> candidates;
@@ -546,8 +549,8 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
       State child;
       Step(p.start, shape, candidates[k].from, candidates[k].to, child);
       KeyOf(child, shape, next.data());
-      if (memory.won->Find(next.data())) {
-        memory.AddWon(key.data());
+      if (memory.Find(next.data()) == memory.kWon) {
+        memory.Add(key.data(), memory.kWon);
         result.outcome = Outcome::Solved;
         result.states = 1;
         return result;
@@ -579,8 +582,9 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
       const bool proven = top.proven;
       if (proven) {
         PackKey(top.sorted, shape, key.data());
-        *seen.Find(key.data()) = 1;
-        memory.AddLost(key.data());
+        const uint64_t hash = seen.HashOf(key.data());
+        *seen.Find(key.data(), hash) = 1;
+        memory.Add(key.data(), hash, memory.kLost);
       }
       pending.resize(top.begin);
       stack.pop_back();
@@ -594,7 +598,8 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
                 KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
                 KeyForm(child.cell[m.to], shape), sorted);
     PackKey(sorted, shape, key.data());
-    const auto [mark, added] = seen.Emplace(key.data(), 0);
+    const uint64_t hash = seen.HashOf(key.data());
+    const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
     if (!added) {
       if (*mark != 1) top.proven = false;
       continue;
@@ -604,15 +609,16 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
       result.states = seen.Size();
       return result;
     }
-    if (memory.lost->Find(key.data())) {
+    const uint32_t known = memory.Find(key.data(), hash);
+    if (known == memory.kLost) {
       *mark = 1;
       continue;
     }
-    if (Won(child, shape) || memory.won->Find(key.data())) {
-      memory.AddWon(key.data());
+    if (known == memory.kWon || Won(child, shape)) {
+      memory.Add(key.data(), hash, memory.kWon);
       for (const Frame& f : stack) {
         PackKey(f.sorted, shape, key.data());
-        memory.AddWon(key.data());
+        memory.Add(key.data(), memory.kWon);
       }
       result.outcome = Outcome::Solved;
       result.states = seen.Size();
@@ -623,7 +629,7 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
   // Every position the search reached is lost: none of them leads to a win.
   result.outcome = Outcome::Unsolvable;
   result.states = seen.Size();
-  seen.ForEach([&](const uint64_t* k) { memory.AddLost(k); });
+  seen.ForEach([&](const uint64_t* k) { memory.Add(k, memory.kLost); });
   return result;
 }
 
