@@ -32,6 +32,8 @@ struct Shape {
   int words = 0;         // 64-bit words per key
   uint32_t whole = 0;    // bit c: colour c has exactly one cell's worth of prisoners on the board
   uint32_t present = 0;  // bit c: colour c is on the board
+  uint32_t several = 0;  // bit c: colour c fills more than one cell
+  std::array<uint8_t, kMaxColors + 1> fills{};  // per colour, the cells it fills when won (at least 1)
 };
 
 bool Won(const State& s, const Shape& shape) {
@@ -127,8 +129,9 @@ inline int Stacks(Cell w) {
   return 1 + std::popcount(diff);
 }
 
-// Per colour, its separate stacks less one, plus one when no cell has it at the bottom; summed over
-// the cells, as the colours on a board never change.
+// Per colour, its separate stacks less the cells it fills (a move joins at most two stacks), plus one
+// for each of those cells it is not yet at the bottom of (only a move into an empty cell puts it
+// there, and that joins nothing). Summed over the cells, as the colours on a board never change.
 int Bound(const State& s, const Shape& shape) {
   int stacks = 0;
   uint32_t bottom = 0;
@@ -137,7 +140,16 @@ int Bound(const State& s, const Shape& shape) {
     stacks += Stacks(w);
     if (Count(w) > 0) bottom |= 1u << ColorAt(w, 0);
   }
-  return stacks - std::popcount(shape.present) + std::popcount(shape.present & ~bottom);
+  int h = stacks - std::popcount(shape.present) + std::popcount(shape.present & ~bottom);
+  // A colour that fills several cells: the above counted it as filling one.
+  for (uint32_t several = shape.several; several != 0; several &= several - 1) {
+    const int c = std::countr_zero(several);
+    int bottoms = 0;
+    for (int i = 0; i < shape.cells; ++i) bottoms += Count(s.cell[i]) > 0 && ColorAt(s.cell[i], 0) == c;
+    const int fills = shape.fills[static_cast<size_t>(c)];
+    h += -(fills - 1) + std::max(0, fills - bottoms) - (bottoms == 0 ? 1 : 0);
+  }
+  return h;
 }
 
 struct Prepared {
@@ -160,6 +172,9 @@ Prepared Prepare(const Board& board) {
   for (int c = 1; c <= kMaxColors; ++c) {
     if (total[static_cast<size_t>(c)] == board.slots) p.shape.whole |= 1u << c;
     if (total[static_cast<size_t>(c)] > 0) p.shape.present |= 1u << c;
+    const int fills = std::max(1, total[static_cast<size_t>(c)] / board.slots);
+    p.shape.fills[static_cast<size_t>(c)] = static_cast<uint8_t>(fills);
+    if (fills > 1) p.shape.several |= 1u << c;
   }
   return p;
 }

@@ -70,8 +70,9 @@ Result Check(const Board& board, CheckMemory& memory, const Limits& limits = {})
 
 // A solution with the fewest moves (A* with a lower bound that never overestimates).
 Result SolveOptimal(const Board& board, const Limits& limits = {});
-// A lower bound on the moves left: per colour, its separate stacks less one, plus one when no cell
-// has it at the bottom.
+// A lower bound on the moves left: per colour, its separate stacks less the cells it fills when won
+// (one, unless the board holds more of it), plus one for each of those cells it is not yet at the
+// bottom of.
 int LowerBound(const Board& board);
 
 }  // namespace velmora::solver
