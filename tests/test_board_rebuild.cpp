@@ -330,3 +330,42 @@ INSTANTIATE_TEST_SUITE_P(All, BoardRebuiltInEveryFrame,
                          });
 
 }  // namespace
+
+namespace {
+
+// The kept cells as the board grows and shrinks: a small board, then the largest band (most of it new),
+// another board of it (all kept cells), then the small one again. Each board is the one a fresh game lays
+// out for that level, and it is won as that one is.
+TEST(BoardRebuildPool, GrowsWithTheBoardAndGivesBackWhatASmallerOneLeaves) {
+  auto laidOut = [](int level) {
+    Session fresh;
+    fresh.Run("console level " + std::to_string(level) + "\nframes 1\n");
+    return std::make_pair(fresh.Board(), Drawn());
+  };
+  struct Step {
+    int level;
+    size_t spares;  // kept cells once the old board has gone
+  };
+  const Step steps[] = {{301, 3}, {302, 15}, {301, 15}, {1, 3}};
+  std::vector<std::pair<Json, Json>> expected;
+  for (const Step& step : steps) expected.push_back(laidOut(step.level));
+
+  Session s;
+  auto spares = [] {
+    engine::Scene* scene = engine::SceneManager::Current();
+    return scene->PooledSpares(scene->FindObjectOfType<velmora::BottleFactory>()->_spawnPrefab);
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("level " + std::to_string(steps[i].level));
+    s.Run("console level " + std::to_string(steps[i].level) + "\nframes 1\n");
+    EXPECT_EQ(s.Board(), expected[i].first);
+    EXPECT_EQ(Drawn(), expected[i].second);
+    EXPECT_EQ(spares(), steps[i].spares);
+  }
+  s.Run("console level 301\nadvance 3\nsolve\nadvance 5\n");
+  const Json won = s.Board();
+  EXPECT_EQ(won["filled"], won["target"]);
+  EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+}
+
+}  // namespace
