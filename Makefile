@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server web web-deps web-sim web-serve web-test web-bench
+.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server web web-deps web-sim web-serve web-test web-online web-bench
 
 all: test
 
@@ -116,6 +116,15 @@ web-test: web
 	  VELMORA_WINDOW_PICTURES=build/web/window-pictures node web/test/browser.mjs build/web/site; \
 	else echo "no window build: level 500 is not compared with the window" >&2; \
 	  node web/test/browser.mjs build/web/site; fi
+	@$(WEB_ONLINE)
+
+# The site against a throw-away redis-server and velmora-server (the host build's: dev when it is
+# there, which `make test` leaves, else release), cross-origin as a real host would serve it.
+WEB_ONLINE = if [ -f build/dev/build.ninja ]; then tree=build/dev; else tree=build/release; fi; \
+	  cmake --build $$tree --target velmora-server -j$(JOBS) >&2 && \
+	  node web/test/online.mjs build/web/site $$tree/velmora-server
+web-online: web
+	@$(WEB_ONLINE)
 
 # The browser build's figures (docs/PERFORMANCE.md): sizes, start-up, frame times, velmora-sim in node.
 web-bench: web

@@ -87,7 +87,7 @@ function(velmora_web_targets)
   endif()
   set(_exports _main _velmora_frame _velmora_step _velmora_commands _velmora_command_floats _velmora_string
       _velmora_pointer _velmora_back _velmora_focus _velmora_focused_text _velmora_set_text _velmora_end_edit
-      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_object _velmora_test_state
+      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_object _velmora_test_state _velmora_test_text
       _malloc _free)
   string(REPLACE ";" "," _exports "${_exports}")
   target_link_options(velmora-web PRIVATE

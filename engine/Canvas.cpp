@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 
 namespace engine {
 
@@ -20,6 +22,15 @@ void Collect(const Canvas* canvas, GameObject* object, bool isRoot, std::vector<
 }
 
 }  // namespace
+
+Vector2 Canvas::Size() {
+  const Rect safe = Screen::safeArea();
+  const float w = safe.width, h = safe.height;
+  const Vector2 ref = referenceResolution;
+  if (w <= 0 || h <= 0) return ref;
+  if (w * ref.y > h * ref.x) return {ref.y * w / h, ref.y};  // wider than the reference
+  return {ref.x, ref.x * h / w};
+}
 
 std::vector<Canvas::Element> Canvas::ElementsInDrawOrder(const Scene& scene) {
   std::vector<Canvas*> canvases;

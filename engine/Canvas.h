@@ -1,6 +1,7 @@
 #pragma once
-// Root of a screen-space UI tree. The canvas covers 0,0 .. referenceResolution in canvas units (origin
-// bottom-left, y up); backends scale it to the screen keeping its aspect (letterboxed).
+// Root of a screen-space UI tree. The canvas covers 0,0 .. Size() in canvas units (origin bottom-left,
+// y up): the reference resolution, widened or heightened to the shape of the screen's safe area, so it
+// fills that area at one scale and what is anchored to an edge stays on that edge.
 #include <vector>
 
 #include "engine/Component.h"
@@ -16,6 +17,9 @@ class Canvas : public Component {
   int sortingOrder = 0;
 
   static inline Vector2 referenceResolution{1080, 1920};
+  // The canvas for the current screen: at least the reference in both directions, grown along the safe
+  // area's longer side (a 9:16 screen gets exactly the reference).
+  static Vector2 Size();
 
   // One object of a UI tree, in draw order.
   struct Element {

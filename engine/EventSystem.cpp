@@ -25,11 +25,13 @@ struct Letterbox {
 };
 
 Letterbox Fit() {
-  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  const Vector2 ref = Canvas::referenceResolution;
+  // The canvas fills the screen's safe area (it has that area's shape); centred should rounding differ.
+  const Rect safe = Screen::safeArea();
+  const float w = safe.width, h = safe.height;
+  const Vector2 ref = Canvas::Size();
   const float sx = w / ref.x, sy = h / ref.y;
   const float s = sx < sy ? sx : sy;
-  return {s, {(w - ref.x * s) * 0.5f, (h - ref.y * s) * 0.5f}};
+  return {s, {safe.x + (w - ref.x * s) * 0.5f, safe.y + (h - ref.y * s) * 0.5f}};
 }
 
 bool IsRaycastTarget(const GameObject& object) {

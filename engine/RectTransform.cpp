@@ -8,7 +8,8 @@ namespace engine {
 namespace {
 
 Rect FullCanvas() {
-  return {0, 0, Canvas::referenceResolution.x, Canvas::referenceResolution.y};
+  const Vector2 size = Canvas::Size();
+  return {0, 0, size.x, size.y};
 }
 
 }  // namespace

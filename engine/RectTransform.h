@@ -1,6 +1,6 @@
 #pragma once
 // UI layout in the anchor model. The rect is in canvas units, origin bottom-left, y up, computed through
-// the RectTransform ancestors up to the Canvas (which covers the whole reference resolution).
+// the RectTransform ancestors up to the Canvas (which covers Canvas::Size()).
 #include "engine/Component.h"
 #include "engine/Math.h"
 

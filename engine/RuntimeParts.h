@@ -58,6 +58,7 @@ struct ScreenPart {
   int width = 1080;
   int height = 1920;
   float dpiScale = 1.0f;
+  float insets[4] = {0, 0, 0, 0};  // left, top, right, bottom, pixels
 };
 
 struct PlatformPart {

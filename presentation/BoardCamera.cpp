@@ -19,7 +19,10 @@ using engine::Vector2;
 using engine::Vector3;
 
 void BoardCamera::LateUpdate() {
-  if (BoardChanged()) Refit();
+  // A resized window or a turned phone changes the free part of the screen: fit again.
+  const bool resized =
+      engine::Screen::width() != _fittedScreen[0] || engine::Screen::height() != _fittedScreen[1];
+  if (resized || BoardChanged()) Refit();
 }
 
 bool BoardCamera::BoardChanged() const {
@@ -38,6 +41,8 @@ void BoardCamera::Refit() {
   engine::Camera* camera = _camera.Get();
   if (!factory || !camera) return;
   _fitted = factory->SpawnedBottles();
+  _fittedScreen[0] = engine::Screen::width();
+  _fittedScreen[1] = engine::Screen::height();
   const std::vector<Bottle*> bottles = factory->Bottles();
   if (bottles.empty()) return;
 
@@ -70,7 +75,7 @@ void BoardCamera::Refit() {
   _bounds = {minX, minY, maxX - minX, maxY - minY};
 
   // The free part of the screen, in pixels: inside the canvas, below the heads-up band, above the bar.
-  const Vector2 ref = engine::Canvas::referenceResolution;
+  const Vector2 ref = engine::Canvas::Size();
   const Vector2 low = engine::EventSystem::CanvasToScreen({edgeMargin, hudBottom + edgeMargin});
   const Vector2 high = engine::EventSystem::CanvasToScreen({ref.x - edgeMargin, ref.y - hudTop - edgeMargin});
   const float w = static_cast<float>(engine::Screen::width()),
@@ -87,7 +92,16 @@ void BoardCamera::Refit() {
   if (engine::SpriteRenderer* back = _background.Get()) {
     const Vector3 at = back->transform().position();
     back->transform().SetPosition({camX, camY, at.z});
-    back->size = {2 * halfW, 2 * camera->orthographicSize};
+    // It covers the view keeping the picture's own 9:16 shape: a wider or taller screen crops it rather
+    // than stretching it.
+    const Vector2 art = engine::Canvas::referenceResolution;
+    float bw = 2 * halfW, bh = 2 * camera->orthographicSize;
+    if (bw * art.y > bh * art.x) {
+      bh = bw * art.y / art.x;
+    } else {
+      bw = bh * art.x / art.y;
+    }
+    back->size = {bw, bh};
   }
 
   // Colliders: from the middle of the board out to the screen's edge, a whole row's height each.

@@ -1,5 +1,6 @@
 #pragma once
-// Keeps the board large and in reach: after every layout, restart or added cell it fits the main camera to
+// Keeps the board large and in reach: after every layout, restart, added cell or change of the screen's
+// size it fits the main camera to
 // the board (both columns and every row, with room kept for one extra cell) inside the screen between
 // the heads-up band at the top and the button bar at the bottom, a margin from the edges, and it
 // stretches each cell's collider over its whole half-row so a tap a little beside a cell still picks it.
@@ -30,7 +31,7 @@ class BoardCamera final : public engine::Component {
   engine::Vector2 cellCentre{0, 5.75f};             // the middle of the drawn cell from the cell's origin
   // Screen bands in canvas units, kept clear of the board.
   float hudTop = 240;
-  float hudBottom = 250;
+  float hudBottom = 370;  // the bottom bar (240) on the banner's strip (130)
   float edgeMargin = 44;
   // World gaps between neighbouring colliders, so no point picks two cells.
   float colliderGap = 0.15f;
@@ -47,6 +48,7 @@ class BoardCamera final : public engine::Component {
   bool BoardChanged() const;
 
   std::vector<engine::Ref<engine::GameObject>> _fitted;
+  int _fittedScreen[2] = {0, 0};
   engine::Rect _bounds{};
 };
 

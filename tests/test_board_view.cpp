@@ -101,7 +101,7 @@ class BoardView : public ::testing::Test {
 
   // The screen between the heads-up band and the bottom bar, in pixels.
   static ScreenBox FreeScreen() {
-    const engine::Vector2 ref = engine::Canvas::referenceResolution;
+    const engine::Vector2 ref = engine::Canvas::Size();
     const engine::Vector2 low = engine::EventSystem::CanvasToScreen({0, 240});
     const engine::Vector2 high = engine::EventSystem::CanvasToScreen({ref.x, ref.y - 220});
     return {low.x, low.y, high.x, high.y};
@@ -138,6 +138,52 @@ TEST_F(BoardView, EveryLevelFitsBetweenTheBandsAndEarlyLevelsAreLarge) {
       EXPECT_GE(box.Width(), c.minCellLength);
       EXPECT_GE(box.Height(), c.minCellThickness);
     }
+  }
+}
+
+// A screen of any shape, a phone turned mid-level and a notch: the board is fitted again between the
+// bands, inside the safe area, and stays large enough to tap.
+TEST_F(BoardView, TheBoardFitsScreensOfEveryShapeAndFollowsAResize) {
+  struct Shape {
+    const char* name;
+    int width, height;
+    float insets[4];  // left, top, right, bottom
+  };
+  const Shape shapes[] = {
+      {"9:16", 540, 960, {}},       {"9:19.5 with a notch", 1170, 2532, {0, 141, 0, 102}},
+      {"320 x 568", 640, 1136, {}}, {"3:4", 1536, 2048, {}},
+      {"4:3", 2048, 1536, {}},      {"16:9 landscape phone", 2532, 1170, {141, 0, 141, 63}},
+  };
+  for (int level : {1, 500}) {
+    Load(level, true);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + ", level " + std::to_string(level));
+      engine::Screen::SetSize(shape.width, shape.height);  // as a rotation or resize mid-level does
+      engine::Screen::SetSafeInsets(shape.insets[0], shape.insets[1], shape.insets[2], shape.insets[3]);
+      backend->Step(1);
+      const engine::Rect safe = engine::Screen::safeArea();
+      const ScreenBox free = FreeScreen();
+      EXPECT_GE(free.x0, safe.x - 0.5f);
+      EXPECT_LE(free.x1, safe.x + safe.width + 0.5f);
+      const float shortSide = static_cast<float>(std::min(shape.width, shape.height));
+      for (Bottle* bottle : factory->Bottles()) {
+        const ScreenBox box = CellOnScreen(bottle);
+        EXPECT_GE(box.x0, free.x0);
+        EXPECT_LE(box.x1, free.x1);
+        EXPECT_GE(box.y0, free.y0 - 0.5f);
+        EXPECT_LE(box.y1, free.y1 + 0.5f);
+        EXPECT_GE(box.Height(), shortSide * 0.05f) << "too thin to tap";
+      }
+      // The backdrop covers the whole screen, notch included.
+      auto* back =
+          engine::SceneManager::Current()->Find("Background")->GetComponent<engine::SpriteRenderer>();
+      const engine::Camera* camera = engine::Camera::main();
+      EXPECT_GE(back->size.x, 2 * camera->orthographicSize * shape.width / shape.height - 0.01f);
+      EXPECT_GE(back->size.y, 2 * camera->orthographicSize - 0.01f);
+    }
+    engine::Screen::SetSafeInsets(0, 0, 0, 0);
+    engine::Screen::SetSize(540, 960);
+    backend->Step(1);
   }
 }
 

@@ -191,16 +191,38 @@ TEST_F(PlatformTest, RectTransformLaysOutThroughAncestorsFromTheCanvas) {
   EXPECT_FALSE(b.Contains({b.x - 1, b.y}));
 }
 
-TEST_F(PlatformTest, ScreenToCanvasLetterboxesToTheReferenceAspect) {
+// The canvas takes the screen's shape at one scale: a wider screen widens it, a taller one heightens it,
+// and a notch's insets keep it inside the safe area.
+TEST_F(PlatformTest, TheCanvasFillsTheSafeAreaOfAScreenOfAnyShape) {
   EXPECT_EQ(EventSystem::ScreenToCanvas({540, 960}), (Vector2{540, 960}));
-  Screen::SetSize(1440, 1920);  // wider than 9:16: bars left and right
-  EXPECT_EQ(EventSystem::ScreenToCanvas({180, 0}), (Vector2{0, 0}));
-  EXPECT_EQ(EventSystem::ScreenToCanvas({1260, 1920}), (Vector2{1080, 1920}));
-  Screen::SetSize(540, 1440);  // taller: bars top and bottom, half scale
-  EXPECT_EQ(EventSystem::ScreenToCanvas({270, 720}), (Vector2{540, 960}));
-  EXPECT_EQ(EventSystem::ScreenToCanvas({0, 240}), (Vector2{0, 0}));
+  EXPECT_EQ(Canvas::Size(), (Vector2{1080, 1920}));
+  Screen::SetSize(1440, 1920);  // wider than 9:16
+  EXPECT_EQ(Canvas::Size(), (Vector2{1440, 1920}));
+  EXPECT_EQ(EventSystem::ScreenToCanvas({0, 0}), (Vector2{0, 0}));
+  EXPECT_EQ(EventSystem::ScreenToCanvas({1440, 1920}), (Vector2{1440, 1920}));
+  EXPECT_FLOAT_EQ(RectTransform::CanvasRectOf(nullptr).width, 1440);
+  Screen::SetSize(540, 1440);  // taller: half scale
+  EXPECT_EQ(Canvas::Size(), (Vector2{1080, 2880}));
+  EXPECT_EQ(EventSystem::ScreenToCanvas({270, 720}), (Vector2{540, 1440}));
   Vector2 back = EventSystem::CanvasToScreen({100, 200});
   EXPECT_EQ(EventSystem::ScreenToCanvas(back), (Vector2{100, 200}));
+  Screen::SetSize(1920, 1080);  // landscape, a notch on the left and a bar at the bottom
+  Screen::SetSafeInsets(120, 0, 0, 60);
+  const Rect safe = Screen::safeArea();
+  EXPECT_EQ((Vector2{safe.x, safe.y}), (Vector2{120, 60}));
+  EXPECT_EQ((Vector2{safe.width, safe.height}), (Vector2{1800, 1020}));
+  EXPECT_EQ(EventSystem::CanvasToScreen({0, 0}), (Vector2{120, 60}));
+  const Vector2 size = Canvas::Size();
+  EXPECT_FLOAT_EQ(size.y, 1920);
+  EXPECT_FLOAT_EQ(size.x, 1920.0f * 1800 / 1020);
+  const Vector2 corner = EventSystem::CanvasToScreen(size);
+  EXPECT_NEAR(corner.x, 1920, 0.01f);
+  EXPECT_NEAR(corner.y, 1080, 0.01f);
+  // Insets that leave no room, or are not numbers, are none.
+  Screen::SetSafeInsets(1000, -5, 1000, std::nanf(""));
+  EXPECT_EQ(Screen::safeArea().width, 1920);
+  EXPECT_EQ(Screen::safeArea().height, 1080);
+  Screen::SetSafeInsets(0, 0, 0, 0);
 }
 
 // A scene with a camera, one board collider and a canvas holding a button, a toggle and a plain image.

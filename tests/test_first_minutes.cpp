@@ -11,12 +11,14 @@
 #include "core/BottleFactory.h"
 #include "core/Element.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/Text.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "progression/PlayerStat.h"
@@ -307,7 +309,8 @@ TEST_F(FirstMinutes, TheFirstHiddenLevelSaysOnceWhatTheQuestionMarkMeans) {
   EXPECT_FALSE(On(d[0], "HiddenLevelWord")) << "a tap takes it away";
 }
 
-// Every button of every screen is above the banner's strip and inside the frame of the card it sits on.
+// Every button of every screen, on screens of every shape from a small phone to a landscape tablet, is on
+// the screen, above the banner's strip and inside the frame of the card it sits on.
 TEST_F(FirstMinutes, EveryScreensButtonsSitAboveTheBannerAndInsideTheirFrame) {
   const std::string returning =
       "prefs-delete-all\nprefs-set login string sam\nprefs-set free_race_give_refs int 1\n"
@@ -322,37 +325,50 @@ TEST_F(FirstMinutes, EveryScreensButtonsSitAboveTheBannerAndInsideTheirFrame) {
       {"scores", returning + "press MenuOpenButton\npress ScoresButton\nframes 5\n"},
       {"level list", returning + "press MenuOpenButton\npress LevelListButton\nframes 2\n"},
   };
+  struct Shape {
+    const char* name;
+    int width, height;
+  };
+  const Shape shapes[] = {{"9:16", 1080, 1920}, {"9:19.5", 1170, 2532}, {"320 x 568", 640, 1136},
+                          {"3:4", 1536, 2048},  {"4:3", 2048, 1536},    {"16:9 landscape", 2532, 1170}};
   for (const auto& [name, script] : screens) {
-    SCOPED_TRACE(name);
     Play(script);
     engine::Scene* scene = engine::SceneManager::Current();
     ASSERT_NE(scene, nullptr);
-    int checked = 0;
-    for (engine::Button* button : scene->FindObjectsOfType<engine::Button>()) {
-      engine::GameObject* object = button->gameObject();
-      bool onAdScreen = false, inList = false;
-      engine::GameObject* frame = nullptr;
-      for (engine::GameObject* up = object->parent(); up; up = up->parent()) {
-        onAdScreen = onAdScreen || up->name().rfind("Ad", 0) == 0;
-        inList = inList || up->name() == "LevelList.Content";
-        auto* image = up->GetComponent<engine::Image>();
-        const engine::Rect r = engine::RectTransform::CanvasRectOf(up);
-        if (!frame && image && image->sprite == "ui_panel" && r.width < 1079) frame = up;
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(name) + " on " + shape.name);
+      engine::Screen::SetSize(shape.width, shape.height);
+      Play("frames 1\n");
+      const engine::Vector2 canvas = engine::Canvas::Size();
+      int checked = 0;
+      for (engine::Button* button : scene->FindObjectsOfType<engine::Button>()) {
+        engine::GameObject* object = button->gameObject();
+        bool onAdScreen = false, inList = false;
+        engine::GameObject* frame = nullptr;
+        for (engine::GameObject* up = object->parent(); up; up = up->parent()) {
+          onAdScreen = onAdScreen || up->name().rfind("Ad", 0) == 0;
+          inList = inList || up->name() == "LevelList.Content";
+          auto* image = up->GetComponent<engine::Image>();
+          const engine::Rect r = engine::RectTransform::CanvasRectOf(up);
+          if (!frame && image && image->sprite == "ui_panel" && r.width < canvas.x - 1) frame = up;
+        }
+        if (onAdScreen || inList || !object->activeInHierarchy()) continue;  // the list's entries scroll
+        const engine::Rect r = engine::RectTransform::CanvasRectOf(object);
+        if (r.width >= canvas.x - 1 && r.height >= canvas.y - 20) continue;  // a clear layer catching taps
+        EXPECT_TRUE(r.x >= -0.5f && r.x + r.width <= canvas.x + 0.5f && r.y + r.height <= canvas.y + 0.5f)
+            << object->name() << " is off the screen";
+        EXPECT_GE(r.y, velmora::BANNER_HEIGHT - 0.5f) << object->name() << " reaches under the banner";
+        if (frame) {
+          const engine::Rect f = engine::RectTransform::CanvasRectOf(frame);
+          const float rim = 24;
+          EXPECT_TRUE(r.x >= f.x + rim && r.x + r.width <= f.x + f.width - rim && r.y >= f.y + rim &&
+                      r.y + r.height <= f.y + f.height - rim)
+              << object->name() << " reaches out of " << frame->name();
+        }
+        ++checked;
       }
-      if (onAdScreen || inList || !object->activeInHierarchy()) continue;  // the list's entries scroll
-      const engine::Rect r = engine::RectTransform::CanvasRectOf(object);
-      if (r.width >= 1079 && r.height >= 1900) continue;  // a clear layer that catches taps outside a card
-      EXPECT_GE(r.y, velmora::BANNER_HEIGHT - 0.5f) << object->name() << " reaches under the banner";
-      if (frame) {
-        const engine::Rect f = engine::RectTransform::CanvasRectOf(frame);
-        const float rim = 24;
-        EXPECT_TRUE(r.x >= f.x + rim && r.x + r.width <= f.x + f.width - rim && r.y >= f.y + rim &&
-                    r.y + r.height <= f.y + f.height - rim)
-            << object->name() << " reaches out of " << frame->name();
-      }
-      ++checked;
+      EXPECT_GT(checked, 0);
     }
-    EXPECT_GT(checked, 0);
   }
 }
 

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kMaxStepsPerFrame = 4;
 constexpr double kMaxFrameTime = 0.25;  // a stall (dragging the window, a breakpoint) is not caught up
-constexpr float kAspect = 9.0f / 16.0f;
 
 // Drops the last UTF-8 code point.
 void PopCodePoint(std::string& s) {
@@ -125,12 +124,8 @@ void SdlBackend::UpdateViewport() {
   SDL_GetWindowSize(window_, &ww, &wh);
   if (dw <= 0 || dh <= 0) return;
   pixelsPerPoint_ = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
-  int vw = dw, vh = dh;
-  if (static_cast<float>(dw) / static_cast<float>(dh) > kAspect) {
-    vw = static_cast<int>(std::lround(dh * kAspect));
-  } else {
-    vh = static_cast<int>(std::lround(dw / kAspect));
-  }
+  // The view is the whole window: the canvas takes its shape and the board camera fits the board to it.
+  const int vw = dw, vh = dh;
   if (sprites_ && (vw != viewport_[2] || vh != viewport_[3]))
     sprites_->OutputResized();  // art made again at the new size
   viewport_[0] = (dw - vw) / 2;

@@ -405,7 +405,7 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const Camera* camera, i
     eye_ = camera->transform().position();
     pixelsPerUnit_ = camera->orthographicSize > 0 ? height / (2 * camera->orthographicSize) : 1;
   }
-  const Vector2 ref = Canvas::referenceResolution;
+  const Vector2 ref = Canvas::Size();
   const float sx = width / ref.x, sy = height / ref.y;
   canvasScale_ = std::min(sx, sy);
   canvasOrigin_ = {(width - ref.x * canvasScale_) * 0.5f, (height - ref.y * canvasScale_) * 0.5f};

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int kMaxStepsPerFrame = 4;
 constexpr double kMaxFrameTime = 0.25;
-constexpr float kAspect = 9.0f / 16.0f;
 
 }  // namespace
 
@@ -94,18 +93,26 @@ int WebBackend::StepsFor(double& accumulator, double elapsedSeconds) {
 void WebBackend::UpdateViewport(int width, int height, float pixelsPerCssPixel) {
   if (width <= 0 || height <= 0) return;
   pixelsPerCssPixel_ = pixelsPerCssPixel > 0 ? pixelsPerCssPixel : 1;
-  // The game is laid out for a 9:16 portrait screen, as in the window: a wider or taller page gets bars.
-  int vw = width, vh = height;
-  if (static_cast<float>(width) / static_cast<float>(height) > kAspect) {
-    vw = static_cast<int>(std::lround(height * kAspect));
-  } else {
-    vh = static_cast<int>(std::lround(width / kAspect));
+  // The view is the whole page, as the window's is the whole window: the canvas takes the page's shape
+  // and the board camera fits the board to it.
+  viewport_[0] = 0;
+  viewport_[1] = 0;
+  viewport_[2] = width;
+  viewport_[3] = height;
+  Screen::SetSize(width, height);
+#ifdef __EMSCRIPTEN__
+  // The page's safe-area insets in canvas pixels (a notch, rounded corners): the interface and the board
+  // keep clear of them while the backdrop runs under them.
+  float inset[4];
+  for (int i = 0; i < 4; ++i) {
+    inset[i] = static_cast<float>(EM_ASM_DOUBLE(
+        {
+          return (Module.velmoraInsets || [ 0, 0, 0, 0 ])[$0] || 0;
+        },
+        i));
   }
-  viewport_[0] = (width - vw) / 2;
-  viewport_[1] = (height - vh) / 2;
-  viewport_[2] = vw;
-  viewport_[3] = vh;
-  Screen::SetSize(vw, vh);
+  Screen::SetSafeInsets(inset[0], inset[1], inset[2], inset[3]);
+#endif
   Screen::SetDpiScale(pixelsPerCssPixel_);
 }
 
@@ -369,9 +376,10 @@ void WebBackend::BuildCommands() {
     eye_ = camera->transform().position();
     pixelsPerUnit_ = camera->orthographicSize > 0 ? height_ / (2 * camera->orthographicSize) : 1;
   }
-  const Vector2 ref = Canvas::referenceResolution;
-  canvasScale_ = std::min(width_ / ref.x, height_ / ref.y);
-  canvasOrigin_ = {(width_ - ref.x * canvasScale_) * 0.5f, (height_ - ref.y * canvasScale_) * 0.5f};
+  // Where the canvas lies on the screen (inside the safe area), exactly as taps are read.
+  const Vector2 size = Canvas::Size();
+  canvasOrigin_ = EventSystem::CanvasToScreen({0, 0});
+  canvasScale_ = (EventSystem::CanvasToScreen({size.x, 0}).x - canvasOrigin_.x) / size.x;
 
   // The view starts in the camera's colour; the page skips what an opaque full-view picture covers.
   float* clear = Push(DrawOp::Clear);

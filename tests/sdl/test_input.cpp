@@ -25,11 +25,12 @@
 namespace velmora::sdltest {
 namespace {
 
-constexpr int kWindowWidth = 1000;  // the 540 x 960 viewport starts 230 pixels in
+constexpr int kWindowWidth = 1000;  // wider than 9:16: the canvas widens to 2000 x 1920 units
 constexpr int kWindowHeight = 960;
-constexpr int kBarWidth = 230;
+constexpr int kLeftX = 250;   // a quarter of the way across
+constexpr int kRightX = 750;  // three quarters
 
-// Canvas rects (1080 x 1920 units, y up) map to window pixels at half scale, y down, shifted by the bar.
+// Canvas rects (2000 x 1920 units, y up) map to window pixels at half scale, y down.
 struct Scene {
   int presses = 0;
   std::vector<std::string> edits;
@@ -47,8 +48,8 @@ engine::GameObject* Widget(engine::Scene& scene, engine::GameObject* parent, con
   return o;
 }
 
-// Button centred at canvas (270, 1440): window (230 + 135, 240). Field at canvas (810, 480): window
-// (230 + 405, 720). Scroll view at canvas (810, 1440): window (230 + 405, 240).
+// Button centred at canvas (500, 1440): window (250, 240). Field at canvas (1500, 480): window (750, 720).
+// Scroll view at canvas (1500, 1440): window (750, 240).
 void Build(engine::Scene& scene, Scene& out) {
   scene.CreateObject("Main Camera")->AddComponent<engine::Camera>();
   engine::GameObject* canvas = scene.CreateObject("HUD");
@@ -128,25 +129,26 @@ class SdlInput : public ::testing::Test {
   Scene scene_;
 };
 
-TEST_F(SdlInput, TheGameGetsTheLetterboxedPortraitViewport) {
-  EXPECT_EQ(engine::Screen::width(), 540);
-  EXPECT_EQ(engine::Screen::height(), 960);
-  EXPECT_EQ(backend_->viewportWidth(), 540);
-  EXPECT_EQ(backend_->viewportHeight(), 960);
+TEST_F(SdlInput, TheGameGetsTheWholeWindowAndTheCanvasTakesItsShape) {
+  EXPECT_EQ(engine::Screen::width(), kWindowWidth);
+  EXPECT_EQ(engine::Screen::height(), kWindowHeight);
+  EXPECT_EQ(backend_->viewportWidth(), kWindowWidth);
+  EXPECT_EQ(backend_->viewportHeight(), kWindowHeight);
+  EXPECT_EQ(engine::Canvas::Size(), (engine::Vector2{2000, 1920}));
 }
 
-// Window pixels go through the bars and the flipped y axis to the canvas.
+// Window pixels go through the flipped y axis to the canvas.
 TEST_F(SdlInput, AClickPressesTheButtonUnderItOnce) {
   struct Case {
     const char* what;
     int x, y;
     int presses;
   } cases[] = {
-      {"the button's centre", kBarWidth + 135, 240, 1},
-      {"the same point without the bar", 135, 240, 0},
-      {"the mirrored height", kBarWidth + 135, 960 - 240, 0},
-      {"just inside its right edge", kBarWidth + 135 + 48, 240, 1},
-      {"just outside its right edge", kBarWidth + 135 + 53, 240, 0},
+      {"the button's centre", kLeftX, 240, 1},
+      {"a point left of it", 135, 240, 0},
+      {"the mirrored height", kLeftX, 960 - 240, 0},
+      {"just inside its right edge", kLeftX + 48, 240, 1},
+      {"just outside its right edge", kLeftX + 53, 240, 0},
   };
   for (const Case& c : cases) {
     scene_.presses = 0;
@@ -158,18 +160,18 @@ TEST_F(SdlInput, AClickPressesTheButtonUnderItOnce) {
 }
 
 TEST_F(SdlInput, TheFirstFingerIsThePointerAndOthersAreIgnored) {
-  PushFinger(SDL_FINGERDOWN, 7, kBarWidth + 135, 240);
-  PushFinger(SDL_FINGERUP, 7, kBarWidth + 135, 240);
+  PushFinger(SDL_FINGERDOWN, 7, kLeftX, 240);
+  PushFinger(SDL_FINGERUP, 7, kLeftX, 240);
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_EQ(scene_.presses, 1);
 
   // A second finger tapping the button while the first one rests elsewhere does nothing.
-  PushFinger(SDL_FINGERDOWN, 1, kBarWidth + 405, 720);
-  PushFinger(SDL_FINGERDOWN, 2, kBarWidth + 135, 240);
-  PushFinger(SDL_FINGERUP, 2, kBarWidth + 135, 240);
+  PushFinger(SDL_FINGERDOWN, 1, kRightX, 720);
+  PushFinger(SDL_FINGERDOWN, 2, kLeftX, 240);
+  PushFinger(SDL_FINGERUP, 2, kLeftX, 240);
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_EQ(scene_.presses, 1);
-  PushFinger(SDL_FINGERUP, 1, kBarWidth + 405, 720);
+  PushFinger(SDL_FINGERUP, 1, kRightX, 720);
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_EQ(scene_.presses, 1);
 }
@@ -184,10 +186,10 @@ TEST_F(SdlInput, TheWheelScrollsTheViewUnderThePointer) {
     wheel.wheel.mouseY = y;
     SDL_PushEvent(&wheel);
   };
-  turnDownAt(kBarWidth + 135, 240);  // over the button
+  turnDownAt(kLeftX, 240);  // over the button
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_FLOAT_EQ(scene_.scroll->verticalNormalizedPosition, 1);
-  turnDownAt(kBarWidth + 405, 240);
+  turnDownAt(kRightX, 240);
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_NEAR(scene_.scroll->verticalNormalizedPosition, 1 - 120.0f / 2700, 1e-4)
       << "one step down of 120 units";
@@ -197,7 +199,7 @@ TEST_F(SdlInput, TheWheelScrollsTheViewUnderThePointer) {
 
 TEST_F(SdlInput, TypingGoesToTheTappedFieldUntilReturn) {
   PushText("x");  // no field has the focus yet
-  PushClick(kBarWidth + 405, 720);
+  PushClick(kRightX, 720);
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_EQ(scene_.field->text, "");
   PushText("ab");
@@ -214,9 +216,9 @@ TEST_F(SdlInput, TypingGoesToTheTappedFieldUntilReturn) {
   EXPECT_EQ(scene_.edits, std::vector<std::string>{"ab"});
 
   // Tapping elsewhere also ends the edit.
-  PushClick(kBarWidth + 405, 720);
+  PushClick(kRightX, 720);
   ASSERT_TRUE(backend_->StepFrame());
-  PushClick(kBarWidth + 135, 900);
+  PushClick(kLeftX, 900);
   ASSERT_TRUE(backend_->StepFrame());
   EXPECT_EQ(scene_.edits, (std::vector<std::string>{"ab", "ab"}));
 }
@@ -224,7 +226,7 @@ TEST_F(SdlInput, TypingGoesToTheTappedFieldUntilReturn) {
 // Four steps in one presented frame: the tap fed before them is the first step's only.
 TEST_F(SdlInput, ABatchOfStepsTakesATapOnce) {
   const int before = backend_->stepsRun();
-  PushClick(kBarWidth + 135, 240);
+  PushClick(kLeftX, 240);
   ASSERT_TRUE(backend_->Frame(4 * engine::Time::kFixedStep));
   EXPECT_EQ(backend_->stepsRun() - before, 4);
   EXPECT_EQ(scene_.presses, 1);

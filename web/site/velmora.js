@@ -16,6 +16,7 @@
   const hook = (window.velmoraTest = {
     ready: false, frames: 0, urls: [], vibrations: 0, sounds: [], errors: [], warnings: [],
     firstFrameMs: 0, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
+    artMade: 0, turnedDraws: 0, // pictures made for the cache; sprites drawn through a canvas transform
     manual: !!window.velmoraTestManual, manualCount: 0, // stepped by hand (repeatable pictures)
   });
 
@@ -189,33 +190,52 @@
   function channel(v) {
     return Math.round(Math.max(0, Math.min(1, v)) * 255);
   }
-  // The sprite scaled once to the size it is drawn at and tinted once per colour.
-  function picture(name, w, h, r, g, b) {
+  // The sprite scaled once to the size it is drawn at, tinted once per colour, and turned by quarter turns
+  // and mirrored once (turn 0-3 clockwise): a frame then only copies pictures as they are.
+  function picture(name, w, h, r, g, b, turn = 0, flip = 0) {
     const s = sprites.get(name);
     if (!s) return null;
     const pw = Math.max(1, Math.round(w)), ph = Math.max(1, Math.round(h));
     const tinted = r < 0.999 || g < 0.999 || b < 0.999;
-    const key = name + "|" + pw + "|" + ph + (tinted ? "|" + channel(r) + "," + channel(g) + "," + channel(b) : "");
+    const key = name + "|" + pw + "|" + ph + (tinted ? "|" + channel(r) + "," + channel(g) + "," + channel(b) : "") +
+      (turn || flip ? "|" + turn + (flip ? "m" : "") : "");
     let entry = scaled.get(key);
     if (!entry) {
       const c = document.createElement("canvas");
-      c.width = pw;
-      c.height = ph;
-      const x = c.getContext("2d");
-      x.imageSmoothingQuality = "high";
-      x.drawImage(s.image, s.x, s.y, s.w, s.h, 0, 0, pw, ph);
-      if (tinted) {
-        x.globalCompositeOperation = "multiply";
-        x.fillStyle = "rgb(" + channel(r) + "," + channel(g) + "," + channel(b) + ")";
-        x.fillRect(0, 0, pw, ph);
-        x.globalCompositeOperation = "destination-in";
+      if (turn || flip) {
+        const upright = picture(name, w, h, r, g, b);
+        c.width = turn % 2 ? ph : pw;
+        c.height = turn % 2 ? pw : ph;
+        const x = c.getContext("2d");
+        x.translate(c.width / 2, c.height / 2);
+        x.rotate((turn * Math.PI) / 2);
+        if (flip) x.scale(-1, 1);
+        x.drawImage(upright, -pw / 2, -ph / 2);
+      } else {
+        c.width = pw;
+        c.height = ph;
+        const x = c.getContext("2d");
+        x.imageSmoothingQuality = "high";
         x.drawImage(s.image, s.x, s.y, s.w, s.h, 0, 0, pw, ph);
+        if (tinted) {
+          x.globalCompositeOperation = "multiply";
+          x.fillStyle = "rgb(" + channel(r) + "," + channel(g) + "," + channel(b) + ")";
+          x.fillRect(0, 0, pw, ph);
+          x.globalCompositeOperation = "destination-in";
+          x.drawImage(s.image, s.x, s.y, s.w, s.h, 0, 0, pw, ph);
+        }
       }
       entry = {canvas: c, used: frameNumber};
       scaled.set(key, entry);
+      hook.artMade++;
     }
     entry.used = frameNumber;
     return entry.canvas;
+  }
+  // The quarter turn (0-3, clockwise) an angle in degrees is, or -1 for any other angle.
+  function quarterTurn(angle) {
+    const q = Math.round(angle / 90);
+    return Math.abs(angle - q * 90) < 0.01 ? ((q % 4) + 4) % 4 : -1;
   }
   function forgetUnused() {
     if (frameNumber % 120 !== 0) return;
@@ -241,12 +261,28 @@
     const [, id, x, y, w, h, px, py, angle, flip, r, g, b, a] = c;
     const name = stringOf(id);
     const fill = c[19], amount = c[20];
-    const art = picture(name, w, h, r, g, b);
+    const partial = fill && amount < 1;
+    const turn = partial ? -1 : quarterTurn(angle);
+    const art = turn >= 0 ? picture(name, w, h, r, g, b, turn, flip ? 1 : 0) : picture(name, w, h, r, g, b);
     if (!art) return pending.has(name) ? undefined : placeholder(x, y, w, h, r, g, b, a);
     const clipped = clipTo(c);
     ctx.globalAlpha = Math.max(0, Math.min(1, a));
-    if (angle === 0 && !flip && !(fill && amount < 1)) {
-      ctx.drawImage(art, x, y, w, h);
+    if (turn >= 0) {
+      // The rect turned about its pivot by whole quarters is again a rect: the made picture is copied there.
+      const cx = x + px, cy = y + py;
+      const dx = [-px, w - px], dy = [-py, h - py];
+      const cs = [1, 0, -1, 0][turn], sn = [0, 1, 0, -1][turn];
+      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (const u of dx) {
+        for (const v of dy) {
+          const qx = cx + u * cs - v * sn, qy = cy + u * sn + v * cs;
+          x0 = Math.min(x0, qx);
+          y0 = Math.min(y0, qy);
+          x1 = Math.max(x1, qx);
+          y1 = Math.max(y1, qy);
+        }
+      }
+      ctx.drawImage(art, x0, y0, x1 - x0, y1 - y0);
     } else {
       ctx.save();
       ctx.translate(x + px, y + py);
@@ -271,6 +307,7 @@
         ctx.drawImage(art, 0, 0, w, h);
       }
       ctx.restore();
+      hook.turnedDraws++;
     }
     ctx.globalAlpha = 1;
     if (clipped) ctx.restore();
@@ -355,8 +392,6 @@
         break;
       }
     }
-    ctx.fillStyle = "#1d2230";
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
     const c = new Array(cmdFloats);
     for (let i = 0; i < count; i++) {
       const o = base + i * cmdFloats;
@@ -372,7 +407,6 @@
       else if (c[0] === 3) drawRect(c);
       else if (c[0] === 4) drawText(c);
     }
-    // The bars beside a 9:16 view.
   }
 
   // ---- Input ----------------------------------------------------------------------------------------
@@ -497,6 +531,9 @@
   let started = false;
   let last = 0;
   let stopped = false;
+  // The canvas covers the page at the screen's own pixel density; the game takes the page's shape, and
+  // the safe-area insets (a notch, rounded corners) go to it so buttons and the board keep clear of them.
+  const insetProbe = document.getElementById("insets");
   function resize() {
     const dpr = window.devicePixelRatio || 1;
     const stage = canvas.parentElement.getBoundingClientRect();
@@ -505,7 +542,12 @@
       canvas.width = w;
       canvas.height = h;
       scaled.clear();
+      wrapped.clear();
     }
+    const style = getComputedStyle(insetProbe);
+    const k = canvas.width / Math.max(1, stage.width);
+    window.Module.velmoraInsets = ["paddingLeft", "paddingTop", "paddingRight", "paddingBottom"]
+      .map((side) => (parseFloat(style[side]) || 0) * k);
     return dpr;
   }
   function frame(now) {

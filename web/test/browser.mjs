@@ -322,34 +322,92 @@ if (windowPictures) {
   });
 }
 
-await test("tablet, landscape: starts, 'Later' puts the login away, a cell opens on a mouse click", async () => {
-  const {context, page, clean} = await open({viewport: {width: 1024, height: 768}, deviceScaleFactor: 2});
-  await start(page);
-  await afterSplash(page);
-  await tap(page, "LoginLater");
-  await gone(page, "LoginForm");
+// The page in every shape a phone or a tablet gives it: the game fills it (no bars: the corners show the
+// game, not the page's colour), at the screen's pixel density; every cell's tap position is on the page and
+// taps play; turning the device mid-level fits the board again and the level plays on to its win.
+const BAR = [0x1d, 0x22, 0x30];
+const SHAPES = [
+  {name: "phone portrait 390 x 844 at 3x", file: "shape-phone.png", options: PHONE},
+  {name: "small phone 320 x 568", file: "phone-small.png",
+    options: {viewport: {width: 320, height: 568}, deviceScaleFactor: 2, hasTouch: true, isMobile: true}},
+  {name: "landscape phone 844 x 390", file: "shape-phone-landscape.png",
+    options: {viewport: {width: 844, height: 390}, deviceScaleFactor: 3, hasTouch: true, isMobile: true}},
+  {name: "landscape tablet 1024 x 768, mouse", file: "tablet-landscape.png",
+    options: {viewport: {width: 1024, height: 768}, deviceScaleFactor: 2}},
+];
+async function fillsThePage(page, viewport, dpr) {
+  const seen = await page.evaluate(() => {
+    const game = document.getElementById("game");
+    const x = game.getContext("2d");
+    const at = (px, py) => [...x.getImageData(px, py, 1, 1).data.slice(0, 3)];
+    const w = game.width, h = game.height;
+    const covers = [[0, 0], [innerWidth - 1, 0], [0, innerHeight - 1], [innerWidth - 1, innerHeight - 1]]
+      .every(([px, py]) => document.elementFromPoint(px, py) === game);
+    return {w, h, covers, corners: [at(0, 0), at(w - 1, 0), at(0, h - 1), at(w - 1, h - 1)],
+      scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight, innerWidth, innerHeight]};
+  });
+  check(seen.w === Math.round(viewport.width * dpr) && seen.h === Math.round(viewport.height * dpr),
+    `the canvas is ${seen.w} x ${seen.h} pixels on a ${viewport.width} x ${viewport.height} page at ${dpr}x`);
+  check(seen.covers, "the canvas does not reach the page's corners");
+  for (const c of seen.corners) {
+    check(c.some((v, i) => Math.abs(v - BAR[i]) > 6), `a corner shows the page's bar colour ${c}`);
+  }
+  check(seen.scroll[0] <= seen.scroll[2] && seen.scroll[1] <= seen.scroll[3], `the page scrolls (${seen.scroll})`);
+}
+async function cellsOnThePage(page, viewport) {
   const b = await bottles(page);
-  await page.mouse.click(b[0].x, b[0].y);
-  await page.waitForTimeout(500);
-  await shot(page, "tablet-landscape.png");
-  const sounds = await page.evaluate(() => window.velmoraTest.sounds);
-  check(sounds.includes("select"), `opening a cell played ${JSON.stringify(sounds)}`);
-  clean();
-  await context.close();
-});
+  check(b.length === 3, `level 1 has 3 cells, the hook shows ${b.length}`);
+  for (const p of b) {
+    check(p.x > 0 && p.x < viewport.width && p.y > 0 && p.y < viewport.height,
+      `a cell at ${JSON.stringify(p)} is off the ${viewport.width} x ${viewport.height} page`);
+  }
+  return b;
+}
+async function move(page, from, to) {
+  let b = await bottles(page);
+  await tapAt(page, b[from]);
+  await page.waitForTimeout(400);
+  b = await bottles(page);
+  await tapAt(page, b[to]);
+  await page.waitForTimeout(1400);
+}
+for (const shape of SHAPES) {
+  await test(`${shape.name}: fills the page, taps play, a turn of the device re-fits and the level plays on`, async () => {
+    const {context, page, clean} = await open(shape.options);
+    const viewport = shape.options.viewport, dpr = shape.options.deviceScaleFactor;
+    await start(page);
+    await afterSplash(page);
+    await tap(page, "LoginLater");
+    await gone(page, "LoginForm");
+    await page.waitForTimeout(300);
+    await fillsThePage(page, viewport, dpr);
+    await cellsOnThePage(page, viewport);
+    await move(page, 0, 2);
+    const sounds = await page.evaluate(() => window.velmoraTest.sounds);
+    check(sounds.includes("select"), `opening a cell played ${JSON.stringify(sounds)}`);
+    await shot(page, shape.file);
+    // Scaled, tinted, turned and mirrored art is made once: a settled board is only copies of it.
+    const counts = () => page.evaluate(() => [window.velmoraTest.artMade, window.velmoraTest.turnedDraws, window.velmoraTest.frames]);
+    const before = await counts();
+    await page.waitForTimeout(700);
+    const after = await counts();
+    check(after[2] > before[2], "no frames were drawn");
+    check(after[0] === before[0] && after[1] === before[1],
+      `a settled board made ${after[0] - before[0]} pictures and turned ${after[1] - before[1]} by hand in ${after[2] - before[2]} frames`);
 
-await test("small phone 320 x 568: the whole board and bar are on the page", async () => {
-  const {context, page, clean} = await open({viewport: {width: 320, height: 568}, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
-  await start(page);
-  await afterSplash(page);
-  await tap(page, "LoginLater");
-  for (const p of await bottles(page)) check(p.x > 0 && p.x < 320 && p.y > 0 && p.y < 568, `a cell at ${JSON.stringify(p)} is off the page`);
-  const scroll = await page.evaluate(() => [document.scrollingElement.scrollHeight, innerHeight]);
-  check(scroll[0] <= scroll[1], `the page scrolls (${scroll})`);
-  await shot(page, "phone-small.png");
-  clean();
-  await context.close();
-});
+    // The device turned mid-level: the page's shape swaps.
+    const turned = {width: viewport.height, height: viewport.width};
+    await page.setViewportSize(turned);
+    await page.waitForTimeout(400);
+    await fillsThePage(page, turned, dpr);
+    await cellsOnThePage(page, turned);
+    await move(page, 1, 2);
+    await move(page, 1, 0);
+    await where(page, "LevelCompletePanel", 20000);
+    clean();
+    await context.close();
+  });
+}
 
 await test("bad input: settings.json that is not JSON: a clear message, the game plays on", async () => {
   overrides.set("/settings.json", {body: "{ this is not json"});
