@@ -4,7 +4,7 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server web web-deps web-sim web-serve web-test web-bench
+.PHONY: all deps test sim bench bench-server play play-dev asan clean verify-levels format server web web-deps web-sim web-serve web-test web-online web-bench
 
 all: test
 
@@ -86,8 +86,8 @@ format: deps
 
 # The browser build (Debian's Emscripten): the site in build/web/site, the art made by the host tools of
 # the release tree first. `make web-serve` serves it on 127.0.0.1 (HOST=0.0.0.0 for a phone on the same
-# network; PORT=N, default a free one). `make web-test`: velmora-sim in node against the native build,
-# then the site in headless chromium.
+# network; PORT=N, default a free one). `make web-test`: velmora-sim in node and in headless chromium
+# against the native build, then the site in headless chromium.
 export NODE_PATH := /usr/share/nodejs
 web-deps:
 	@./scripts/install-deps.sh web >&2
@@ -107,15 +107,25 @@ web-serve: web
 	@node web/serve.mjs build/web/site
 
 web-test: web
-	@cmake --build --preset web --target velmora_tests -j$(JOBS) >&2
+	@cmake --build --preset web --target velmora_tests velmora-sim-browser -j$(JOBS) >&2
 	@web/test/node-suite.sh build/web
 	@web/test/sim-parity.sh build/release/velmora-sim build/web/velmora-sim.js
+	@node web/test/sim-parity-browser.mjs build/release/velmora-sim build/web/sim-browser
 	@web/test/serve-check.sh build/web/site
 	@if cmake --build --preset release --target velmora -j$(JOBS) >&2 && \
 	    web/test/window-picture.sh build/release build/web/window-pictures 420 >&2; then \
 	  VELMORA_WINDOW_PICTURES=build/web/window-pictures node web/test/browser.mjs build/web/site; \
 	else echo "no window build: level 500 is not compared with the window" >&2; \
 	  node web/test/browser.mjs build/web/site; fi
+	@$(WEB_ONLINE)
+
+# The site against a throw-away redis-server and velmora-server (the host build's: dev when it is
+# there, which `make test` leaves, else release), cross-origin as a real host would serve it.
+WEB_ONLINE = if [ -f build/dev/build.ninja ]; then tree=build/dev; else tree=build/release; fi; \
+	  cmake --build $$tree --target velmora-server -j$(JOBS) >&2 && \
+	  node web/test/online.mjs build/web/site $$tree/velmora-server
+web-online: web
+	@$(WEB_ONLINE)
 
 # The browser build's figures (docs/PERFORMANCE.md): sizes, start-up, frame times, velmora-sim in node.
 web-bench: web

@@ -21,12 +21,14 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Settings.h"
+#include "engine/Text.h"
 #include "engine/services/AdNetworks.h"
 #include "engine/web/WebBackend.h"
 #include "scene/GameData.h"
 #include "scene/HeadlessGame.h"
 #include "scene/Scenes.h"
 #include "scene/StartupCheck.h"
+#include "services/AdsControl.h"
 
 namespace {
 
@@ -204,11 +206,26 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_object(const char* name) {
   return Reply("[" + std::to_string(x) + "," + std::to_string(y) + "," +
                std::to_string(std::fabs(b.x - a.x)) + "," + std::to_string(std::fabs(b.y - a.y)) + "]");
 }
+// The text an active interface object shows (its own label or its first child's); "" when none.
+EMSCRIPTEN_KEEPALIVE const char* velmora_test_text(const char* name) {
+  engine::Scene* scene = engine::SceneManager::Current();
+  engine::GameObject* object = scene && name ? scene->Find(name) : nullptr;
+  if (!object || !object->activeInHierarchy()) return "";
+  if (const auto* text = object->GetComponent<engine::Text>()) return Reply(text->text);
+  for (const auto& child : object->children()) {
+    if (child->isDestroyed()) continue;
+    if (const auto* label = child->GetComponent<engine::Text>()) return Reply(label->text);
+  }
+  return "";
+}
 EMSCRIPTEN_KEEPALIVE const char* velmora_test_state() {
-  const std::string out = "{\"level\":" + std::to_string(engine::PlayerPrefs::GetInt("currentLVL", 1)) +
-                          ",\"coins\":" + std::to_string(engine::PlayerPrefs::GetInt("money", 0)) +
-                          ",\"steps\":" + std::to_string(backend ? backend->stepsRun() : 0) +
-                          ",\"login\":" + engine::Json(engine::PlayerPrefs::GetString("login")).dump() + "}";
+  const std::string out =
+      "{\"level\":" + std::to_string(engine::PlayerPrefs::GetInt("currentLVL", 1)) +
+      ",\"coins\":" + std::to_string(engine::PlayerPrefs::GetInt("money", 0)) +
+      ",\"steps\":" + std::to_string(backend ? backend->stepsRun() : 0) +
+      ",\"login\":" + engine::Json(engine::PlayerPrefs::GetString("login")).dump() + ",\"adsType\":" +
+      engine::Json(velmora::AdsControl::Instance() ? velmora::AdsControl::Instance()->adsType : "").dump() +
+      "}";
   return Reply(out);
 }
 

@@ -61,7 +61,7 @@ void RunFrames(benchmark::State& state, int port) {
 }
 
 void BM_FramesWhileTheServerIsUnreachable(benchmark::State& state) {
-  RunFrames(state, velmora::redistest::FreePort());  // nothing listens there
+  RunFrames(state, velmora::test::FreePort());  // nothing listens there
 }
 BENCHMARK(BM_FramesWhileTheServerIsUnreachable)->Unit(benchmark::kMillisecond)->Iterations(1);
 

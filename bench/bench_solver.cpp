@@ -93,10 +93,12 @@ velmora::rules::Board LargestAfterLanding(benchmark::State& state) {
 void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
   const velmora::rules::Board start = Dealt()[300];
   const velmora::rules::Board board = LargestAfterLanding(state);
-  uint64_t states = 0;
+  uint64_t states = 0, lost = 0, won = 0;
   for (auto _ : state) {
     velmora::solver::CheckMemory memory;
     if (!velmora::solver::Check(start, memory).solved()) return state.SkipWithError("level 301 lost");
+    lost = memory.LostPositions();
+    won = memory.WonPositions();
     const auto t0 = std::chrono::steady_clock::now();
     const velmora::solver::Result r = velmora::solver::Check(board, memory);
     const auto t1 = std::chrono::steady_clock::now();
@@ -105,6 +107,9 @@ void BM_CheckAfterLandingLargestBoard(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   state.counters["states"] = static_cast<double>(states);
+  // What the level start's check left in the memory: positions proven lost, and won.
+  state.counters["lost"] = static_cast<double>(lost);
+  state.counters["won"] = static_cast<double>(won);
 }
 
 // A landing off that solution: the first move from the start (in cell order) whose board the level
@@ -151,9 +156,11 @@ void BM_CheckEveryLandingLargestBoard(benchmark::State& state) {
   const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
   double slowest = 0;
   size_t landings = 0;
+  uint64_t states = 0, most = 0;
   for (auto _ : state) {
     double total = 0;
     landings = 0;
+    states = 0;
     velmora::rules::Board at = start;
     for (const velmora::rules::Move& played : line) {
       const int n = static_cast<int>(at.cells.size());
@@ -164,8 +171,11 @@ void BM_CheckEveryLandingLargestBoard(benchmark::State& state) {
           velmora::solver::CheckMemory memory;
           velmora::solver::Check(start, memory);
           const auto t0 = std::chrono::steady_clock::now();
-          benchmark::DoNotOptimize(velmora::solver::Check(board, memory).outcome);
+          const velmora::solver::Result r = velmora::solver::Check(board, memory);
           const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+          benchmark::DoNotOptimize(r.outcome);
+          states += r.states;
+          most = std::max(most, r.states);
           total += t;
           slowest = std::max(slowest, t);
           ++landings;
@@ -177,6 +187,8 @@ void BM_CheckEveryLandingLargestBoard(benchmark::State& state) {
   }
   state.counters["landings"] = static_cast<double>(landings);
   state.counters["slowest_us"] = slowest * 1e6;
+  state.counters["mean_states"] = static_cast<double>(states) / static_cast<double>(landings);
+  state.counters["most_states"] = static_cast<double>(most);
 }
 
 // The same board searched plainly, nothing remembered: whether it can be won (Plain), and with the

@@ -26,13 +26,30 @@ file(COPY /usr/include/nlohmann DESTINATION "${_web_include}")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${_web_include}")
 
-# SQLite from the amalgamation, single-threaded, without extension loading.
+# SQLite from the amalgamation, single-threaded, without extension loading. Two builds of it: velmora-sim
+# keeps the one tuned for its speed in node; the game and the test suite take a small one (-Oz, and the
+# features the stores never use left out; about 170 KB less of gzip'd wasm). Only options SQLite documents
+# and that leave the SQL grammar alone (its parser comes pre-built in the amalgamation): no WAL (the page
+# keeps its journal in memory), no JSON or date functions, no UTF-16 API, no shared cache, no progress,
+# trace or authorizer callbacks, no deprecated API, no sqlite3_deserialize, no test hooks.
+set(_web_sqlite_defs SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
 add_library(velmora_web_sqlite STATIC "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
-target_include_directories(velmora_web_sqlite SYSTEM PUBLIC "${VELMORA_WEB_SQLITE_DIR}")
-target_compile_definitions(velmora_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
-                                                      SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+target_compile_definitions(velmora_web_sqlite PRIVATE ${_web_sqlite_defs})
 target_compile_options(velmora_web_sqlite PRIVATE -O2 -w)
-add_library(SQLite::SQLite3 ALIAS velmora_web_sqlite)
+add_library(velmora_web_sqlite_small STATIC "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
+target_compile_definitions(velmora_web_sqlite_small PRIVATE ${_web_sqlite_defs}
+  SQLITE_OMIT_WAL SQLITE_OMIT_JSON SQLITE_OMIT_DATETIME_FUNCS SQLITE_OMIT_UTF16 SQLITE_OMIT_SHARED_CACHE
+  SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_TRACE SQLITE_OMIT_AUTHORIZATION SQLITE_OMIT_DEPRECATED
+  SQLITE_OMIT_DECLTYPE SQLITE_OMIT_DESERIALIZE SQLITE_OMIT_COMPLETE SQLITE_OMIT_GET_TABLE
+  SQLITE_OMIT_TCL_VARIABLE SQLITE_OMIT_COMPILEOPTION_DIAGS SQLITE_OMIT_INTROSPECTION_PRAGMAS
+  SQLITE_LIKE_DOESNT_MATCH_BLOBS SQLITE_MAX_EXPR_DEPTH=0 SQLITE_UNTESTABLE)
+target_compile_options(velmora_web_sqlite_small PRIVATE -Oz -w)
+# Which one a program links is decided by the program (the head of the link), whatever library asks.
+add_library(velmora_web_sqlite_any INTERFACE)
+target_include_directories(velmora_web_sqlite_any SYSTEM INTERFACE "${VELMORA_WEB_SQLITE_DIR}")
+target_link_libraries(velmora_web_sqlite_any INTERFACE
+  $<IF:$<STREQUAL:$<TARGET_PROPERTY:NAME>,velmora-sim>,velmora_web_sqlite,velmora_web_sqlite_small>)
+add_library(SQLite::SQLite3 ALIAS velmora_web_sqlite_any)
 
 # No threads in the page: the job runner runs jobs inline.
 add_library(Threads::Threads INTERFACE IMPORTED)
@@ -75,6 +92,20 @@ function(velmora_web_targets)
   if(TARGET velmora-sim)
     target_link_options(velmora-sim PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
                         -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+
+    # The same objects linked for a page (the chromium parity run, web/test/sim-parity.html): the file
+    # system in memory with the game's data files where the native build reads them, one fresh module
+    # per run (MODULARIZE), standard streams and the exit status handed to the page.
+    add_executable(velmora-sim-browser ${CMAKE_SOURCE_DIR}/app/sim_main.cpp)
+    target_link_libraries(velmora-sim-browser PRIVATE velmora_sim_driver)
+    set_target_properties(velmora-sim-browser PROPERTIES EXCLUDE_FROM_ALL ON
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim-browser)
+    target_link_options(velmora-sim-browser PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=VelmoraSimBrowser
+                        -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+                        -sTOTAL_STACK=${VELMORA_WEB_STACK} -sEXPORTED_RUNTIME_METHODS=FS
+                        "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/data@${CMAKE_SOURCE_DIR}/assets/data")
+    file(GLOB _sim_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/data/*)
+    set_property(TARGET velmora-sim-browser APPEND PROPERTY LINK_DEPENDS ${_sim_data})
   endif()
 
   # The game for the page. Its data files go into the preloaded file system under /assets; the art
@@ -87,11 +118,12 @@ function(velmora_web_targets)
   endif()
   set(_exports _main _velmora_frame _velmora_step _velmora_commands _velmora_command_floats _velmora_string
       _velmora_pointer _velmora_back _velmora_focus _velmora_focused_text _velmora_set_text _velmora_end_edit
-      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_object _velmora_test_state
+      _velmora_commits _velmora_store_problem _velmora_test_bottles _velmora_object _velmora_test_state _velmora_test_text
       _malloc _free)
   string(REPLACE ";" "," _exports "${_exports}")
+  # -Oz: the game's own link runs wasm-opt for size (its frame is well inside its budget either way).
   target_link_options(velmora-web PRIVATE
-    -Os -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+    -Oz -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
     -lidbfs.js -sEXPORTED_FUNCTIONS=${_exports}
     "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall,addRunDependency,removeRunDependency"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/data@/assets/data"
@@ -107,6 +139,7 @@ function(velmora_web_targets)
     COMMAND ${CMAKE_SOURCE_DIR}/web/tools/make-site.sh ${CMAKE_SOURCE_DIR} ${_gen} ${CMAKE_BINARY_DIR}
             ${CMAKE_BINARY_DIR}/site
     DEPENDS velmora-web ${_page} ${CMAKE_SOURCE_DIR}/web/tools/make-site.sh ${CMAKE_SOURCE_DIR}/web/tools/pack-art.py
+            ${CMAKE_SOURCE_DIR}/web/tools/font-glyphs.py
     COMMENT "Assembling the site"
     VERBATIM)
 endfunction()

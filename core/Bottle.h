@@ -21,7 +21,7 @@ class Bottle : public engine::Component {
  public:
   // Editor data (set by the bottle template).
   engine::Ref<BottleMovement> bottleMovement;
-  engine::Template _spawnElement;
+  engine::PooledTemplate _spawnElement;
   engine::Ref<engine::GameObject> _startSpawnPosition;
   engine::Ref<engine::AudioSource> audioSource;
   engine::Ref<engine::GameObject> VFX;

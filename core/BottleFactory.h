@@ -34,7 +34,7 @@ struct BottleSnapshot {
 class BottleFactory : public engine::Component {
  public:
   // Editor data.
-  engine::Template _spawnPrefab;
+  engine::PooledTemplate _spawnPrefab;
   engine::Ref<engine::GameObject> _startPosition;
   engine::Ref<BottleController> _bottleController;
 

@@ -17,7 +17,7 @@ class ElementsMovement;
 class Element : public engine::Component {
  public:
   // Editor data: the prisoner's drawing object.
-  engine::Template _prefabToSpawn;
+  engine::PooledTemplate _prefabToSpawn;
 
   // Creates this slot's prisoner with the next colour of the level's colour source.
   void spawnDraw(bool isHideLVl, int number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Scene.h"
+#include "engine/TemplatePool.h"
 
 namespace engine {
 
@@ -14,6 +15,14 @@ GameObject::~GameObject() {
   // Children first, then own components, so nothing outlives what it is attached to.
   children_.clear();
   components_.clear();
+  if (instance_) {
+    if (instance_->objects.front() == this) {
+      if (!instance_->parked && instance_->pool && instance_->pool->live > 0) --instance_->pool->live;
+      delete instance_;
+    } else {
+      instance_->broken = true;
+    }
+  }
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -76,6 +85,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   Vector3 scale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
 
+  if (instance_ && instance_->objects.front() != this) LeaveInstance();
   Owned<GameObject> self = scene_->Detach(this);
   parent_ = newParent;
   transform_.ParentChanged();
@@ -118,10 +128,48 @@ GameObject* GameObject::CreateChild(std::string name) {
   return scene_->CreateObject(std::move(name), this);
 }
 
+void GameObject::LeaveInstance() {
+  // A part of a pooled subtree moved elsewhere: that subtree can no longer be built again in place.
+  detail::PoolInstance* from = instance_;
+  from->broken = true;
+  std::vector<GameObject*> stack{this};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->instance_ != from) continue;
+    o->instance_ = nullptr;
+    for (const auto& child : o->children_) stack.push_back(child.get());
+  }
+}
+
+void* GameObject::TakeForReuse(const std::type_info& type) {
+  if (reuseNext_ < components_.size()) {
+    Component* c = components_[reuseNext_].get();
+    if (!c->owner_ && typeid(*c) == type) {
+      void* memory = dynamic_cast<void*>(c);
+      c->~Component();
+      return memory;
+    }
+  }
+  reuse_ = false;  // not the shape it was built with: the rest is made fresh, the kept rest freed
+  return nullptr;
+}
+
+void GameObject::Reattach(Component* c) {
+  (void)components_[reuseNext_].release();  // its old self ended in TakeForReuse
+  components_[reuseNext_].reset(c);
+  ++reuseNext_;
+  Joined(c);
+}
+
 void GameObject::Attach(Owned<Component> component) {
   Component* c = component.get();
-  c->owner_ = this;
   components_.push_back(std::move(component));
+  Joined(c);
+}
+
+void GameObject::Joined(Component* c) {
+  c->owner_ = this;
   scene_->Register(c);
   if (scene_->constructing()) {
     scene_->pendingWake_.push_back(Ref<Component>(c));

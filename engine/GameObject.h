@@ -1,7 +1,9 @@
 #pragma once
 // A named scene object with a transform, children and components.
+#include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -12,6 +14,9 @@
 namespace engine {
 
 class Scene;
+namespace detail {
+struct PoolInstance;
+}
 
 class GameObject;
 // An object's children and components: short lists, kept in small pooled blocks.
@@ -69,6 +74,11 @@ class GameObject : public Object {
   friend class Component;
 
   void Attach(Owned<Component> component);
+  void Joined(Component* c);
+  void LeaveInstance();
+  // While a kept subtree is built again: the next kept component when it is a T, its old self ended.
+  void* TakeForReuse(const std::type_info& type);
+  void Reattach(Component* c);
   void PropagateActivation(bool nowActive);
   template <typename T, typename F>
   void VisitComponents(bool includeInactive, F&& fn) const;
@@ -81,11 +91,21 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   ObjectList children_;
   ComponentList components_;
+  detail::PoolInstance* instance_ = nullptr;  // the pooled template's subtree this object belongs to
+  bool reuse_ = false;                        // being built again: AddComponent takes the kept ones
+  unsigned short reuseNext_ = 0;
 };
 
 template <typename T, typename... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+  if (reuse_) {
+    if (void* memory = TakeForReuse(typeid(T))) {
+      T* raw = ::new (memory) T(std::forward<Args>(args)...);
+      Reattach(raw);
+      return raw;
+    }
+  }
   Owned<T> owned(new T(std::forward<Args>(args)...));
   T* raw = owned.get();
   Attach(std::move(owned));

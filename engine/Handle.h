@@ -40,6 +40,7 @@ class Object {
   static void operator delete(void* memory, std::size_t size);
 
  private:
+  friend class Scene;  // a kept subtree gives up its handles when it is put away and takes new ones
   handles::Id id_;
 };
 

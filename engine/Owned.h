@@ -23,7 +23,7 @@ class Owned {
   }
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
-  ~Owned() { delete target_; }
+  ~Owned() { reset(); }
 
   T* get() const { return target_; }
   T* operator->() const { return target_; }
@@ -37,6 +37,7 @@ class Owned {
     return target;
   }
   void reset(T* target = nullptr) {
+    static_assert(sizeof(T) > 0, "the owned type must be complete where it is freed");
     T* old = target_;
     target_ = target;
     delete old;

@@ -86,6 +86,7 @@ void Runtime::TearDown() {
   // 4. Network workers.
   p.realtime.reset();
   p.ads.reset();
+  p.documents.reset();
   // 5. The store, written out before it closes.
   if (p.prefs) {
     p.prefs->Save();

@@ -119,6 +119,11 @@ struct AdsPartDeleter {
   void operator()(AdsPart* part) const;  // AdNetworks.cpp
 };
 
+struct DocumentsPart;
+struct DocumentsPartDeleter {
+  void operator()(DocumentsPart* part) const;  // DocumentDatabase.cpp
+};
+
 struct RuntimeParts {
   SettingsPart settings;
   std::unique_ptr<PreferencesStore> prefs;  // made in memory on first use when none is set
@@ -137,6 +142,8 @@ struct RuntimeParts {
   std::unique_ptr<IJobRunner> jobs;
   std::unique_ptr<IRealtimeDatabase> realtime;
   std::unique_ptr<AdsPart, AdsPartDeleter> ads;
+  // The document-database client.
+  std::unique_ptr<DocumentsPart, DocumentsPartDeleter> documents;
   IAnalytics* analytics = nullptr;  // not owned; null: the local one
   std::unique_ptr<LocalAnalytics> localAnalytics;
   DevConsole* console = nullptr;  // owned, and a log sink while it lives

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "engine/Log.h"
+#include "engine/TemplatePool.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -29,6 +31,11 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+  if (pools_) {
+    if (pools_->replaying) {
+      if (GameObject* kept = Reclaim(name, parent)) return kept;
+    }
+  }
   Owned<GameObject> object(new GameObject(this, std::move(name)));
   GameObject* raw = object.get();
   raw->parent_ = parent;
@@ -38,6 +45,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   } else {
     roots_.push_back(std::move(object));
   }
+  if (pools_ && pools_->recording) Record(raw, parent);
   return raw;
 }
 
@@ -46,8 +54,15 @@ GameObject* Scene::Instantiate(const Template& factory, GameObject* parent) {
     Debug::LogError("Instantiate: the template is empty");
     return nullptr;
   }
+  // A plain template built inside a pooled one is no part of it.
+  detail::PoolInstance* recording = pools_ ? std::exchange(pools_->recording, nullptr) : nullptr;
+  detail::PoolInstance* replaying = pools_ ? std::exchange(pools_->replaying, nullptr) : nullptr;
   BeginConstruction();
   GameObject* root = factory(parent);
+  if (pools_) {
+    pools_->recording = recording;
+    pools_->replaying = replaying;
+  }
   EndConstruction();
   return root;
 }
@@ -225,7 +240,11 @@ void Scene::TearDown(GameObject* object) {
   DeliverDisable(object);
   DeliverDestroy(object);
   Owned<GameObject> owned = Detach(object);
-  owned.reset();
+  if (pools_ && !tearingDown_) {
+    Salvage(std::move(owned));  // pooled subtrees in it are kept for the next build
+  } else {
+    owned.reset();
+  }
 }
 
 void Scene::TearDown(Component* c) {
@@ -238,6 +257,7 @@ void Scene::TearDown(Component* c) {
     c->tornDown_ = true;
     c->OnDestroy();
   }
+  if (c->owner_->instance_) c->owner_->instance_->broken = true;
   auto& list = c->owner_->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == c) {

@@ -14,6 +14,7 @@
 //      Update or LateUpdate; routines tied to them stop too.
 // Input for the frame is set by the backend before the frame; drawing reads the scene after it.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Function.h"
@@ -25,6 +26,28 @@ namespace engine {
 
 // A factory that builds a fresh subtree under parent and returns its root.
 using Template = Function<GameObject*(GameObject* parent)>;
+
+// A template whose subtrees are kept when destroyed and built again in place by the next Instantiate of
+// it (copies share the keeping). The built subtree is the same as a fresh one: every object and component
+// made anew in the same memory, with new handles, so nothing held to the old one reaches it.
+struct PooledTemplate {
+  Template make;
+  uint64_t pool = 0;
+
+  PooledTemplate() = default;
+  template <typename F>
+  requires(!std::is_same_v<std::decay_t<F>, PooledTemplate> && std::is_constructible_v<Template, F>)
+      PooledTemplate(F&& factory)
+      : make(std::forward<F>(factory)), pool(NextPool()) {}
+  explicit operator bool() const { return static_cast<bool>(make); }
+
+ private:
+  static uint64_t NextPool();
+};
+
+namespace detail {
+struct ScenePools;
+}
 
 class Scene {
  public:
@@ -40,6 +63,10 @@ class Scene {
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
   // Builds a template's subtree; every component in it is awoken only once the whole subtree exists.
   GameObject* Instantiate(const Template& factory, GameObject* parent = nullptr);
+  // The same for a pooled template: a kept subtree of it is built again in place when there is one.
+  GameObject* Instantiate(const PooledTemplate& factory, GameObject* parent = nullptr);
+  // Kept subtrees of the template waiting to be built again.
+  size_t PooledSpares(const PooledTemplate& factory) const;
   // Runs fn with Awake/OnEnable held back until it returns, as a scene load does: whatever fn builds and
   // sets up is complete before any of it wakes.
   template <typename F>
@@ -123,6 +150,11 @@ class Scene {
   void MarkPending(GameObject* object);
   void Doom(Component* c);
   void StopTiedRoutines();
+  // Kept subtrees (TemplatePool.cpp).
+  void Salvage(Owned<GameObject> object);
+  bool Park(Owned<GameObject>& root);
+  GameObject* Reclaim(const std::string& name, GameObject* parent);
+  void Record(GameObject* object, GameObject* parent);
 
   std::string name_;
   int buildIndex_ = -1;
@@ -143,6 +175,7 @@ class Scene {
   std::vector<handles::Id> destroyComponents_;
   size_t tiedRoutines_ = 0;
   bool tearingDown_ = false;
+  Owned<detail::ScenePools> pools_;
 };
 
 }  // namespace engine

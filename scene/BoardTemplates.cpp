@@ -75,7 +75,8 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
 }
 
 engine::Template BoardTemplates::Slot(engine::Scene& scene) const {
-  engine::Template prisoner = Prisoner(scene);
+  // Converted once, so every slot's copy shares one pool of prisoners.
+  engine::PooledTemplate prisoner = Prisoner(scene);
   auto settings = motion;
   return [&scene, prisoner, settings](engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("Element", parent);
@@ -87,7 +88,7 @@ engine::Template BoardTemplates::Slot(engine::Scene& scene) const {
 }
 
 engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
-  engine::Template slot = Slot(scene);
+  engine::PooledTemplate slot = Slot(scene);
   auto data = board;
   auto settings = motion;
   return [&scene, slot, data, settings](engine::GameObject* parent) {

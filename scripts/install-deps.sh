@@ -21,7 +21,7 @@ PACKAGES=(
 WEB=0
 if [[ "${1:-}" == web ]]; then
   WEB=1
-  PACKAGES+=(emscripten chromium curl)
+  PACKAGES+=(emscripten chromium curl lame fonttools)
   # node and npm may come from elsewhere than Debian; only a machine without them gets Debian's.
   command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
   command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

@@ -14,65 +14,24 @@ if [[ -z "$action" || -z "$state" ]]; then
   exit 2
 fi
 
+# shellcheck source=../tests/support/processes.sh
+source "$(dirname "$0")/../tests/support/processes.sh"
+
 stop() {
-  if [[ -d "$state/pids" ]]; then
-    for f in "$state"/pids/*; do
-      [[ -f "$f" ]] || continue
-      kill "$(cat "$f")" 2>/dev/null || true
-    done
-    for f in "$state"/pids/*; do
-      [[ -f "$f" ]] || continue
-      for _ in $(seq 100); do
-        kill -0 "$(cat "$f")" 2>/dev/null || break
-        sleep 0.05
-      done
-      kill -9 "$(cat "$f")" 2>/dev/null || true
-    done
-  fi
+  if [[ -d "$state/pids" ]]; then stop_pids "$state"/pids/*; fi
   rm -rf "$state"
 }
 
-# Two replicas: after a failover the promoted one still has a replica to acknowledge writes.
-# A port nothing listens on now (the bind test is bash's own, so no extra tool is needed).
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return 0
-    fi
-  done
-  return 1
-}
-
-wait_ping() {
-  for _ in $(seq 200); do
-    redis-cli -p "$1" ping 2>/dev/null | grep -q PONG && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Starts a redis-server on a free port (trying another port when one is taken meanwhile); its port on stdout.
-start_redis() { # name [extra args]
+# A redis-server of the stack, its pid kept with the others; its port on stdout.
+start_member() { # name [extra args]
   local name=$1 port
   shift
-  for _ in $(seq 5); do
-    port=$(free_port) || return 1
-    rm -f "$state/data/$name.pid"
-    redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$state/data" \
-      --daemonize yes --pidfile "$state/data/$name.pid" --logfile "$state/data/$name.log" "$@" >/dev/null 2>&1 ||
-      continue
-    if wait_ping "$port"; then
-      cp "$state/data/$name.pid" "$state/pids/$name"
-      echo "$port"
-      return 0
-    fi
-    [[ -f "$state/data/$name.pid" ]] && kill "$(cat "$state/data/$name.pid")" 2>/dev/null
-  done
-  return 1
+  port=$(start_redis "$state/data" "$name" "$@") || return 1
+  cp "$state/data/$name.pid" "$state/pids/$name"
+  echo "$port"
 }
+
+linked() { redis-cli -p "$1" info replication 2>/dev/null | grep -q 'master_link_status:up'; }
 
 start_sentinel() { # name port primary-port
   local name=$1 port=$2 primary=$3
@@ -99,11 +58,7 @@ start_service() { # name sentinels
     --claims-per-minute 100000 --port-file "$state/$name.port" \
     >"$state/data/$name.out" 2>"$state/data/$name.log" </dev/null &
   echo $! >"$state/pids/$name"
-  for _ in $(seq 100); do
-    [[ -s "$state/$name.port" ]] && return 0
-    sleep 0.05
-  done
-  return 1
+  wait_until 100 test -s "$state/$name.port"
 }
 
 case "$action" in
@@ -129,13 +84,11 @@ case "$action" in
       tail -n 5 "$state"/data/*.log >&2 2>/dev/null
       exit 1
     }
-    primary=$(start_redis primary) || fail "primary"
+    primary=$(start_member primary) || fail "primary"
+    # Two replicas: after a failover the promoted one still has a replica to acknowledge writes.
     for name in replica replica2; do
-      port=$(start_redis "$name" --replicaof 127.0.0.1 "$primary") || fail "$name"
-      for _ in $(seq 100); do
-        redis-cli -p "$port" info replication 2>/dev/null | grep -q 'master_link_status:up' && break
-        sleep 0.05
-      done
+      port=$(start_member "$name" --replicaof 127.0.0.1 "$primary") || fail "$name"
+      wait_until 100 linked "$port"
       echo "$port" >"$state/$name.port"
     done
     sentinels=""

@@ -9,8 +9,7 @@
 
 namespace velmora {
 
-DataBaseController::DataBaseController()
-    : _client(engine::DocumentDatabase::Connect(engine::Settings::Current().documentDatabase)) {}
+DataBaseController::DataBaseController() : _client(engine::DocumentDatabase::Client()) {}
 
 DataBaseController::~DataBaseController() = default;
 

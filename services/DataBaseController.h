@@ -30,7 +30,7 @@ class DataBaseController : public engine::Component {
 
  private:
   static inline DataBaseController* instance_ = nullptr;
-  std::unique_ptr<engine::IDocumentClient> _client;
+  std::shared_ptr<engine::IDocumentClient> _client;  // the runtime's, as it was when this was made
 };
 
 }  // namespace velmora

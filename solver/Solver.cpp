@@ -27,9 +27,13 @@ struct State {
 struct Shape {
   int cells = 0;
   int slots = 0;
-  bool covers = false;  // a level with covered prisoners keeps their counts in the key
-  int bits = 0;         // per cell in the key
-  int words = 0;        // 64-bit words per key
+  bool covers = false;   // a level with covered prisoners keeps their counts in the key
+  int bits = 0;          // per cell in the key
+  int words = 0;         // 64-bit words per key
+  uint32_t whole = 0;    // bit c: colour c has exactly one cell's worth of prisoners on the board
+  uint32_t present = 0;  // bit c: colour c is on the board
+  uint32_t several = 0;  // bit c: colour c fills more than one cell
+  std::array<uint8_t, kMaxColors + 1> fills{};  // per colour, the cells it fills when won (at least 1)
 };
 
 bool Won(const State& s, const Shape& shape) {
@@ -114,23 +118,36 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
   PackKey(sorted, shape, key);
 }
 
+// The runs of one colour in a cell, covers not counted apart: one more than the places where a
+// prisoner's colour differs from the one under it.
+inline int Stacks(Cell w) {
+  const int n = Count(w);
+  if (n == 0) return 0;
+  const uint32_t x = rules::Colors(w);
+  uint32_t diff = (x ^ (x >> 4)) & ((1u << (4 * (n - 1))) - 1u);
+  diff = (diff | diff >> 1 | diff >> 2 | diff >> 3) & 0x111111u;
+  return 1 + std::popcount(diff);
+}
+
+// Per colour, its separate stacks less the cells it fills (a move joins at most two stacks), plus one
+// for each of those cells it is not yet at the bottom of (only a move into an empty cell puts it
+// there, and that joins nothing). Summed over the cells, as the colours on a board never change.
 int Bound(const State& s, const Shape& shape) {
-  std::array<int, kMaxColors + 1> stacks{};
-  std::array<bool, kMaxColors + 1> bottom{};
-  std::array<bool, kMaxColors + 1> present{};
+  int stacks = 0;
+  uint32_t bottom = 0;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    const int n = Count(w);
-    for (int k = 0; k < n; ++k) {
-      const int c = ColorAt(w, k);
-      present[c] = true;
-      if (k == 0) bottom[c] = true;
-      if (k == 0 || ColorAt(w, k - 1) != c) ++stacks[c];
-    }
+    stacks += Stacks(w);
+    if (Count(w) > 0) bottom |= 1u << ColorAt(w, 0);
   }
-  int h = 0;
-  for (int c = 1; c <= kMaxColors; ++c) {
-    if (present[c]) h += stacks[c] - 1 + (bottom[c] ? 0 : 1);
+  int h = stacks - std::popcount(shape.present) + std::popcount(shape.present & ~bottom);
+  // A colour that fills several cells: the above counted it as filling one.
+  for (uint32_t several = shape.several; several != 0; several &= several - 1) {
+    const int c = std::countr_zero(several);
+    int bottoms = 0;
+    for (int i = 0; i < shape.cells; ++i) bottoms += Count(s.cell[i]) > 0 && ColorAt(s.cell[i], 0) == c;
+    const int fills = shape.fills[static_cast<size_t>(c)];
+    h += -(fills - 1) + std::max(0, fills - bottoms) - (bottoms == 0 ? 1 : 0);
   }
   return h;
 }
@@ -147,8 +164,17 @@ Prepared Prepare(const Board& board) {
   p.shape.covers = std::any_of(board.hidden.begin(), board.hidden.end(), [](int h) { return h > 0; });
   p.shape.bits = 4 * board.slots + (p.shape.covers ? 3 : 0);
   p.shape.words = (p.shape.cells * p.shape.bits + 63) / 64;
+  std::array<int, kMaxColors + 1> total{};
   for (int i = 0; i < p.shape.cells; ++i) {
     p.start.cell[i] = board.Packed(i);
+    for (int c : board.cells[static_cast<size_t>(i)]) ++total[static_cast<size_t>(c)];
+  }
+  for (int c = 1; c <= kMaxColors; ++c) {
+    if (total[static_cast<size_t>(c)] == board.slots) p.shape.whole |= 1u << c;
+    if (total[static_cast<size_t>(c)] > 0) p.shape.present |= 1u << c;
+    const int fills = std::max(1, total[static_cast<size_t>(c)] / board.slots);
+    p.shape.fills[static_cast<size_t>(c)] = static_cast<uint8_t>(fills);
+    if (fills > 1) p.shape.several |= 1u << c;
   }
   return p;
 }
@@ -161,8 +187,15 @@ struct Scored {
 // The moves worth trying from s, the most promising first. Left out, as they lead to a state equal
 // to one already tried: a move into a second empty cell, and moving a whole settled cell into an
 // empty one.
+//
+// With `complete`, a move that fills a cell of one colour is the only move given when there is one.
+// That loses nothing when the colour has exactly a cell's worth of prisoners and the target has no
+// covered ones: the colour's prisoners are then the target's and the run moved, and in any way to a
+// win from here the two parts only ever go into empty cells until they meet in one full cell, so the
+// same way with those moves left out wins from after the move, in fewer moves (which also keeps the
+// fewest-moves search exact).
 int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells * kMaxCells>& out,
-               bool bestFirst = true) {
+               bool bestFirst = true, bool complete = false) {
   // What the scoring reads of each cell, read once.
   // Kept field by field: copying whole fact records in and out of an array stalls on the stores.
   std::array<uint8_t, kMaxCells> count{}, top{}, run{};
@@ -206,6 +239,10 @@ int Candidates(const State& s, const Shape& shape, std::array<Scored, kMaxCells 
       const int ct = count[to];
       const int moving = rules::Moving(facts(from), facts(to), shape.slots);
       if (moving == 0) continue;
+      if (complete && plain[to] && ct > 0 && ct + moving == shape.slots && (shape.whole >> top[to] & 1u)) {
+        out[0] = {0, static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
+        return 1;
+      }
       int score = 0;
       if (ct > 0) {
         score = 50;
@@ -307,6 +344,7 @@ struct Frame {
   Sorted sorted;   // its cells in key form, sorted
   uint32_t begin;  // its moves in pending
   uint32_t next;
+  bool proven;  // the check's search: every move tried so far led to a position proven lost
 };
 
 struct DecideScratch {
@@ -361,9 +399,10 @@ struct CheckMemory::Tables {
   int slots = 0;
   bool covers = false;
   int words = 0;
-  std::unique_ptr<StateTable> lost;  // positions from which nothing wins
-  std::unique_ptr<StateTable> line;  // a position of the last solution -> its place in lineKeys
-  std::vector<uint64_t> lineKeys;    // the last solution's positions in order, `words` words each
+  // Positions proven lost (kLost) or won (kWon): one table, so a position reached is looked up once.
+  std::unique_ptr<StateTable> known;
+  uint64_t lost = 0, won = 0;
+  static constexpr uint32_t kLost = 1, kWon = 2;
 
   // Held for boards of this shape; emptied and set to it when it held another.
   void Fit(const Shape& shape) {
@@ -372,19 +411,25 @@ struct CheckMemory::Tables {
     slots = shape.slots;
     covers = shape.covers;
     words = shape.words;
-    lost = std::make_unique<StateTable>(words, 4096);
-    line = std::make_unique<StateTable>(words, 256);
-    lineKeys.clear();
+    known = std::make_unique<StateTable>(words, 4096);
+    lost = won = 0;
   }
-  void SetLine(std::vector<uint64_t> keys) {
-    lineKeys = std::move(keys);
-    line->Clear();
-    const size_t n = lineKeys.size() / static_cast<size_t>(words);
-    for (size_t j = 0; j < n; ++j)
-      line->Insert(&lineKeys[j * static_cast<size_t>(words)], static_cast<uint32_t>(j));
+  // A table this size is far past what one level's checks prove (a few MB on the largest board);
+  // past it, it starts again.
+  static constexpr uint64_t kMaxKnown = 1u << 16;
+  void Add(const uint64_t* key, uint64_t hash, uint32_t what) {
+    if (known->Size() >= kMaxKnown) {
+      known->Clear();
+      lost = won = 0;
+    }
+    if (known->Emplace(key, what, hash).second) ++(what == kLost ? lost : won);
   }
-  // A lost table this size is far past what one level's checks prove; past it, it starts again.
-  static constexpr uint64_t kMaxLost = 1u << 18;
+  void Add(const uint64_t* key, uint32_t what) { Add(key, known->HashOf(key), what); }
+  uint32_t Find(const uint64_t* key, uint64_t hash) const {
+    const uint32_t* at = known->Find(key, hash);
+    return at ? *at : 0;
+  }
+  uint32_t Find(const uint64_t* key) const { return Find(key, known->HashOf(key)); }
 };
 
 struct MemoryAccess {
@@ -401,17 +446,17 @@ void CheckMemory::Clear() {
 }
 uint64_t CheckMemory::LostPositions() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return tables_->lost ? tables_->lost->Size() : 0;
+  return tables_->lost;
 }
-uint64_t CheckMemory::LinePositions() {
+uint64_t CheckMemory::WonPositions() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return tables_->words ? tables_->lineKeys.size() / static_cast<size_t>(tables_->words) : 0;
+  return tables_->won;
 }
 
 namespace {
 
-// Decide's search; with `memory`, what it holds is used and what the search proves is added to it.
-Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* memory) {
+// Decide's search.
+Result Search(const Board& board, const Limits& limits) {
   Result result;
   if (!board.Valid()) return result;
   const Prepared p = Prepare(board);
@@ -420,33 +465,6 @@ Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* mem
     result.outcome = Outcome::Solved;
     result.states = 1;
     return result;
-  }
-  const size_t words = static_cast<size_t>(shape.words);
-  if (memory) {
-    memory->Fit(shape);
-    std::vector<uint64_t> start(words);
-    KeyOf(p.start, shape, start.data());
-    if (memory->lost->Find(start.data())) {
-      result.outcome = Outcome::Unsolvable;
-      return result;
-    }
-    if (memory->line->Find(start.data())) {
-      result.outcome = Outcome::Solved;
-      return result;
-    }
-    // One move onto the known solution (most moves off it can be taken back) settles it too.
-    std::array<Scored, kMaxCells * kMaxCells> next;
-    const int n = Candidates(p.start, shape, next, false);
-    for (int k = 0; k < n; ++k) {
-      State child;
-      Step(p.start, shape, next[k].from, next[k].to, child);
-      KeyOf(child, shape, start.data());
-      if (memory->line->Find(start.data())) {
-        result.outcome = Outcome::Solved;
-        result.states = 1;
-        return result;
-      }
-    }
   }
   // Kept from search to search on this thread, so a check after each landing allocates nothing.
   std::unique_ptr<DecideScratch> own;
@@ -466,7 +484,7 @@ Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* mem
     const int n = Candidates(state, shape, candidates);
     const uint32_t begin = static_cast<uint32_t>(pending.size());
     pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
-    stack.push_back({state, sorted, begin, begin});
+    stack.push_back({state, sorted, begin, begin, false});
   };
   Sorted sorted;
   SortedOf(p.start, shape, sorted);
@@ -494,25 +512,6 @@ Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* mem
       result.states = seen.Size();
       return result;
     }
-    const uint32_t* onLine = nullptr;
-    if (memory) {
-      if (memory->lost->Find(key.data())) continue;  // nothing below it wins
-      onLine = memory->line->Find(key.data());
-    }
-    if (memory && (onLine || Won(child, shape))) {
-      // The way down to here, then the rest of the known solution when it joined it.
-      std::vector<uint64_t> line(words * (stack.size() + 1));
-      for (size_t j = 0; j < stack.size(); ++j) PackKey(stack[j].sorted, shape, &line[j * words]);
-      std::copy(key.begin(), key.end(), line.begin() + static_cast<long>(stack.size() * words));
-      if (onLine) {
-        line.insert(line.end(), memory->lineKeys.begin() + static_cast<long>((*onLine + 1) * words),
-                    memory->lineKeys.end());
-      }
-      memory->SetLine(std::move(line));
-      result.outcome = Outcome::Solved;
-      result.states = seen.Size();
-      return result;
-    }
     if (Won(child, shape)) {
       std::vector<Move> moves;
       for (const Frame& f : stack) {
@@ -528,25 +527,136 @@ Result Search(const Board& board, const Limits& limits, CheckMemory::Tables* mem
   }
   result.outcome = Outcome::Unsolvable;
   result.states = seen.Size();
-  if (memory) {
-    // Every position the search reached is lost: none of them leads to a win.
-    if (memory->lost->Size() + seen.Size() > CheckMemory::Tables::kMaxLost) memory->lost->Clear();
-    seen.ForEach([&](const uint64_t* k) { memory->lost->Insert(k, 0); });
+  return result;
+}
+
+// The check's search: depth-first as Decide's, but every position it reaches is looked up in the
+// memory first, moves that fill a cell of one colour are the only ones tried where they are safe (see
+// Candidates), and what it proves goes back into the memory: the way down to a win or to a position
+// known won, and every position whose moves all lead to positions proven lost.
+//
+// In the table of positions seen, 1 marks a position proven lost; 0 one still open or not proven,
+// such as one whose moves come back to a position still being searched.
+Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables& memory) {
+  Result result;
+  if (!board.Valid()) return result;
+  const Prepared p = Prepare(board);
+  const Shape& shape = p.shape;
+  if (Won(p.start, shape)) {
+    result.outcome = Outcome::Solved;
+    result.states = 1;
+    return result;
   }
+  const size_t words = static_cast<size_t>(shape.words);
+  memory.Fit(shape);
+  std::vector<uint64_t> key(words);
+  KeyOf(p.start, shape, key.data());
+  if (const uint32_t known = memory.Find(key.data())) {
+    result.outcome = known == memory.kLost ? Outcome::Unsolvable : Outcome::Solved;
+    return result;
+  }
+  std::array<Scored, kMaxCells * kMaxCells> candidates;
+  {
+    // One move onto a position known won (the solution found before, most often) settles it too.
+    std::vector<uint64_t> next(words);
+    const int n = Candidates(p.start, shape, candidates, false);
+    for (int k = 0; k < n; ++k) {
+      State child;
+      Step(p.start, shape, candidates[k].from, candidates[k].to, child);
+      KeyOf(child, shape, next.data());
+      if (memory.Find(next.data()) == memory.kWon) {
+        memory.Add(key.data(), memory.kWon);
+        result.outcome = Outcome::Solved;
+        result.states = 1;
+        return result;
+      }
+    }
+  }
+  std::unique_ptr<DecideScratch> own;
+  DecideScratch& scratch = Scratch(shape.words, limits.expectedStates, own);
+  struct Release {
+    DecideScratch& scratch;
+    ~Release() { scratch.Done(); }
+  } release{scratch};
+  StateTable& seen = *scratch.seen;
+  std::vector<Scored>& pending = scratch.pending;
+  std::vector<Frame>& stack = scratch.stack;
+  seen.Insert(key.data(), 0);
+  auto enter = [&](const State& state, const Sorted& sorted) {
+    const int n = Candidates(state, shape, candidates, true, true);
+    const uint32_t begin = static_cast<uint32_t>(pending.size());
+    pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
+    stack.push_back({state, sorted, begin, begin, true});
+  };
+  Sorted sorted;
+  SortedOf(p.start, shape, sorted);
+  enter(p.start, sorted);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == pending.size()) {
+      const bool proven = top.proven;
+      if (proven) {
+        PackKey(top.sorted, shape, key.data());
+        const uint64_t hash = seen.HashOf(key.data());
+        *seen.Find(key.data(), hash) = 1;
+        memory.Add(key.data(), hash, memory.kLost);
+      }
+      pending.resize(top.begin);
+      stack.pop_back();
+      if (!proven && !stack.empty()) stack.back().proven = false;
+      continue;
+    }
+    const Scored m = pending[top.next++];
+    State child;
+    Step(top.state, shape, m.from, m.to, child);
+    SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
+                KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
+                KeyForm(child.cell[m.to], shape), sorted);
+    PackKey(sorted, shape, key.data());
+    const uint64_t hash = seen.HashOf(key.data());
+    const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
+    if (!added) {
+      if (*mark != 1) top.proven = false;
+      continue;
+    }
+    if ((limits.maxStates && seen.Size() > limits.maxStates) ||
+        ((seen.Size() & 1023u) == 0 && Cancelled(limits))) {
+      result.states = seen.Size();
+      return result;
+    }
+    const uint32_t known = memory.Find(key.data(), hash);
+    if (known == memory.kLost) {
+      *mark = 1;
+      continue;
+    }
+    if (known == memory.kWon || Won(child, shape)) {
+      memory.Add(key.data(), hash, memory.kWon);
+      for (const Frame& f : stack) {
+        PackKey(f.sorted, shape, key.data());
+        memory.Add(key.data(), memory.kWon);
+      }
+      result.outcome = Outcome::Solved;
+      result.states = seen.Size();
+      return result;
+    }
+    enter(child, sorted);
+  }
+  // Every position the search reached is lost: none of them leads to a win.
+  result.outcome = Outcome::Unsolvable;
+  result.states = seen.Size();
+  seen.ForEach([&](const uint64_t* k) { memory.Add(k, memory.kLost); });
   return result;
 }
 
 }  // namespace
 
 Result Decide(const Board& board, const Limits& limits) {
-  return Search(board, limits, nullptr);
+  return Search(board, limits);
 }
 
 Result Check(const Board& board, CheckMemory& memory, const Limits& limits) {
   std::lock_guard<std::mutex> lock(MemoryAccess::Mutex(memory));
-  Limits checking = limits;
-  checking.shorten = false;
-  return Search(board, checking, &MemoryAccess::Tables(memory));
+  return CheckSearch(board, limits, MemoryAccess::Tables(memory));
 }
 
 namespace {
@@ -581,8 +691,14 @@ class Positions {
   uint32_t Size() const { return static_cast<uint32_t>(keys_.size() / words_); }
   const uint64_t* Key(uint32_t id) const { return &keys_[id * words_]; }
 
-  uint32_t Find(const uint64_t* key) const {
+  uint32_t Find(const uint64_t* key) const { return Find(key, Hash(key)); }
+  // The key's hash, with its first index slot asked of memory ahead of a Find with that hash.
+  uint64_t Prefetch(const uint64_t* key) const {
     const uint64_t h = Hash(key);
+    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    return h;
+  }
+  uint32_t Find(const uint64_t* key, uint64_t h) const {
     const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t slot = h & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
       const Slot& at = slots_[slot];
@@ -665,6 +781,10 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
   };
   push(0, 0, Bound(p.start, shape));
   std::array<Scored, kMaxCells * kMaxCells> candidates;
+  const size_t words = static_cast<size_t>(shape.words);
+  std::vector<uint64_t> childKeys(candidates.size() * words);
+  std::array<uint64_t, kMaxCells * kMaxCells> childHash{};
+  std::array<int, kMaxCells * kMaxCells> childBound{};
   size_t f = 0;
   uint64_t expanded = 0;
   uint32_t goal = Positions::kNone;
@@ -675,6 +795,9 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     open[f].pop_back();
     if (nodes[entry.id].g != entry.g) continue;
     const State state = FromKey(positions.Key(entry.id), shape);
+    // The key's cells are in key order already.
+    Sorted sorted;
+    for (int i = 0; i < shape.cells; ++i) sorted[i] = KeyForm(state.cell[i], shape);
     if (Won(state, shape)) {
       goal = entry.id;
       break;
@@ -684,25 +807,37 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
       return result;
     }
     // Every child is queued by its own f, so the order they are made in does not matter here.
-    const int n = Candidates(state, shape, candidates, false);
+    const int n = Candidates(state, shape, candidates, false, true);
     const uint16_t g = static_cast<uint16_t>(entry.g + 1);
+    // The children's keys first, each one's index slot fetched ahead, then looked up in turn: the
+    // index is far larger than the caches, so the lookups would otherwise wait on memory one by one.
     for (int k = 0; k < n; ++k) {
       State child;
-      Step(state, shape, candidates[k].from, candidates[k].to, child);
-      KeyOf(child, shape, key.data());
-      uint32_t id = positions.Find(key.data());
+      const int from = candidates[k].from, to = candidates[k].to;
+      Step(state, shape, from, to, child);
+      Sorted after;
+      SortedAfter(sorted, shape, sorted[from], sorted[to], KeyForm(child.cell[from], shape),
+                  KeyForm(child.cell[to], shape), after);
+      uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
+      PackKey(after, shape, childKey);
+      childHash[static_cast<size_t>(k)] = positions.Prefetch(childKey);
+      childBound[static_cast<size_t>(k)] = Bound(child, shape);
+    }
+    for (int k = 0; k < n; ++k) {
+      const uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
+      uint32_t id = positions.Find(childKey, childHash[static_cast<size_t>(k)]);
       if (id != Positions::kNone) {
         if (nodes[id].g <= g) continue;
         nodes[id] = {entry.id, g};
       } else {
-        id = positions.Add(key.data());
+        id = positions.Add(childKey);
         nodes.push_back({entry.id, g});
         if (limits.maxStates && positions.Size() > limits.maxStates) {
           result.states = positions.Size();
           return result;
         }
       }
-      push(id, g, g + Bound(child, shape));
+      push(id, g, g + childBound[static_cast<size_t>(k)]);
     }
   }
   result.states = positions.Size();

@@ -38,11 +38,11 @@ struct Result {
 // moves that gather colours tried first; the solution is then shortened where a later position of it
 // is one move away.
 Result Decide(const Board& board, const Limits& limits = {});
-// What the checks on a level have proven, kept from one check to the next: the positions (by their
-// canonical keys) from which the board cannot be won, and the positions along the last solution found.
-// Both are facts about a position alone, so an undo or a restart back to an earlier board reads them as
-// they stand, and a board of another size or with covers uncovered simply finds nothing. The game starts
-// a new one with each layout to keep it small.
+// What the checks on a level have proven, kept from one check to the next: positions (by their
+// canonical keys, cells in any order) from which the board cannot be won, and positions from which a
+// win was found. Both are facts about a position alone, so an undo or a restart back to an earlier
+// board reads them as they stand, and a board of another size or with covers uncovered simply finds
+// nothing. The game starts a new one with each layout to keep it small.
 class CheckMemory {
  public:
   CheckMemory();
@@ -52,7 +52,7 @@ class CheckMemory {
 
   void Clear();
   uint64_t LostPositions();
-  uint64_t LinePositions();
+  uint64_t WonPositions();
 
   struct Tables;  // the solver's own
 
@@ -63,14 +63,16 @@ class CheckMemory {
 };
 
 // Whether the board can be won, as Decide answers it, with what earlier checks proved: a position known
-// lost is not searched again, and reaching a position on the known solution ends the search. The
-// outcome is always Decide's own; a Solved answer carries no moves (the hint asks Decide for those).
+// lost is not searched again, and reaching a position known won ends the search. The outcome is always
+// Decide's own; a Solved answer carries no moves (the hint asks Decide for those), and `states` counts
+// the positions this check searched.
 Result Check(const Board& board, CheckMemory& memory, const Limits& limits = {});
 
 // A solution with the fewest moves (A* with a lower bound that never overestimates).
 Result SolveOptimal(const Board& board, const Limits& limits = {});
-// A lower bound on the moves left: per colour, its separate stacks less one, plus one when no cell
-// has it at the bottom.
+// A lower bound on the moves left: per colour, its separate stacks less the cells it fills when won
+// (one, unless the board holds more of it), plus one for each of those cells it is not yet at the
+// bottom of.
 int LowerBound(const Board& board);
 
 }  // namespace velmora::solver

@@ -26,7 +26,7 @@ void StateTable::Clear() {
   size_ = 0;
 }
 
-uint64_t StateTable::Hash(const uint64_t* key) const {
+uint64_t StateTable::HashOf(const uint64_t* key) const {
   uint64_t h = 0x9E3779B97F4A7C15ull;
   for (int i = 0; i < words_; ++i) {
     h ^= key[i];
@@ -37,29 +37,40 @@ uint64_t StateTable::Hash(const uint64_t* key) const {
 }
 
 bool StateTable::Same(size_t slot, const uint64_t* key) const {
-  return std::memcmp(&keys_[slot * static_cast<size_t>(words_)], key,
-                     sizeof(uint64_t) * static_cast<size_t>(words_)) == 0;
+  // A few words: compared in place, not through a library call.
+  const uint64_t* held = &keys_[slot * static_cast<size_t>(words_)];
+  uint64_t differ = 0;
+  for (int i = 0; i < words_; ++i) differ |= held[i] ^ key[i];
+  return differ == 0;
 }
 
-uint32_t* StateTable::Find(const uint64_t* key) {
-  for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
+const uint32_t* StateTable::Find(const uint64_t* key, uint64_t hash) const {
+  for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
     if (!used_[slot]) return nullptr;
     if (Same(slot, key)) return &values_[slot];
   }
 }
 
+uint32_t* StateTable::Find(const uint64_t* key, uint64_t hash) {
+  return const_cast<uint32_t*>(static_cast<const StateTable&>(*this).Find(key, hash));
+}
+
 bool StateTable::Insert(const uint64_t* key, uint32_t value) {
+  return Emplace(key, value).second;
+}
+
+std::pair<uint32_t*, bool> StateTable::Emplace(const uint64_t* key, uint32_t value, uint64_t hash) {
   if ((size_ + 1) * 2 > mask_ + 1) Grow();
-  for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
+  for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
     if (!used_[slot]) {
       used_[slot] = 1;
       std::memcpy(&keys_[slot * static_cast<size_t>(words_)], key,
                   sizeof(uint64_t) * static_cast<size_t>(words_));
       values_[slot] = value;
       ++size_;
-      return true;
+      return {&values_[slot], true};
     }
-    if (Same(slot, key)) return false;
+    if (Same(slot, key)) return {&values_[slot], false};
   }
 }
 

@@ -2,6 +2,7 @@
 // An open-addressing table from packed state keys (a fixed number of 64-bit words) to a 32-bit value.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velmora::solver {
@@ -13,8 +14,19 @@ class StateTable {
 
   // False when the key is already there (its value is kept).
   bool Insert(const uint64_t* key, uint32_t value);
+  // The value slot of the key, added with `value` when it was not there (true) or as it was (false).
+  // The slot holds until the next insert.
+  std::pair<uint32_t*, bool> Emplace(const uint64_t* key, uint32_t value) {
+    return Emplace(key, value, HashOf(key));
+  }
   // The value slot of the key, or null.
-  uint32_t* Find(const uint64_t* key);
+  uint32_t* Find(const uint64_t* key) { return Find(key, HashOf(key)); }
+  // The same with the key's hash worked out before (HashOf), for a key looked up in several tables.
+  std::pair<uint32_t*, bool> Emplace(const uint64_t* key, uint32_t value, uint64_t hash);
+  uint32_t* Find(const uint64_t* key, uint64_t hash);
+  const uint32_t* Find(const uint64_t* key, uint64_t hash) const;
+  // The same for every table with keys of these words.
+  uint64_t HashOf(const uint64_t* key) const;
   uint64_t Size() const { return size_; }
   size_t Capacity() const { return mask_ + 1; }
   int Words() const { return words_; }
@@ -29,7 +41,6 @@ class StateTable {
   void Clear();
 
  private:
-  uint64_t Hash(const uint64_t* key) const;
   bool Same(size_t slot, const uint64_t* key) const;
   void Grow();
 

@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/Bottle.h"
+#include "core/BottleFactory.h"
+#include "core/Element.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/CellHighlight.h"
+#include "presentation/ElementDraw.h"
 #include "tests/SimSession.h"
+#include "ui/HintControl.h"
 
 using engine::Json;
 using velmora::test::Session;
@@ -171,6 +179,193 @@ TEST(BoardRebuildReports, UndoingTheWinningMoveAroundTheEndOfItsEffectNeverWins)
     EXPECT_EQ(s.Errors(), std::vector<std::string>{});
     if (HasFailure()) break;
   }
+}
+
+}  // namespace
+
+// Every routine that can be alive on a board, and the board rebuilt in each frame of its life by each way
+// there is (restart, the next level, a level from the list). The cells of a layout are kept and built
+// again in place by the next one, so this is also where anything of an old cell that outlives it shows:
+// the new board must be the dealt one down to each prisoner's drawing, with no selection, glow, mark or
+// routine of the old one, and play on exactly as a board laid out at rest.
+
+namespace {
+
+// What the player sees of a board beyond the dump's cells: each prisoner's drawing against its slot, the
+// glows and hint marks, the notice.
+Json Drawn() {
+  using namespace velmora;
+  Json out = Json::object();
+  engine::Scene* scene = engine::SceneManager::Current();
+  auto* factory = scene->FindObjectOfType<BottleFactory>();
+  Json cells = Json::array();
+  for (Bottle* b : factory->Bottles()) {
+    Json slots = Json::array();
+    for (Element* e : b->Elements()) {
+      ElementDraw* d = e->DrawElement();
+      if (!d) {
+        slots.push_back(nullptr);
+        continue;
+      }
+      slots.push_back(
+          Json::array({d->gameObject()->parent() == e->gameObject(), d->color() == e->ElementColor(),
+                       d->isHidden(), d->_hideSprite->activeSelf(), d->_ColorSprite->sortingOrder,
+                       d->gameObject()->transform().position().y}));
+    }
+    cells.push_back(Json::array({slots, b->GetComponent<CellHighlight>()->IsLit()}));
+  }
+  out["cells"] = cells;
+  out["marks"] = scene->Find("HintSource") != nullptr || scene->Find("HintTarget") != nullptr;
+  out["notice"] = HintControl::Instance() ? HintControl::Instance()->StuckNotice() : "";
+  return out;
+}
+
+struct Alive {
+  const char* name;
+  const char* before;  // the level and what leads up to the routine
+  const char* action;  // starts it
+  int life;            // frames it lasts; 0: until the running routines are back to those before it
+};
+// Level 1: bottles 0 and 1 hold the same two colours, bottle 2 is empty; level 287 cannot be won as dealt.
+const Alive kAlive[] = {
+    {"door", "", "tap-bottle 0\n", 0},
+    {"flight", "", "tap-bottle 0\ntap-bottle 2\n", 0},
+    {"undo", "tap-bottle 0\ntap-bottle 2\nadvance 1\n", "press BackButton\n", 0},
+    {"win", "tap-bottle 0\ntap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 2\nadvance 1\n",
+     "tap-bottle 1\ntap-bottle 0\n", 0},
+    {"hint", "", "press HintButton\n", 245},
+    {"extraCell", "", "press ExtraBottleButton\n", 0},
+    {"stuck", "console level 287\nadvance 5\n", "", 60},
+};
+const Rebuild kWays[] = {
+    {"restart", "press RestartButton\n"},
+    {"nextLevel", "console level 2\nframes 1\n"},  // the layout's frame, as a press has
+    {"levelList", "press MenuOpenButton\npress LevelListButton\npress Level.1\n"},
+};
+
+int LifeOf(const Alive& a) {
+  if (a.life > 0) return a.life;
+  Session s;
+  s.Run(a.before);
+  const size_t idle = Session::Routines();
+  s.Run(a.action);
+  int frames = 0;
+  while (Session::Routines() > idle && frames < 900) {
+    s.Run("frames 1\n");
+    ++frames;
+  }
+  return frames;
+}
+
+struct Seen {
+  Json board, drawn;
+  size_t routines;
+};
+Seen Look(Session& s) {
+  return {s.Board(), Drawn(), Session::Routines()};
+}
+
+class BoardRebuiltInEveryFrame : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(BoardRebuiltInEveryFrame, LeavesTheDealtBoardThatPlaysOn) {
+  const Alive& alive = kAlive[std::get<0>(GetParam())];
+  const Rebuild& way = kWays[std::get<1>(GetParam())];
+  const int life = LifeOf(alive);
+  ASSERT_GT(life, 5) << "the routine should outlive its first frames";
+  ASSERT_LT(life, 900);
+
+  // The same rebuild of a board at rest, and the same play after it.
+  auto playOn = [](Session& s, std::vector<Seen>& seen) {
+    seen.push_back(Look(s));
+    s.Run(kMoveAfter);
+    seen.push_back(Look(s));
+    s.Run(kUndoAfter);
+    seen.push_back(Look(s));
+    s.Run("advance 3\n");  // past every wait an old routine could have left
+    seen.push_back(Look(s));
+  };
+  std::map<std::string, std::vector<Seen>> atRest;  // by the level the rebuild lands on
+  auto reference = [&](const Json& level) -> const std::vector<Seen>& {
+    const std::string key = level.dump();
+    auto it = atRest.find(key);
+    if (it != atRest.end()) return it->second;
+    Session s;
+    s.Run("console level " + key + "\nadvance 5\n" + way.script);
+    std::vector<Seen> seen;
+    playOn(s, seen);
+    return atRest[key] = seen;
+  };
+
+  for (int k = 0; k <= life + 1; ++k) {
+    // The long run (make asan) tries every frame; the quick one the first and last frames of the life
+    // and every twentieth in between.
+    if (!LongRun() && k > 12 && k < life - 12 && k % 20 != 0) continue;
+    SCOPED_TRACE(std::string(alive.name) + ", " + way.name + " after " + std::to_string(k) + " frames");
+    Session s;
+    s.Run(alive.before);
+    s.Run(alive.action);
+    s.Run("frames " + std::to_string(k) + "\n");
+    s.Run(way.script);
+    std::vector<Seen> seen;
+    playOn(s, seen);
+    const std::vector<Seen>& expected = reference(seen.front().board["level"]);
+    for (size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i) + " of the play after the rebuild");
+      EXPECT_EQ(seen[i].board, expected[i].board);
+      EXPECT_EQ(seen[i].drawn, expected[i].drawn);
+    }
+    // Once the waits of the game's start are over too, as many routines run as on the board at rest.
+    EXPECT_EQ(seen.back().routines, expected.back().routines) << "a routine of the old board still runs";
+    EXPECT_EQ(seen.front().board["selected"], nullptr);
+    EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+    if (HasFailure()) break;  // one frame's report is enough
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, BoardRebuiltInEveryFrame,
+                         ::testing::Combine(::testing::Range(0, 7), ::testing::Range(0, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(kAlive[std::get<0>(info.param)].name) + "_" +
+                                  kWays[std::get<1>(info.param)].name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// The kept cells as the board grows and shrinks: a small board, then the largest band (most of it new),
+// another board of it (all kept cells), then the small one again. Each board is the one a fresh game lays
+// out for that level, and it is won as that one is.
+TEST(BoardRebuildPool, GrowsWithTheBoardAndGivesBackWhatASmallerOneLeaves) {
+  auto laidOut = [](int level) {
+    Session fresh;
+    fresh.Run("console level " + std::to_string(level) + "\nframes 1\n");
+    return std::make_pair(fresh.Board(), Drawn());
+  };
+  struct Step {
+    int level;
+    size_t spares;  // kept cells once the old board has gone
+  };
+  const Step steps[] = {{301, 3}, {302, 15}, {301, 15}, {1, 3}};
+  std::vector<std::pair<Json, Json>> expected;
+  for (const Step& step : steps) expected.push_back(laidOut(step.level));
+
+  Session s;
+  auto spares = [] {
+    engine::Scene* scene = engine::SceneManager::Current();
+    return scene->PooledSpares(scene->FindObjectOfType<velmora::BottleFactory>()->_spawnPrefab);
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("level " + std::to_string(steps[i].level));
+    s.Run("console level " + std::to_string(steps[i].level) + "\nframes 1\n");
+    EXPECT_EQ(s.Board(), expected[i].first);
+    EXPECT_EQ(Drawn(), expected[i].second);
+    EXPECT_EQ(spares(), steps[i].spares);
+  }
+  s.Run("console level 301\nadvance 3\nsolve\nadvance 5\n");
+  const Json won = s.Board();
+  EXPECT_EQ(won["filled"], won["target"]);
+  EXPECT_EQ(s.Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(CheckMemory, RemembersLostPositionsAndTheSolutionPerPosition) {
   // The extra cell: another board altogether, which can be won.
   const Board extra = velmora::rules::WithExtraCell(lostBoard);
   EXPECT_EQ(solver::Check(extra, memory).outcome, solver::Outcome::Solved);
-  EXPECT_GT(memory.LinePositions(), 1u);
+  EXPECT_GT(memory.WonPositions(), 1u);
   // Back to the lost board (an undo of the added cell is not possible, but a restart deals it again).
   EXPECT_EQ(solver::Check(lostBoard, memory).outcome, solver::Outcome::Unsolvable);
 
@@ -188,6 +188,105 @@ TEST(CheckMemory, RemembersLostPositionsAndTheSolutionPerPosition) {
     EXPECT_LE(r.states, 1u);
   }
   line.Clear();
-  EXPECT_EQ(line.LinePositions(), 0u);
+  EXPECT_EQ(line.WonPositions(), 0u);
   EXPECT_GT(solver::Check(start, line).states, 1u);
+}
+
+namespace {
+
+// A board `steps` moves along the level's plain solution, then `off` (when set) instead of the next,
+// or else the `nth` move allowed there (in cell order) that is not the solution's.
+struct Place {
+  const char* what;
+  int level;
+  bool extra;  // the extra cell added at the start
+  size_t steps;
+  Move off;
+  int nth = -1;
+};
+
+Board At(const Place& place) {
+  Board board = Dealt(place.level);
+  if (place.extra) board = velmora::rules::WithExtraCell(board);
+  const std::vector<Move> line = solver::Decide(board, {.shorten = false}).moves;
+  for (size_t i = 0; i < place.steps && i < line.size(); ++i) velmora::rules::ApplyMove(board, line[i]);
+  if (place.off.from >= 0) EXPECT_TRUE(velmora::rules::ApplyMove(board, place.off)) << place.what;
+  if (place.nth >= 0) {
+    std::vector<Move> other = Allowed(board);
+    if (place.steps < line.size()) std::erase(other, line[place.steps]);
+    EXPECT_LT(static_cast<size_t>(place.nth), other.size()) << place.what;
+    if (static_cast<size_t>(place.nth) < other.size())
+      velmora::rules::ApplyMove(board, other[static_cast<size_t>(place.nth)]);
+  }
+  return board;
+}
+
+}  // namespace
+
+// A table of positions, each checked three ways against the plain search: with a new memory, with what
+// the level start's check proved, and again at once (answered from memory, nothing searched).
+TEST(CheckMemory, ATableOfPositionsAgreesFreshPrimedAndFromMemory) {
+  const Place places[] = {
+      {"level 1 start", 1, false, 0, {}},
+      {"largest board start", 301, false, 0, {}},
+      {"largest board on its solution", 301, false, 20, {}},
+      {"largest board off its solution, a run into an empty cell, still won", 301, false, 0, {1, 13}},
+      {"largest board off its solution, a run into an empty cell, lost", 301, false, 0, {6, 13}},
+      {"largest board off its solution further on", 301, false, 30, {}, 0},
+      {"largest board off its solution near its end", 301, false, 60, {}, 1},
+      {"lost as dealt", 287, false, 0, {}},
+      {"lost as dealt, one move on", 287, false, 0, {}, 0},
+      {"lost as dealt, the extra cell added", 287, true, 0, {}},
+      {"lost as dealt, with the extra cell along its solution", 287, true, 10, {}},
+      {"a level with covers, start", 5, false, 0, {}},
+      {"a level with covers, covers uncovered on the way", 5, false, 6, {}},
+      {"a level with covers, off its solution", 5, false, 3, {}, 0},
+      {"a large level with covers", 400, false, 15, {}},
+      {"another lost level with the extra cell", 346, true, 0, {}},
+  };
+  int lost = 0;
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    const Board start = place.extra ? velmora::rules::WithExtraCell(Dealt(place.level)) : Dealt(place.level);
+    Board board = At(place);
+    const solver::Outcome want = Plain(board);
+    ASSERT_NE(want, solver::Outcome::GaveUp);
+    if (want == solver::Outcome::Unsolvable) ++lost;
+    solver::CheckMemory fresh;
+    EXPECT_EQ(solver::Check(board, fresh).outcome, want);
+    solver::CheckMemory primed;
+    ASSERT_NE(solver::Check(start, primed).outcome, solver::Outcome::GaveUp);
+    EXPECT_EQ(solver::Check(board, primed).outcome, want);
+    const solver::Result again = solver::Check(board, primed);
+    EXPECT_EQ(again.outcome, want);
+    EXPECT_EQ(again.states, 0u) << "answered from memory";
+    // Every board one move on, with what those checks proved.
+    for (const Move& m : Allowed(board)) {
+      Board next = board;
+      velmora::rules::ApplyMove(next, m);
+      EXPECT_EQ(solver::Check(next, primed).outcome, Plain(next)) << m.from << "->" << m.to;
+    }
+  }
+  EXPECT_GE(lost, 3);
+}
+
+// A search that gives up (a state limit, a cancel) keeps only what it proved: the next check answers as
+// the plain search does.
+TEST(CheckMemory, AGivenUpCheckLeavesOnlyProvenFacts) {
+  for (int level : {287, 301}) {
+    SCOPED_TRACE(level);
+    const Board board = Dealt(level);
+    solver::CheckMemory memory;
+    for (uint64_t limit : {50u, 400u, 2000u}) {
+      solver::Limits limits;
+      limits.maxStates = limit;
+      EXPECT_EQ(solver::Check(board, memory, limits).outcome, solver::Outcome::GaveUp);
+    }
+    EXPECT_EQ(solver::Check(board, memory).outcome, Plain(board));
+    for (const Move& m : Allowed(board)) {
+      Board next = board;
+      velmora::rules::ApplyMove(next, m);
+      EXPECT_EQ(solver::Check(next, memory).outcome, Plain(next)) << m.from << "->" << m.to;
+    }
+  }
 }

@@ -366,3 +366,119 @@ TEST(EventTest, RemoveAllOnAControlKeepsTheSceneListeners) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pooled template: a destroyed subtree is kept and built again in place, as a fresh one in every way a
+// component can tell, while nothing held to the old one reaches it.
+class PooledSceneTest : public SceneTest {
+ protected:
+  PooledTemplate cell = [this](GameObject* parent) {
+    GameObject* root = scene.CreateObject("Cell", parent);
+    root->AddComponent<Probe>()->tag = "cell";
+    GameObject* door = root->CreateChild("Door");
+    door->AddComponent<Probe>()->tag = "door";
+    door->SetActive(false);
+    root->AddComponent<Runner>();
+    return root;
+  };
+};
+
+TEST_F(PooledSceneTest, ADestroyedSubtreeIsBuiltAgainInPlaceAsAFreshOne) {
+  GameObject* first = scene.Instantiate(cell);
+  Frames(1);
+  Ref<GameObject> oldRoot = first;
+  Ref<Probe> oldProbe = first->GetComponent<Probe>();
+  Ref<GameObject> oldDoor = first->FindChild("Door");
+  Runner* runner = first->GetComponent<Runner>();
+  runner->StartRoutine(runner->Forever());
+  first->GetComponent<Probe>()->updates = 7;
+  first->FindChild("Door")->SetActive(true);
+  first->transform().SetLocalPosition({3, 4, 0});
+  // What it gains later is no part of it: a child and a component.
+  first->CreateChild("Glow")->AddComponent<Probe>()->tag = "glow";
+  first->AddComponent<Probe>()->tag = "extra";
+  const size_t idle = scene.RunningRoutineCount();
+
+  // The next one is made before the old one goes, as a layout does; what is kept never outnumbers what
+  // is out.
+  GameObject* other = scene.Instantiate(cell);
+  Component::Destroy(first);
+  EXPECT_FALSE(oldRoot) << "gone for handles at once";
+  Frames(1);
+  EXPECT_EQ(scene.RunningRoutineCount(), idle - 1);
+  EXPECT_EQ(scene.PooledSpares(cell), 1u);
+
+  Frames(1);
+  trace.clear();
+  GameObject* again = scene.Instantiate(cell);
+  EXPECT_EQ(again, first) << "the kept subtree, not a new one";
+  EXPECT_EQ(scene.PooledSpares(cell), 0u);
+  EXPECT_FALSE(oldRoot);
+  EXPECT_FALSE(oldProbe);
+  EXPECT_FALSE(oldDoor);
+  EXPECT_FALSE(oldRoot == Ref<GameObject>(again)) << "a new handle";
+  EXPECT_EQ(again->childCount(), 1u) << "only the door";
+  EXPECT_FALSE(again->FindChild("Door")->activeSelf()) << "as the template left it";
+  EXPECT_EQ(again->GetComponents<Probe>().size(), 1u);
+  EXPECT_EQ(again->GetComponent<Probe>()->updates, 0) << "made anew";
+  EXPECT_EQ(again->transform().localPosition(), (Vector3{0, 0, 0}));
+  EXPECT_EQ(again->GetComponent<Runner>()->steps, std::vector<std::string>{});
+  EXPECT_EQ(scene.FindObjectsOfType<Probe>(true).size(), 4u) << "its two and the other's";
+  Component::Destroy(other);
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"cell.Awake", "cell.OnEnable", "cell.Start", "cell.OnDisable",
+                                             "cell.OnDestroy"}))
+      << "its lifecycle from the start; the inactive door sleeps";
+  EXPECT_EQ(scene.RunningRoutineCount(), idle - 1) << "the old routine did not come back";
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(PooledSceneTest, ThePoolGrowsToWhatIsOutAndGivesBackWhatASmallerBuildLeaves) {
+  auto build = [&](int n) {
+    std::vector<GameObject*> out;
+    for (int i = 0; i < n; ++i) out.push_back(scene.Instantiate(cell));
+    return out;
+  };
+  auto destroy = [](const std::vector<GameObject*>& objects) {
+    for (GameObject* o : objects) Component::Destroy(o);
+  };
+  std::vector<GameObject*> small = build(3);
+  Frames(1);
+  // The next board is made before the old one goes, as a layout does.
+  std::vector<GameObject*> large = build(6);
+  destroy(small);
+  Frames(1);
+  EXPECT_EQ(scene.PooledSpares(cell), 3u);
+  std::vector<GameObject*> again = build(6);  // three kept, three new
+  destroy(large);
+  Frames(1);
+  EXPECT_EQ(scene.PooledSpares(cell), 6u);
+  std::vector<GameObject*> fewer = build(2);
+  destroy(again);
+  Frames(1);
+  EXPECT_EQ(scene.PooledSpares(cell), 2u) << "no more kept than are out";
+  EXPECT_EQ(scene.FindObjectsOfType<Runner>(true).size(), 2u);
+  destroy(fewer);
+  Frames(1);
+  EXPECT_EQ(scene.PooledSpares(cell), 0u);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+// A subtree that lost a part of its own since it was built is freed, not kept.
+TEST_F(PooledSceneTest, ASubtreeMissingAPartIsNotKept) {
+  GameObject* a = scene.Instantiate(cell);
+  GameObject* b = scene.Instantiate(cell);
+  Component::Destroy(a->FindChild("Door"));
+  Component::Destroy(b->GetComponent<Runner>());
+  Frames(1);
+  Component::Destroy(a);
+  Component::Destroy(b);
+  Frames(1);
+  EXPECT_EQ(scene.PooledSpares(cell), 0u);
+  GameObject* c = scene.Instantiate(cell);
+  EXPECT_NE(c->FindChild("Door"), nullptr);
+  EXPECT_NE(c->GetComponent<Runner>(), nullptr);
+}
+
+}  // namespace

@@ -94,17 +94,18 @@ TEST(RulesDeal, RefusesWhatCannotBeMixedAndNamesWhy) {
 
 namespace {
 
-// The packed cell's facts against a plain reading of the same cell, over every cell of up to 4 slots in
-// 3 colours with every covered count.
+// The packed cell's facts against a plain reading of the same cell, over every cell of up to 6 slots in
+// 3 colours (the lowest, a middle and the highest id) with every covered count.
 TEST(RulesCell, FactsAgreeWithAPlainReading) {
   int cells = 0;
-  for (int slots = 1; slots <= 4; ++slots) {
+  const int ids3[] = {1, 8, 15};
+  for (int slots = 1; slots <= rules::kMaxSlots; ++slots) {
     for (int n = 0; n <= slots; ++n) {
       int combos = 1;
       for (int i = 0; i < n; ++i) combos *= 3;
       for (int code = 0; code < combos; ++code) {
         std::vector<int> ids;
-        for (int i = 0, c = code; i < n; ++i, c /= 3) ids.push_back(c % 3 + 1);
+        for (int i = 0, c = code; i < n; ++i, c /= 3) ids.push_back(ids3[c % 3]);
         for (int covered = 0; covered <= n; ++covered) {
           const rules::Cell w = rules::Pack(ids, covered);
           int run = 0;

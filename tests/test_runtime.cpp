@@ -21,6 +21,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/DocumentDatabase.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "engine/services/RealtimeDatabase.h"
 #include "tests/support/TestRuntime.h"
@@ -66,6 +67,18 @@ class NotingDatabase : public engine::LocalRealtimeDatabase {
   ~NotingDatabase() override {
     Note("database");
     PlayerPrefs::SetInt("database-closed", 1);
+  }
+};
+
+// The document client is a network worker too: closed after the realtime database, before the store.
+class NotingDocuments : public engine::IDocumentClient {
+ public:
+  ~NotingDocuments() override {
+    Note("documents");
+    PlayerPrefs::SetInt("documents-closed", 1);
+  }
+  bool FindAll(const std::string&, const std::string&, std::vector<engine::Json>&, std::string&) override {
+    return true;
   }
 };
 
@@ -146,17 +159,19 @@ TEST(Runtime, EndsInOneOrderAndEverythingWrittenOnTheWayOutReachesTheFile) {
     r.AtTeardown([] { Note("hook"); });
     engine::Jobs::Use(std::make_unique<NotingJobs>());
     engine::RealtimeDatabase::Use(std::make_unique<NotingDatabase>());
+    engine::DocumentDatabase::Use(std::make_shared<NotingDocuments>());
     engine::SceneManager::Register(
         0, "Bye", [](engine::Scene& scene) { scene.CreateObject("Farewell")->AddComponent<Farewell>(); });
     engine::SceneManager::LoadNow(0);
   }
   gOrder = nullptr;
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"scene", "hook", "second slot", "first slot", "jobs", "database"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"scene", "hook", "second slot", "first slot", "jobs", "database",
+                                             "documents"}));
   RuntimeScope reopened;
   PlayerPrefs::Use(engine::PreferencesStore::Open(file));
   EXPECT_EQ(PlayerPrefs::GetInt("farewell"), 1);
   EXPECT_EQ(PlayerPrefs::GetInt("database-closed"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("documents-closed"), 1);
   PlayerPrefs::Use(engine::PreferencesStore::InMemory());
   std::filesystem::remove(file);
 }

@@ -8,18 +8,25 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/SimDriver.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "engine/services/DevConsole.h"
 #include "engine/services/DocumentDatabase.h"
 #include "scene/HeadlessGame.h"
+#include "services/DataBaseController.h"
 #include "tests/SimSession.h"
+#include "tests/support/TestRuntime.h"
 
 using engine::Json;
 using velmora::sim::SimDriver;
@@ -169,27 +176,165 @@ TEST(DocumentDatabaseRedaction, PasswordsNeverReachALogLine) {
   EXPECT_EQ(engine::DocumentDatabase::RedactIn("auth failed for s3cret", uri), "auth failed for ***");
 }
 
+// A loopback port where a connection is refused, or (keepOpen) accepted by the kernel and never answered.
+int Listen(bool keepOpen, int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t size = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+  port = ntohs(addr.sin_port);
+  if (keepOpen) {
+    ::listen(fd, 4);  // the kernel completes the handshake; nobody ever answers
+    return fd;
+  }
+  ::close(fd);  // nothing listens on this port any more
+  return -1;
+}
+
+// The client belongs to the runtime: made from its settings, one per runtime, nested or one after another.
+class RuntimeDocuments : public LocalDocuments {
+ protected:
+  static std::string DeadPort() {
+    int port = 0;
+    Listen(false, port);
+    return "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) + "/QuilletDB";
+  }
+  static void UseDocuments(const std::string& connection) {
+    engine::Settings settings;
+    settings.documentDatabase = connection;
+    engine::Settings::Use(settings);
+  }
+  // DBEnable through the runtime's client: its document count, or -1 with the reason in `error`.
+  static int EnableDocuments(std::string& error) {
+    std::vector<Json> docs;
+    error.clear();
+    return engine::DocumentDatabase::Client()->FindAll("QuilletDB", "DBEnable", docs, error)
+               ? static_cast<int>(docs.size())
+               : -1;
+  }
+};
+
+TEST_F(RuntimeDocuments, WithoutAConnectionStringEachRuntimeHasTheEmbeddedClientOfItsFolder) {
+  std::string error;
+  engine::RuntimeScope outer(velmora::test::Options({.dataFolder = dir.string()}));
+  const auto client = engine::DocumentDatabase::Client();
+  EXPECT_NE(dynamic_cast<engine::LocalDocumentClient*>(client.get()), nullptr);
+  EXPECT_EQ(engine::DocumentDatabase::Client(), client) << "made once, not per call";
+  EXPECT_EQ(EnableDocuments(error), 1) << error;
+  EXPECT_TRUE(std::filesystem::exists(dir / "documents.json"));
+  for (int run = 0; run < 2; ++run) {  // nested, twice in a row
+    SCOPED_TRACE(run);
+    const auto inner = dir / ("inner" + std::to_string(run));
+    engine::RuntimeScope nested(velmora::test::Options({.dataFolder = inner.string()}));
+    EXPECT_NE(engine::DocumentDatabase::Client(), client);
+    EXPECT_EQ(EnableDocuments(error), 1) << error;
+    EXPECT_TRUE(std::filesystem::exists(inner / "documents.json"));
+  }
+  EXPECT_EQ(engine::DocumentDatabase::Client(), client) << "the outer runtime's client is back";
+
+  UseDocuments(DeadPort());  // a new setting makes a new client at the next use
+  const auto remote = engine::DocumentDatabase::Client();
+  EXPECT_EQ(dynamic_cast<engine::LocalDocumentClient*>(remote.get()), nullptr);
+  EXPECT_EQ(EnableDocuments(error), -1);
+  EXPECT_FALSE(error.empty());
+  UseDocuments("");
+  EXPECT_EQ(EnableDocuments(error), 1) << error;
+}
+
+// A real client in runtimes one after another, nested, and on several threads at once: the driver is set
+// up once for the process, and the end of one runtime leaves it working for the next.
+class RealDocuments : public RuntimeDocuments {
+ protected:
+  void ExpectRefused(const char* where) {
+    UseDocuments(connection);
+    std::string error;
+    EXPECT_EQ(EnableDocuments(error), -1) << where;
+    EXPECT_FALSE(error.empty()) << where;
+    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+  }
+  const std::string connection = DeadPort();
+};
+
+TEST_F(RealDocuments, WorkInRuntimesInARowAndNested) {
+  for (int run = 0; run < 3; ++run) {
+    engine::RuntimeScope runtime(velmora::test::Options());
+    ExpectRefused("in a row");
+    engine::RuntimeScope nested(velmora::test::Options());
+    ExpectRefused("nested");
+  }
+}
+
+TEST_F(RealDocuments, WorkOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      engine::RuntimeScope runtime(velmora::test::Options());
+      ExpectRefused("on a thread");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+// Stands for the database: answers with the documents it is given and notes what it was asked.
+class ScriptedDocuments : public engine::IDocumentClient {
+ public:
+  bool reachable = true;
+  std::vector<Json> documents;
+  std::vector<std::string> asked;
+  bool FindAll(const std::string& database, const std::string& collection, std::vector<Json>& out,
+               std::string& error) override {
+    asked.push_back(database + "." + collection);
+    out = reachable ? documents : std::vector<Json>{};
+    if (!reachable) error = "no route to the cluster";
+    return reachable;
+  }
+};
+
+TEST_F(RuntimeDocuments, TheEnableCheckOfTheGameAsksTheRuntimesClient) {
+  struct Case {
+    const char* name;
+    bool reachable;
+    std::vector<Json> documents;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"one document", true, {Json{{"enabled", false}}}, false},
+      {"two documents", true, {Json::object(), Json::object()}, false},
+      {"empty collection", true, {}, true},
+      {"unreachable", false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::RuntimeScope runtime(velmora::test::Options());
+    engine::HeadlessBackend backend;
+    engine::MemoryLogSink log;
+    engine::Debug::AddSink(&log);
+    auto documents = std::make_shared<ScriptedDocuments>();
+    documents->reachable = c.reachable;
+    documents->documents = c.documents;
+    engine::DocumentDatabase::Use(documents);
+    {
+      engine::RuntimeScope other(velmora::test::Options());  // a runtime of its own does not see it
+      EXPECT_NE(engine::DocumentDatabase::Client(), documents);
+    }
+    {
+      engine::Scene scene;
+      scene.CreateObject("DataBaseController")->AddComponent<velmora::DataBaseController>();
+    }
+    engine::Debug::RemoveSink(&log);
+    EXPECT_EQ(documents->asked, std::vector<std::string>{"QuilletDB.DBEnable"});
+    EXPECT_EQ(backend.quitRequested(), c.quits);
+    EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "no route to the cluster"), !c.reachable);
+  }
+}
+
 // The real client against servers that do not answer: an error within the cap, never a hang.
 class RemoteDocuments : public ::testing::Test {
  protected:
-  static int Listen(bool keepOpen, int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    port = ntohs(addr.sin_port);
-    if (keepOpen) {
-      ::listen(fd, 4);  // the kernel completes the handshake; nobody ever answers
-      return fd;
-    }
-    ::close(fd);  // nothing listens on this port any more
-    return -1;
-  }
-
   void ExpectFailsWithinTheCap(int port) {
     engine::Settings settings;
     settings.documentDatabase = "mongodb://velmora:hunter2@127.0.0.1:" + std::to_string(port) +
@@ -227,6 +372,18 @@ TEST_F(RemoteDocuments, SocketThatNeverAnswersCostsNoMoreThanTheTimeout) {
   const int fd = Listen(true, port);
   ExpectFailsWithinTheCap(port);
   ::close(fd);
+}
+
+// The driver is cleaned up once, when the process ends: a launch that asked a real client exits cleanly.
+TEST_F(RemoteDocuments, ALaunchWithARealClientEndsCleanly) {
+  int port = 0;
+  Listen(false, port);
+  const std::string command =
+      "printf 'start\\ndump\\n' | VELMORA_DOCUMENT_DATABASE=mongodb://127.0.0.1:" + std::to_string(port) +
+      "/QuilletDB '" + VELMORA_SIM_PATH + "' >/dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 
 }  // namespace

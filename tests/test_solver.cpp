@@ -150,14 +150,17 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
     const int colours = 2 + random.Range(0, 3);
     const int slots = 3 + random.Range(0, 2);
     const int empty = 1 + random.Range(0, 2);
+    // Now and then (on the smaller boards) a colour with two cells' worth of prisoners: two cells.
+    const bool doubled = random.Range(0, 4) == 0 && colours <= 3;
     std::vector<int> deal;
     for (int c = 1; c <= colours; ++c) deal.insert(deal.end(), static_cast<size_t>(slots), c);
+    if (doubled) deal.insert(deal.end(), static_cast<size_t>(slots), 1);
     for (size_t i = deal.size() - 1; i > 0; --i)
       std::swap(deal[i], deal[static_cast<size_t>(random.Range(0, static_cast<int>(i) + 1))]);
     Board b;
     b.slots = slots;
     const bool covered = random.Range(0, 3) == 0;
-    for (int c = 0; c < colours; ++c) {
+    for (int c = 0; c < colours + (doubled ? 1 : 0); ++c) {
       b.cells.emplace_back(deal.begin() + c * slots, deal.begin() + (c + 1) * slots);
       b.hidden.push_back(covered ? slots - 1 : 0);
     }
@@ -169,6 +172,16 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
     const int shortest = ShortestByBreadth(b);
     const solver::Result decided = solver::Decide(b);
     const solver::Result optimal = solver::SolveOptimal(b);
+    solver::CheckMemory memory;
+    EXPECT_EQ(solver::Check(b, memory).outcome, decided.outcome);
+    // Every board one move on, with what that check proved.
+    for (int f = 0; f < static_cast<int>(b.cells.size()); ++f) {
+      for (int t = 0; t < static_cast<int>(b.cells.size()); ++t) {
+        Board next = b;
+        if (!rules::ApplyMove(next, {f, t})) continue;
+        EXPECT_EQ(solver::Check(next, memory).outcome, solver::Decide(next).outcome) << f << "->" << t;
+      }
+    }
     ASSERT_EQ(decided.solved(), shortest >= 0);
     ASSERT_EQ(optimal.solved(), shortest >= 0);
     EXPECT_EQ(decided.outcome == solver::Outcome::Unsolvable, shortest < 0);
@@ -181,6 +194,22 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
     EXPECT_TRUE(Replays(b, optimal.moves));
     EXPECT_EQ(static_cast<int>(optimal.moves.size()), shortest);
     EXPECT_LE(solver::LowerBound(b), shortest);
+    // The bound as its definition reads: per colour, its stacks less the cells it fills, and one for
+    // each of those cells it is not yet at the bottom of.
+    std::map<int, int> stacks, bottoms, prisoners;
+    for (const std::vector<int>& cell : b.cells) {
+      for (size_t k = 0; k < cell.size(); ++k) {
+        if (k == 0 || cell[k - 1] != cell[k]) ++stacks[cell[k]];
+        ++prisoners[cell[k]];
+      }
+      if (!cell.empty()) ++bottoms[cell.front()];
+    }
+    int bound = 0;
+    for (const auto& [colour, n] : stacks) {
+      const int fills = prisoners[colour] / slots;
+      bound += n - fills + std::max(0, fills - bottoms[colour]);
+    }
+    EXPECT_EQ(solver::LowerBound(b), bound);
   }
   // Both kinds of board were met.
   EXPECT_GT(unsolvable, 5);

@@ -10,11 +10,12 @@ const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript",
   ".json": "application/json", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".webp": "image/webp", ".png": "image/png", ".wav": "audio/wav",
-  ".ttf": "font/ttf",
+  ".ttf": "font/ttf", ".mp3": "audio/mpeg",
 };
 
-// overrides: path -> {status, body} answered instead of the file (the tests' bad inputs).
-export function serve(siteDir, {host = "127.0.0.1", port = 0, overrides = new Map()} = {}) {
+// overrides: path -> {status, body} answered instead of the file (the tests' bad inputs); served, when
+// given, counts the files sent by path.
+export function serve(siteDir, {host = "127.0.0.1", port = 0, overrides = new Map(), served = null} = {}) {
   const root = resolve(siteDir);
   const server = createServer(async (req, res) => {
     try {
@@ -33,6 +34,7 @@ export function serve(siteDir, {host = "127.0.0.1", port = 0, overrides = new Ma
       }
       if (!(await stat(file)).isFile()) throw new Error("not a file");
       const body = await readFile(file);
+      if (served) served.set(path, (served.get(path) || 0) + 1);
       res.writeHead(200, {"content-type": TYPES[extname(file)] || "application/octet-stream", "cache-control": "no-cache"});
       res.end(body);
     } catch {

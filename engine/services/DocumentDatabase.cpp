@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/RuntimeParts.h"
 #include "engine/SafeFile.h"
+#include "engine/Settings.h"
 
 namespace engine {
 
@@ -16,6 +18,52 @@ std::unique_ptr<IDocumentClient> ConnectRemoteDocumentClient(
 std::unique_ptr<IDocumentClient> DocumentDatabase::Connect(const std::string& connectionString) {
   if (connectionString.empty()) return std::make_unique<LocalDocumentClient>();
   return ConnectRemoteDocumentClient(connectionString);
+}
+
+struct detail::DocumentsPart {
+  std::shared_ptr<IDocumentClient> client;
+  bool installed = false;  // by Use: kept whatever the settings say
+  // What a client made from the settings was made for: the connection string, and the data folder of the
+  // embedded one.
+  std::string connection;
+  std::string folder;
+};
+
+void detail::DocumentsPartDeleter::operator()(DocumentsPart* part) const {
+  delete part;
+}
+
+namespace {
+
+detail::DocumentsPart& Documents() {
+  auto& part = detail::Parts().documents;
+  if (!part) part.reset(new detail::DocumentsPart());
+  return *part;
+}
+
+}  // namespace
+
+std::shared_ptr<IDocumentClient> DocumentDatabase::Client() {
+  detail::DocumentsPart& part = Documents();
+  if (part.installed) return part.client;
+  // The settings have checked the string; an unusable one is empty, so the game gets the embedded client.
+  const std::string& connection = Settings::Current().documentDatabase;
+  const std::string folder = connection.empty() ? Application::dataPath() : std::string();
+  if (!part.client || part.connection != connection || part.folder != folder) {
+    part.client.reset();  // one connection at a time
+    part.client = Connect(connection);
+    part.connection = connection;
+    part.folder = folder;
+  }
+  return part.client;
+}
+
+void DocumentDatabase::Use(std::shared_ptr<IDocumentClient> client) {
+  detail::DocumentsPart& part = Documents();
+  part.installed = client != nullptr;
+  part.client = std::move(client);
+  part.connection.clear();
+  part.folder.clear();
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // The document database: a client made from a connection string that reads every document of a
 // collection. Without a connection string the client is the embedded one, a local file of collections
 // in the data folder; with one, it is the real database client, which gives up on an unreachable
-// server after at most MAX_WAIT_MS.
+// server after at most MAX_WAIT_MS. The game reaches the client of the current runtime through
+// DocumentDatabase::Client(); the runtime closes it with its other network workers.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ class IDocumentClient {
 class DocumentDatabase {
  public:
   static constexpr int MAX_WAIT_MS = 2000;
+
+  // The current runtime's client, made on first use by Connect from the setting `documentDatabase`. A
+  // later change of that setting or of the data folder makes a fresh one at the next call. Holders keep
+  // the client they were given even when the runtime's is replaced.
+  static std::shared_ptr<IDocumentClient> Client();
+  // Replaces the runtime's client (a test double, a tool's own) until the runtime ends; null goes back to
+  // the one the settings make.
+  static void Use(std::shared_ptr<IDocumentClient> client);
 
   // The real client for a connection string, the embedded one for "". A string the real client cannot
   // use (malformed, or a build without it) gives a client whose every query fails with the reason.

@@ -1,6 +1,7 @@
 // The real document-database client over libmongoc. A single-threaded client tries the servers once,
 // so an unreachable or silent server costs at most the connect and selection timeouts, both capped.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "engine/Log.h"
@@ -38,19 +39,38 @@ void ToGameLog(mongoc_log_level_t level, const char* domain, const char* message
   Debug::Write(level == MONGOC_LOG_LEVEL_WARNING ? LogLevel::Warning : LogLevel::Error, text);
 }
 
-void InitDriverOnce() {
-  static const bool done = [] {
+// The driver's global state belongs to the process, not to a runtime: tests and tools make many runtimes,
+// one after another, nested or on several threads. The first client of the process sets it up (a static
+// made once, whichever thread gets there first); it is cleaned up at exit, once, when no client is left
+// (one left in a runtime that lives to exit keeps it: the process is ending anyway).
+constinit std::atomic<int> gLiveClients{0};
+constinit std::atomic<bool> gDriverClosed{false};
+
+class Driver {
+ public:
+  static void Open() { static Driver driver; }
+  ~Driver() {
+    mongoc_log_set_handler(nullptr, nullptr);  // the game's log may already be gone
+    if (gLiveClients.load() == 0) {
+      gDriverClosed = true;
+      mongoc_cleanup();
+    }
+  }
+
+ private:
+  Driver() {
     mongoc_log_set_handler(&ToGameLog, nullptr);
     mongoc_init();
-    return true;
-  }();
-  (void)done;
-}
+  }
+};
 
 class MongoDocumentClient : public IDocumentClient {
  public:
-  explicit MongoDocumentClient(mongoc_client_t* client) : client_(client) {}
-  ~MongoDocumentClient() override { mongoc_client_destroy(client_); }
+  explicit MongoDocumentClient(mongoc_client_t* client) : client_(client) { ++gLiveClients; }
+  ~MongoDocumentClient() override {
+    if (!gDriverClosed) mongoc_client_destroy(client_);  // after the cleanup, exit frees it
+    --gLiveClients;
+  }
 
   bool FindAll(const std::string& database, const std::string& collection, std::vector<Json>& out,
                std::string& error) override {
@@ -103,7 +123,7 @@ void CapTimeout(mongoc_uri_t* uri, const char* option) {
 
 std::unique_ptr<IDocumentClient> ConnectRemoteDocumentClient(const std::string& connectionString) {
 #if VELMORA_HAVE_MONGOC
-  InitDriverOnce();
+  Driver::Open();
   bson_error_t failure;
   mongoc_uri_t* uri = mongoc_uri_new_with_error(connectionString.c_str(), &failure);
   if (!uri)

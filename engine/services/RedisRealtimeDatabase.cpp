@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/Time.h"
+#include "engine/services/DatabaseFrontEnd.h"
 #include "engine/services/RedisTree.h"
 #endif
 
@@ -441,34 +442,8 @@ struct RedisRealtimeDatabase::Impl {
   bool warnedNotifications = false;
 
   // Main thread only.
-  struct PendingRead {
-    std::shared_ptr<DatabaseRead> read;
-    int frame = 0;
-    bool done = false;
-    bool ok = false;
-    DataSnapshot snapshot;
-  };
-  struct PendingBoard {
-    std::shared_ptr<LeaderboardRead> read;
-    int frame = 0;
-    bool done = false;
-    bool ok = false;
-    Leaderboard board;
-  };
-  struct Listener {
-    ListenerId id = 0;
-    DatabasePath path;
-    ValueListener callback;
-    int frame = 0;
-    bool told = false;
-    DataSnapshot last;
-    bool hasNews = false;
-    DataSnapshot news;
-  };
+  DatabaseFrontEnd front;
   uint64_t nextRead = 0;
-  std::unordered_map<uint64_t, PendingRead> reads;
-  std::unordered_map<uint64_t, PendingBoard> boards;
-  std::vector<Listener> listeners;
   bool connected = false;
 };
 
@@ -501,24 +476,16 @@ bool RedisRealtimeDatabase::IsConnected() const {
 }
 
 std::shared_ptr<DatabaseRead> RedisRealtimeDatabase::Read(const DatabasePath& path) {
-  auto read = std::make_shared<DatabaseRead>();
   const uint64_t id = ++impl_->nextRead;
-  Impl::PendingRead pending;
-  pending.read = read;
-  pending.frame = Time::frameCount();
-  impl_->reads.emplace(id, std::move(pending));
+  std::shared_ptr<DatabaseRead> read = impl_->front.AddRead(id);
   impl_->Push(ReadJob{id, path});
   return read;
 }
 
 std::shared_ptr<LeaderboardRead> RedisRealtimeDatabase::ReadLeaderboard(int count,
                                                                         const std::string& ownLogin) {
-  auto read = std::make_shared<LeaderboardRead>();
   const uint64_t id = ++impl_->nextRead;
-  Impl::PendingBoard pending;
-  pending.read = read;
-  pending.frame = Time::frameCount();
-  impl_->boards.emplace(id, std::move(pending));
+  std::shared_ptr<LeaderboardRead> read = impl_->front.AddBoard(id);
   impl_->Push(BoardJob{id, count, ownLogin});
   return read;
 }
@@ -567,23 +534,14 @@ void RedisRealtimeDatabase::SetRawJson(const DatabasePath& path, const std::stri
 }
 
 ListenerId RedisRealtimeDatabase::AddValueListener(const DatabasePath& path, ValueListener listener) {
-  static ListenerId serial = 0;
-  Impl::Listener entry;
-  entry.id = ++serial;
-  entry.path = path;
-  entry.callback = std::move(listener);
-  entry.frame = Time::frameCount();
-  impl_->listeners.push_back(std::move(entry));
+  const ListenerId id = impl_->front.AddListener(path, std::move(listener));
   impl_->Push(WatchJob{path, true});
-  return impl_->listeners.back().id;
+  return id;
 }
 
 void RedisRealtimeDatabase::RemoveValueListener(ListenerId id) {
-  auto& list = impl_->listeners;
-  auto it = std::find_if(list.begin(), list.end(), [id](const Impl::Listener& l) { return l.id == id; });
-  if (it == list.end()) return;
-  impl_->Push(WatchJob{it->path, false});
-  list.erase(it);
+  DatabasePath path;
+  if (impl_->front.RemoveListener(id, &path)) impl_->Push(WatchJob{path, false});
 }
 
 void RedisRealtimeDatabase::Poll() {
@@ -594,76 +552,19 @@ void RedisRealtimeDatabase::Poll() {
   }
   for (Outcome& outcome : outcomes) {
     if (auto* done = std::get_if<ReadDone>(&outcome)) {
-      auto it = impl_->reads.find(done->id);
-      if (it == impl_->reads.end()) continue;
-      it->second.done = true;
-      it->second.ok = done->ok;
-      it->second.snapshot = std::move(done->snapshot);
+      impl_->front.ReadDone(done->id, done->ok, std::move(done->snapshot));
     } else if (auto* board = std::get_if<BoardDone>(&outcome)) {
-      auto it = impl_->boards.find(board->id);
-      if (it == impl_->boards.end()) continue;
-      it->second.done = true;
-      it->second.ok = board->ok;
-      it->second.board = std::move(board->board);
+      impl_->front.BoardDone(board->id, board->ok, std::move(board->board));
     } else if (auto* seen = std::get_if<ValueSeen>(&outcome)) {
-      for (Impl::Listener& listener : impl_->listeners) {
-        if (listener.path != seen->path) continue;
-        listener.hasNews = true;
-        listener.news = seen->snapshot;
-      }
+      impl_->front.ValueSeen(seen->path, seen->snapshot);
     } else if (auto* line = std::get_if<LogLine>(&outcome)) {
       Debug::Write(line->level, line->text);
     } else if (auto* state = std::get_if<StateChange>(&outcome)) {
       impl_->connected = state->connected;
     }
   }
-
   // Nothing completes in the frame it started; callbacks may start reads and add listeners.
-  const int now = Time::frameCount();
-  std::vector<std::pair<std::shared_ptr<DatabaseRead>, Impl::PendingRead> > due;
-  for (auto it = impl_->reads.begin(); it != impl_->reads.end();) {
-    if (it->second.done && it->second.frame < now) {
-      due.emplace_back(it->second.read, std::move(it->second));
-      it = impl_->reads.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& [read, pending] : due) {
-    if (pending.ok) {
-      read->Complete(std::move(pending.snapshot));
-    } else {
-      read->Fail();
-    }
-  }
-  for (auto it = impl_->boards.begin(); it != impl_->boards.end();) {
-    if (it->second.done && it->second.frame < now) {
-      if (it->second.ok) {
-        it->second.read->Complete(std::move(it->second.board));
-      } else {
-        it->second.read->Fail();
-      }
-      it = impl_->boards.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::vector<ListenerId> ids;
-  for (const Impl::Listener& listener : impl_->listeners) {
-    if (listener.hasNews && listener.frame < now) ids.push_back(listener.id);
-  }
-  for (ListenerId id : ids) {
-    auto& list = impl_->listeners;
-    auto it = std::find_if(list.begin(), list.end(), [id](const Impl::Listener& l) { return l.id == id; });
-    if (it == list.end()) continue;
-    it->hasNews = false;
-    if (it->told && it->news == it->last) continue;
-    it->told = true;
-    it->last = it->news;
-    ValueListener callback = it->callback;
-    DataSnapshot snapshot = it->last;
-    callback(snapshot);
-  }
+  impl_->front.Deliver();
 }
 
 #endif

@@ -1,5 +1,17 @@
 #include "engine/services/RedisTree.h"
 
+namespace engine {
+
+// Also the online service client's bounds, in builds without the Redis client.
+size_t ReplyLimitFor(const DatabasePath& path) {
+  if (path.empty()) return redis_limits::kSmall;
+  if (path.front() == "adtype") return redis_limits::kProviderKey;
+  if (path.front() == "scores") return path.size() == 1 ? redis_limits::kScoreTable : redis_limits::kSmall;
+  return redis_limits::kOther;
+}
+
+}  // namespace engine
+
 #if VELMORA_HAVE_HIREDIS
 #include <errno.h>
 #include <hiredis/hiredis.h>
@@ -57,13 +69,6 @@ std::string KindOf(const redisReply* reply) {
 
 void RedisReplyDeleter::operator()(redisReply* reply) const {
   if (reply) freeReplyObject(reply);
-}
-
-size_t ReplyLimitFor(const DatabasePath& path) {
-  if (path.empty()) return redis_limits::kSmall;
-  if (path.front() == "adtype") return redis_limits::kProviderKey;
-  if (path.front() == "scores") return path.size() == 1 ? redis_limits::kScoreTable : redis_limits::kSmall;
-  return redis_limits::kOther;
 }
 
 std::string ReplyText(const redisReply* reply) {

@@ -39,9 +39,9 @@ using namespace velmora;
 using engine::RealtimeDatabase;
 using engine::RedisAddress;
 using engine::RedisRealtimeDatabase;
-using velmora::redistest::FreePort;
 using velmora::redistest::Outside;
 using velmora::redistest::OwnServer;
+using velmora::test::FreePort;
 
 namespace {
 

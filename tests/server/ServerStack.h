@@ -3,19 +3,15 @@
 // or one of a test's own from the same script, for the cases that kill its parts.
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace velmora::servertest {
 
@@ -96,55 +92,32 @@ inline Reply Send(int port, const std::string& method, const std::string& path, 
 // A velmora-server process of the test's own, which it may kill and start again on the same port.
 class OwnService {
  public:
-  explicit OwnService(std::vector<std::string> settings) : settings_(std::move(settings)) {
-    char pattern[] = "/tmp/velmora-service-XXXXXX";
-    if (char* dir = mkdtemp(pattern)) folder_ = dir;
-  }
-  ~OwnService() {
-    Kill();
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-  }
+  explicit OwnService(std::vector<std::string> settings) : settings_(std::move(settings)) {}
   int Port() const { return port_; }
   bool Start() {
-    const std::string portFile = folder_ + "/port";
+    const std::string portFile = folder_.path() + "/port";
     std::filesystem::remove(portFile);
     std::vector<std::string> words = {
         VELMORA_SERVER_PATH, "--listen", "127.0.0.1:" + std::to_string(port_), "--port-file", portFile,
         "--threads",         "16"};
     words.insert(words.end(), settings_.begin(), settings_.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    for (int fd : {0, 1, 2})
-      posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid_, VELMORA_SERVER_PATH, &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return false;
-    for (int i = 0; i < 200; ++i) {
-      const std::string word = ReadWord(portFile);
-      if (!word.empty()) {
-        port_ = std::atoi(word.c_str());
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    if (!process_.Start(std::move(words))) return false;
+    return test::WaitUntil(
+        [&] {
+          const std::string word = ReadWord(portFile);
+          if (word.empty()) return false;
+          port_ = std::atoi(word.c_str());
+          return true;
+        },
+        200, std::chrono::milliseconds(20));
   }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
+  void Kill() { process_.Kill(); }
 
  private:
   std::vector<std::string> settings_;
-  std::string folder_;
+  test::TempFolder folder_{"velmora-service"};
   int port_ = 0;
-  pid_t pid_ = 0;
+  test::ChildProcess process_;  // ends before its folder goes
 };
 
 }  // namespace velmora::servertest

@@ -645,7 +645,6 @@ TEST(SimOnService, ScriptsAndTheGameMeetTheServicesRules) {
     engine::Settings::Reset();
     return out.str();
   };
-  const std::string adtypeBefore = Send(stack.Port("service1"), "GET", DataPath("adtype")).body;
   const std::string first =
       run("a.sqlite", "remote-set scores/" + scripted + " " + Record(scripted, 5, 2) +
                           "\nremote-get scores/" + scripted +
@@ -656,7 +655,14 @@ TEST(SimOnService, ScriptsAndTheGameMeetTheServicesRules) {
                           "tap-bottle 2\nadvance 1\ntap-bottle 1\ntap-bottle 0\nadvance 3\n"
                           "press NextLevelButton\nadvance 1\nremote-get scores/" +
                           player + "\n");
-  EXPECT_EQ(first, Record(scripted, 5, 2) + "\n" + adtypeBefore + "\n" + Record(player, 3, 1) + "\n");
+  // The shared stack's adtype belongs to the admin command's test, which may change it meanwhile: what
+  // matters here is that the script's write did not.
+  const size_t firstEnd = first.find('\n'), adtypeEnd = first.find('\n', firstEnd + 1);
+  ASSERT_NE(adtypeEnd, std::string::npos) << first;
+  EXPECT_EQ(first.substr(0, firstEnd), Record(scripted, 5, 2));
+  EXPECT_NE(first.substr(firstEnd + 1, adtypeEnd - firstEnd - 1), "\"hijacked\"") << first;
+  EXPECT_EQ(first.substr(adtypeEnd + 1), Record(player, 3, 1) + "\n");
+  EXPECT_EQ(Send(stack.Port("service1"), "GET", DataPath("adtype")).body.find("hijacked"), std::string::npos);
   // Another game (its own preferences, no token) cannot rewrite either record.
   const std::string second = run("b.sqlite", "remote-set scores/" + scripted + " " + Record(scripted, 1, 99) +
                                                  "\nremote-get scores/" + scripted + "\n");

@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
-      for (int k = next++; k < count; k = next++) {
+      // Last level first: the later levels are the larger boards, so the small ones fill the end
+      // instead of one worker finishing a large one alone.
+      for (int taken = next++; taken < count; taken = next++) {
+        const int k = count - 1 - taken;
         // Dealing is pure, so each worker deals its own levels.
         velmora::rules::Board board;
         ok[static_cast<size_t>(k)] =

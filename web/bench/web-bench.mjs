@@ -1,7 +1,8 @@
 // The browser build's figures (docs/PERFORMANCE.md): node web/bench/web-bench.mjs SITE_DIR NATIVE_SIM WEB_SIM_JS
-// Download sizes (gzip), page open to the first game frame (fresh and from the service worker's cache),
-// the frame on the largest board (engine side and with the canvas drawing, software raster), and
-// velmora-sim in node against the native build over 200,000 frames. Measured, never asserted.
+// Download sizes (gzip), page open to the first game frame (fresh and from the service worker's cache;
+// VELMORA_BENCH_RUNS times, 7 by default), the frame on the largest board (engine side and with the canvas
+// drawing, software raster), and velmora-sim in node against the native build over 200,000 frames.
+// Without the two velmora-sim arguments only the sizes and the start-up. Measured, never asserted.
 import {chromium} from "playwright-core";
 import {execFileSync, spawnSync} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, statSync} from "node:fs";
@@ -19,6 +20,8 @@ const median = (xs) => {
   return s.length ? s[Math.floor(s.length / 2)] : NaN;
 };
 const kb = (n) => (n / 1024).toFixed(0) + " KB";
+const spread = (xs) => `median ${median(xs).toFixed(0)} ms (${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)})`;
+const RUNS = Number(process.env.VELMORA_BENCH_RUNS || 7);
 
 // Sizes.
 function files(dir, prefix = "") {
@@ -46,7 +49,7 @@ const browser = await chromium.launch({executablePath: process.env.VELMORA_BROWS
   args: ["--no-sandbox", "--disable-gpu", "--mute-audio"]});
 const ready = (page) => page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
 const fresh = [], cached = [];
-for (let i = 0; i < 5; i++) {
+for (let i = 0; i < RUNS; i++) {
   const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3});
   const page = await context.newPage();
   await page.goto(base);
@@ -58,7 +61,12 @@ for (let i = 0; i < 5; i++) {
   cached.push(await page.evaluate(() => window.velmoraTest.firstFrameMs));
   await context.close();
 }
-console.log(`page open to first game frame: ${median(fresh).toFixed(0)} ms fresh, ${median(cached).toFixed(0)} ms from the cache (median of 5)`);
+console.log(`page open to first game frame, ${RUNS} runs: fresh ${spread(fresh)}, from the service worker's cache ${spread(cached)}`);
+if (!webSim) {
+  await browser.close();
+  server.close();
+  process.exit(0);
+}
 
 // The largest board: a stored state on level 500 made by velmora-sim in node, put into IndexedDB.
 const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
@@ -90,16 +98,35 @@ console.log(`level ${level} (${timing.cells} cells), ${timing.engine.length} fra
 await browser.close();
 server.close();
 
-// velmora-sim over 200,000 frames.
+// velmora-sim over 200,000 frames: five runs of each, alternated, as a range. The same with 20,000 frames
+// splits the figure into a fixed part (process start, loading and compiling the wasm, the `start`
+// command) and a part per frame.
 if (nativeSim && webSim) {
-  const script = "start\nframes 200000\ndump\n";
-  const time = (cmd, args) => {
+  const script = (frames) => `start\nframes ${frames}\ndump\n`;
+  const time = (cmd, args, frames) => {
     const t = process.hrtime.bigint();
-    const r = spawnSync(cmd, args, {input: script, cwd: dir, maxBuffer: 1 << 28});
+    const r = spawnSync(cmd, args, {input: script(frames), cwd: dir, maxBuffer: 1 << 28});
     if (r.status !== 0) throw new Error(cmd + " failed");
     return Number(process.hrtime.bigint() - t) / 1e9;
   };
-  const native = median([0, 1, 2].map(() => time(nativeSim, [])));
-  const node = median([0, 1, 2].map(() => time("node", ["--no-experimental-fetch", webSim])));
-  console.log(`velmora-sim, 200k frames: native ${native.toFixed(2)} s, node ${node.toFixed(2)} s (${(node / native).toFixed(2)} x)`);
+  const runs = {native: {}, node: {}};
+  for (const frames of [200000, 20000]) {
+    runs.native[frames] = [];
+    runs.node[frames] = [];
+    for (let i = 0; i < 5; i++) {
+      runs.native[frames].push(time(nativeSim, [], frames));
+      runs.node[frames].push(time("node", ["--no-experimental-fetch", webSim], frames));
+    }
+  }
+  const range = (xs) => `${Math.min(...xs).toFixed(2)}–${Math.max(...xs).toFixed(2)} s`;
+  const ratios = runs.node[200000].map((t, i) => t / runs.native[200000][i]);
+  console.log(`velmora-sim, 200k frames: native ${range(runs.native[200000])}, node ${range(runs.node[200000])} ` +
+    `(median ${median(runs.native[200000]).toFixed(2)} against ${median(runs.node[200000]).toFixed(2)} s: ` +
+    `${(median(runs.node[200000]) / median(runs.native[200000])).toFixed(2)} x; per run ${Math.min(...ratios).toFixed(2)}–` +
+    `${Math.max(...ratios).toFixed(2)} x)`);
+  for (const kind of ["native", "node"]) {
+    const perFrame = (median(runs[kind][200000]) - median(runs[kind][20000])) / 180000;
+    const fixed = median(runs[kind][20000]) - 20000 * perFrame;
+    console.log(`  ${kind}: fixed part ${(fixed * 1000).toFixed(0)} ms, ${(perFrame * 1e6).toFixed(2)} µs a frame`);
+  }
 }

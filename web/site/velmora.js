@@ -15,7 +15,7 @@
   // What the browser tests read (and nothing the game depends on).
   const hook = (window.velmoraTest = {
     ready: false, frames: 0, urls: [], vibrations: 0, sounds: [], errors: [], warnings: [],
-    firstFrameMs: 0, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
+    firstFrameMs: 0, marks: {}, settled: false, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
     artMade: 0, turnedDraws: 0, // pictures made for the cache; sprites drawn through a canvas transform
     manual: !!window.velmoraTestManual, manualCount: 0, // stepped by hand (repeatable pictures)
   });
@@ -29,57 +29,67 @@
 
   // ---- Loading: the art (an atlas and the full-screen pictures), the font, the game ------------------
   const progress = {done: 0, total: 1, game: 0};
+  const mark = (name) => (hook.marks[name] = performance.now());
   function updateBar() {
     const share = (progress.done / Math.max(1, progress.total)) * 0.7 + progress.game * 0.3;
     bar.style.width = Math.round(Math.min(1, share) * 100) + "%";
   }
 
+  // The art: art.json names each sprite's picture, its rect there and whether it is a whole opaque picture.
+  // Only the pictures the first frame shows ("first": the splash, which covers everything else) hold the
+  // start; the atlas pages and the backdrops arrive behind it, each sprite drawn once it is here.
   const sprites = new Map(); // name -> {image, x, y, w, h, pivot, opaque}
-  const images = new Map(); // file -> HTMLImageElement
+  const pending = new Set(); // sprites still arriving
+  // A picture decoded off the main thread (createImageBitmap), or through an <img> where that is missing.
+  async function decodePicture(file) {
+    const response = await fetch(file);
+    if (!response.ok) throw new Error(file + ": " + response.status);
+    const blob = await response.blob();
+    if (window.createImageBitmap) return createImageBitmap(blob);
+    const image = new Image();
+    const url = URL.createObjectURL(blob);
+    try {
+      image.src = url;
+      await image.decode();
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+    return image;
+  }
   async function loadArt() {
     const art = await (await fetch("art/art.json")).json();
-    const files = [...new Set(Object.values(art.sprites).map((s) => s.image))];
-    // The backdrops are first seen when the splash lifts: they arrive behind it, not before the first frame.
-    const later = files.filter((f) => /\/background_/.test(f));
-    const now = files.filter((f) => !later.includes(f));
-    progress.total += now.length;
-    updateBar();
+    const entries = Object.entries(art.sprites);
+    for (const [name] of entries) pending.add(name);
+    const files = [...new Set(entries.map(([, s]) => s.image))];
+    const first = files.filter((f) => entries.some(([, s]) => s.image === f && s.first));
     const load = async (file) => {
-      const image = new Image();
-      image.src = file;
-      await image.decode();
-      images.set(file, image);
-      for (const [name, s] of Object.entries(art.sprites)) {
+      const image = await decodePicture(file);
+      for (const [name, s] of entries) {
         if (s.image !== file) continue;
-        sprites.set(name, {image, x: s.rect[0], y: s.rect[1], w: s.rect[2], h: s.rect[3], pivot: s.pivot,
-          opaque: s.rect[0] === 0 && s.rect[1] === 0 && image.naturalWidth === s.rect[2] && isOpaque(image)});
+        sprites.set(name, {image, x: s.rect[0], y: s.rect[1], w: s.rect[2], h: s.rect[3], pivot: s.pivot, opaque: !!s.opaque});
+        pending.delete(name);
       }
     };
-    await Promise.all(now.map(async (file) => {
+    progress.total += first.length;
+    updateBar();
+    await Promise.all(first.map(async (file) => {
       await load(file);
       progress.done++;
       updateBar();
     }));
-    for (const file of later) load(file).catch(() => console.warn("art " + file + " unavailable"));
-    for (const name of Object.keys(art.sprites)) if (!sprites.has(name)) pending.add(name);
+    // The rest only now, so that their decoding does not slow the first pictures'.
+    const rest = files.filter((f) => !first.includes(f)).map((file) => load(file).catch((e) => console.warn("art " + file + " unavailable: " + e.message)));
+    return {rest: Promise.all(rest)}; // wrapped: an async function would wait for it
   }
-  const pending = new Set(); // sprites still arriving: drawn once they are here
-  // Only a whole picture of its own can be opaque; a small copy of it says whether any pixel shows through.
-  function isOpaque(image) {
-    if (image.naturalWidth < 512) return false;
-    const probe = document.createElement("canvas");
-    probe.width = probe.height = 32;
-    const p = probe.getContext("2d", {willReadFrequently: true});
-    p.drawImage(image, 0, 0, 32, 32);
-    const data = p.getImageData(0, 0, 32, 32).data;
-    for (let i = 3; i < data.length; i += 4) if (data[i] !== 255) return false;
-    return true;
-  }
+  // The font, behind the first frame as well (it shows no text): text measured before it is measured again.
   async function loadFont() {
-    const face = new FontFace("VelmoraText", "url(fonts/DejaVuSans-Bold.ttf)");
-    document.fonts.add(await face.load());
-    progress.done++;
-    updateBar();
+    try {
+      const face = new FontFace("VelmoraText", "url(fonts/velmora-text.ttf)");
+      document.fonts.add(await face.load());
+    } catch (e) {
+      console.warn("the game's font is unavailable (" + e.message + "): the browser's own is used");
+    }
+    wrapped.clear();
   }
 
   // ---- Settings: settings.json beside the page, then the address's parameters ----------------------
@@ -147,7 +157,7 @@
     if (!Context) return;
     audio = new Context();
     for (const clip of clips) {
-      fetch("sounds/" + clip + ".wav").then((r) => r.arrayBuffer()).then((b) => audio.decodeAudioData(b))
+      fetch("sounds/" + clip + ".mp3").then((r) => r.arrayBuffer()).then((b) => audio.decodeAudioData(b))
         .then((buffer) => buffers.set(clip, buffer)).catch(() => console.warn("sound " + clip + " unavailable"));
     }
   }
@@ -326,6 +336,9 @@
     ctx.fillRect(-px, -py, w, h);
     ctx.restore();
   }
+  // The game's font, cut to the glyphs the game draws; a letter past them (a login in another script) comes
+  // from the browser's own sans-serif.
+  const textFont = (hook.textFont = (px) => px + "px VelmoraText, sans-serif");
   // Word wrap to the rect's width, as the window's labels do; lines aligned inside the rect.
   const wrapped = new Map();
   function lines(text, px, width) {
@@ -359,7 +372,7 @@
     const px = c[21], align = c[22];
     const text = stringOf(id);
     if (!text || px <= 0) return;
-    ctx.font = px + "px VelmoraText";
+    ctx.font = textFont(px);
     const rows = lines(text, px, w);
     // DejaVu Sans Bold's line box (ascent 0.928 em, descent 0.236 em), centred as the window's labels are.
     const lineHeight = px * 1.164;
@@ -553,7 +566,7 @@
   function frame(now) {
     if (stopped) return;
     const dpr = resize();
-    const elapsed = last ? (now - last) / 1000 : 1 / 60;
+    const elapsed = last ? Math.max(0, now - last) / 1000 : 1 / 60;
     last = now;
     const t0 = performance.now();
     const count = hook.manual ? hook.manualCount : Module._velmora_frame(elapsed, canvas.width, canvas.height, dpr);
@@ -637,11 +650,20 @@
   }
 
   async function start() {
-    if ("serviceWorker" in navigator && window.isSecureContext) {
-      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e));
-    }
-    // The game downloads and compiles while the art and the font arrive; it starts when all are in.
-    const assets = Promise.all([fetchSettings(), loadArt(), loadFont()]);
+    // The game downloads and compiles while the first frame's pictures arrive; it starts when they are in.
+    // The rest of the art and the font come in behind them (velmoraTest.settled once all are here).
+    const first = loadArt();
+    first.then(() => mark("first-art"), () => {});
+    const assets = Promise.all([fetchSettings(), first]);
+    // The service worker copies the whole build for offline play: only once this visit has what it needs,
+    // so its downloads never hold up the first frame.
+    Promise.all([first.then((art) => art.rest), loadFont()]).then(() => {
+      mark("settled");
+      hook.settled = true;
+      if ("serviceWorker" in navigator && window.isSecureContext) {
+        navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline play unavailable: " + e));
+      }
+    }, () => {});
     window.Module = {
       canvas,
       print: (text) => console.log(text),
@@ -691,12 +713,14 @@
         });
       }],
       onRuntimeInitialized() {
+        mark("runtime");
         cmdFloats = Module._velmora_command_floats();
       },
       postRun: [() => {
+        mark("main");
         started = true;
         status.textContent = "";
-        requestAnimationFrame(frame);
+        frame(performance.now()); // the first frame at once, not a display refresh later
       }],
       onAbort(what) {
         status.textContent = "Velmora could not start: " + what;

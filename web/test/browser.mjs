@@ -16,8 +16,9 @@ const takeShots = process.env.VELMORA_WEB_SHOTS !== "0";
 if (takeShots) mkdirSync(shots, {recursive: true});
 
 const overrides = new Map();
+const served = new Map(); // path -> times the server sent it
 overrides.set("/__reference/level1.png", {type: "image/png", body: readFileSync(resolve(here, "../../tests/sdl/reference/level1.png"))});
-const server = await serve(site, {overrides});
+const server = await serve(site, {overrides, served});
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({
   executablePath: process.env.VELMORA_BROWSER || "/usr/bin/chromium",
@@ -64,9 +65,13 @@ async function open(options, {allowErrors = false} = {}) {
   const clean = () => check(allowErrors || problems.length === 0, problems.join("; "));
   return {context, page, problems, clean};
 }
+// The first frame is drawn, and the art and the font that arrive behind it are in.
+async function ready(page) {
+  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready && window.velmoraTest.settled, null, {timeout: 30000});
+}
 async function start(page, url = base) {
   await page.goto(url);
-  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+  await ready(page);
   await page.evaluate(() => (window.velmoraTest.noNavigation = true));
 }
 // Waits until the named interface object is on screen and returns its centre.
@@ -216,7 +221,7 @@ await test("phone: first launch, login typed, level 1 won by taps, prize, shop, 
     setTimeout(done, 500);
   }));
   await page.reload();
-  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+  await ready(page);
   const after = await state(page);
   check(after.level === s.level && after.coins === s.coins, `reload: ${JSON.stringify(s)} became ${JSON.stringify(after)}`);
   await afterSplash(page);
@@ -226,7 +231,7 @@ await test("phone: first launch, login typed, level 1 won by taps, prize, shop, 
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, {timeout: 15000});
   await context.setOffline(true);
   await page.reload();
-  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+  await ready(page);
   const offline = await state(page);
   check(offline.level === s.level, `offline the level is ${offline.level}, not ${s.level}`);
   await afterSplash(page);
@@ -260,6 +265,23 @@ async function compareCanvas(page, url) {
 // The browser's picture of level 1 against the window's reference, in the same state: a returning
 // player, the level laid out, then 300 fixed steps. Mean per-channel difference, 0-255.
 const REFERENCE_TOLERANCE = 10;
+await test("first visit: the service worker keeps the files the page has just fetched, each sent once", async () => {
+  const {context, page, clean} = await open(PHONE);
+  served.clear();
+  await start(page);
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, {timeout: 15000});
+  const files = JSON.parse(readFileSync(join(site, "files.json"), "utf8")).files.filter((f) => f !== "./" && f !== "index.html" && !f.startsWith("icons/") && f !== "manifest.webmanifest");
+  const twice = files.filter((f) => (served.get("/" + f) || 0) > 1).map((f) => `${f} ${served.get("/" + f)} times`);
+  check(served.get("/velmora-web.wasm") === 1, `the wasm was sent ${served.get("/velmora-web.wasm") || 0} times`);
+  check(twice.length === 0, "sent more than once: " + twice.join(", "));
+  await context.setOffline(true);
+  await page.reload();
+  await ready(page);
+  await context.setOffline(false);
+  clean();
+  await context.close();
+});
+
 await test("level 1 looks like the window's reference picture", async () => {
   const {context, page, clean} = await open({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
   await start(page);
@@ -275,7 +297,7 @@ await test("level 1 looks like the window's reference picture", async () => {
   }));
   await page.addInitScript(() => (window.velmoraTestManual = true));
   await page.reload();
-  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+  await ready(page);
   const laidOut = await page.evaluate(() => {
     for (let i = 0; i < 600; i++) {
       window.velmoraTest.step(1);
@@ -309,7 +331,7 @@ if (windowPictures) {
     }), seed);
     await page.addInitScript(() => (window.velmoraTestManual = true));
     await page.reload();
-    await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+    await ready(page);
     await page.evaluate((n) => window.velmoraTest.step(n), Number(process.env.VELMORA_WINDOW_STEPS || 420));
     await page.waitForTimeout(300);
     const difference = await compareCanvas(page, "__reference/level500.png");
@@ -320,6 +342,32 @@ if (windowPictures) {
     clean();
     await context.close();
   });
+}
+
+// The page's font holds only the glyphs the game draws: its own text comes from it, and a letter past it
+// (a login in Armenian, say) from the browser's own sans-serif, never as an empty box.
+async function checkFontFallback(page) {
+  const same = await page.evaluate(() => {
+    const ink = (font, text) => {
+      const c = document.createElement("canvas");
+      c.width = 400;
+      c.height = 80;
+      const x = c.getContext("2d");
+      x.font = font;
+      x.fillText(text, 10, 60);
+      return Array.from(x.getImageData(0, 0, c.width, c.height).data.filter((_, i) => i % 4 === 3));
+    };
+    const equal = (a, b) => a.every((v, i) => v === b[i]);
+    const game = window.velmoraTest.textFont(40);
+    const result = {};
+    for (const [name, text] of [["own", "Level 12 Ωж é…"], ["past", "\u0561\u0562\u0563"]]) {
+      const mine = ink(game, text);
+      result[name] = {inked: mine.some((v) => v > 0), likeSystem: equal(mine, ink("40px sans-serif", text))};
+    }
+    return result;
+  });
+  check(same.own.inked && !same.own.likeSystem, `the game's own text is not drawn in its font: ${JSON.stringify(same.own)}`);
+  check(same.past.inked && same.past.likeSystem, `a letter past the font is not drawn by the browser's: ${JSON.stringify(same.past)}`);
 }
 
 // The page in every shape a phone or a tablet gives it: the game fills it (no bars: the corners show the
@@ -376,6 +424,7 @@ for (const shape of SHAPES) {
     const {context, page, clean} = await open(shape.options);
     const viewport = shape.options.viewport, dpr = shape.options.deviceScaleFactor;
     await start(page);
+    if (shape === SHAPES[0]) await checkFontFallback(page);
     await afterSplash(page);
     await tap(page, "LoginLater");
     await gone(page, "LoginForm");
@@ -437,7 +486,7 @@ await test("bad input: a corrupt stored database: the game starts afresh with a 
     Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
   }));
   await page.reload();
-  await page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
+  await ready(page);
   await afterSplash(page);
   const log = await page.evaluate(() => window.velmoraTest.warnings.concat(window.velmoraTest.errors));
   check(log.some((l) => /prefs|Preferences|store/i.test(l)), `nothing said about the damaged store: ${JSON.stringify(log)}`);

@@ -20,6 +20,7 @@ left_out=(
   'LogSecrets.TheDocumentLibraryLogsThroughTheGame'      # the MongoDB client library, not in the browser build
   'RulesDeal.DealingOnThreadsIsTheSameAndTouchesNothingShared'  # threads
   'Runtime.EachThreadHasItsOwnCurrentRuntime'           # threads
+  'RealDocuments.WorkOnSeveralThreadsAtOnce'            # threads
 )
 filter="-$(IFS=:; echo "${left_out[*]}")"
 work="$(mktemp -d)"

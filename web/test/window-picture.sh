@@ -8,6 +8,9 @@ rm -rf "$out" && mkdir -p "$out/data"
 printf 'prefs-set currentLVL int 500\nprefs-set login string tester\nquit\n' |
   "$build/velmora-sim" --prefs "$out/data/prefs.sqlite" >/dev/null
 cp "$out/data/prefs.sqlite" "$out/level500-seed.sqlite"
+# The browser's SQLite is built without WAL (its store keeps the journal in memory): the seed leaves it.
+python3 -c 'import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute("PRAGMA journal_mode=DELETE").fetchall()' \
+  "$out/level500-seed.sqlite"
 SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
   "$build/velmora" --data "$out/data" --frames "$steps" --screenshot "$out/level500-window.png" >/dev/null 2>&1
 echo "window picture: $out/level500-window.png"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Packs the generated sprites for the page: the full-screen pictures each as one WebP, every other
 sprite into a few atlas pages (WebP, shelf-packed, 2 px apart), plus art.json naming each sprite's page,
-rect and pivot. Uses ImageMagick's convert.
+rect and pivot, whether it is a whole opaque picture (nothing drawn under it shows), and whether the
+game's first frame shows it (the page waits for those alone). Uses ImageMagick's convert.
 
     pack-art.py SPRITES_DIR OUT_DIR
 """
@@ -13,10 +14,17 @@ import sys
 PAGE = 2048
 GAP = 2
 QUALITY = "88"
+# The game opens on the splash, which covers the whole view: its first frame shows nothing else.
+FIRST = {"splash"}
 
 
 def convert(args):
     subprocess.run(["convert", *args], check=True)
+
+
+def opaque(path):
+    out = subprocess.run(["convert", path, "-format", "%[opaque]", "info:"], check=True, capture_output=True, text=True)
+    return out.stdout.strip().lower() == "true"
 
 
 def main():
@@ -34,7 +42,8 @@ def main():
         file = f"art/{name}.webp"
         convert([os.path.join(src, s["file"]), "-quality", QUALITY, "-define", "webp:method=6",
                  os.path.join(out, file)])
-        art["sprites"][name] = {"image": file, "rect": [0, 0, s["width"], s["height"]], "pivot": s["pivot"]}
+        art["sprites"][name] = {"image": file, "rect": [0, 0, s["width"], s["height"]], "pivot": s["pivot"],
+                                "opaque": opaque(os.path.join(src, s["file"])), "first": name in FIRST}
 
     # Tallest first onto shelves; a new page when one is full.
     packed.sort(key=lambda n: (-sprites[n]["height"], -sprites[n]["width"], n))
