@@ -87,6 +87,42 @@ endfunction()
 
 set(VELMORA_WEB_ASSETS "" CACHE PATH "The generated art and sounds of a host build (make web sets it)")
 
+# A copy of a layer library compiled for size (-Os), for the game's page: velmora-sim and the node test
+# suite keep the libraries as they are, since -Os halves the simulator's speed in node, while the page's
+# frame is well within its budget either way. The copy has the same sources, includes, definitions and
+# options, and links the size-compiled copies of the layers below it (the board rules stay as they are:
+# the hint's check runs inline in the page).
+function(velmora_web_small_copy name)
+  get_target_property(_sources ${name} SOURCES)
+  add_library(${name}_small STATIC EXCLUDE_FROM_ALL ${_sources})
+  foreach(_property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    get_target_property(_value ${name} ${_property})
+    if(_value)
+      set_property(TARGET ${name}_small PROPERTY ${_property} ${_value})
+    endif()
+    get_target_property(_value ${name} INTERFACE_${_property})
+    if(_value)
+      set_property(TARGET ${name}_small PROPERTY INTERFACE_${_property} ${_value})
+    endif()
+  endforeach()
+  target_compile_options(${name}_small PRIVATE -Os)
+  foreach(_kind LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(_links ${name} ${_kind})
+    if(NOT _links)
+      continue()
+    endif()
+    set(_mapped)
+    foreach(_link IN LISTS _links)
+      if(TARGET ${_link}_small)
+        list(APPEND _mapped ${_link}_small)
+      else()
+        list(APPEND _mapped ${_link})
+      endif()
+    endforeach()
+    set_property(TARGET ${name}_small PROPERTY ${_kind} ${_mapped})
+  endforeach()
+endfunction()
+
 function(velmora_web_targets)
   # velmora-sim for node: the whole host file system (NODERAWFS), as the native driver sees it.
   if(TARGET velmora-sim)
@@ -110,8 +146,12 @@ function(velmora_web_targets)
 
   # The game for the page. Its data files go into the preloaded file system under /assets; the art
   # and sounds are fetched by the page itself.
+  foreach(_layer velmora_engine velmora_game velmora_scene velmora_sim_driver)
+    velmora_web_small_copy(${_layer})
+  endforeach()
   add_executable(velmora-web ${CMAKE_SOURCE_DIR}/app/web_main.cpp ${CMAKE_SOURCE_DIR}/engine/web/WebBackend.cpp)
-  target_link_libraries(velmora-web PRIVATE velmora_sim_driver)  # an app: sees every layer below it
+  target_compile_options(velmora-web PRIVATE -Os)
+  target_link_libraries(velmora-web PRIVATE velmora_sim_driver_small)  # an app: sees every layer below it
   set(_gen "${VELMORA_WEB_ASSETS}")
   if(NOT _gen)
     set(_gen "${CMAKE_SOURCE_DIR}/build/release/generated")
