@@ -385,6 +385,17 @@ DecideScratch& Scratch(int words, size_t expected, std::unique_ptr<DecideScratch
   return *use;
 }
 
+// The thread's scratch (or a search's own, when a search runs inside another) for one search, handed
+// back when the search ends, however it ends.
+struct ScratchLease {
+  std::unique_ptr<DecideScratch> own;
+  DecideScratch& scratch;
+  ScratchLease(int words, size_t expected) : scratch(Scratch(words, expected, own)) {}
+  ~ScratchLease() { scratch.Done(); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+};
+
 }  // namespace
 
 int LowerBound(const Board& board) {
@@ -467,15 +478,10 @@ Result Search(const Board& board, const Limits& limits) {
     return result;
   }
   // Kept from search to search on this thread, so a check after each landing allocates nothing.
-  std::unique_ptr<DecideScratch> own;
-  DecideScratch& scratch = Scratch(shape.words, limits.expectedStates, own);
-  struct Release {
-    DecideScratch& scratch;
-    ~Release() { scratch.Done(); }
-  } release{scratch};
-  StateTable& seen = *scratch.seen;
-  std::vector<Scored>& pending = scratch.pending;
-  std::vector<Frame>& stack = scratch.stack;
+  ScratchLease lease(shape.words, limits.expectedStates);
+  StateTable& seen = *lease.scratch.seen;
+  std::vector<Scored>& pending = lease.scratch.pending;
+  std::vector<Frame>& stack = lease.scratch.stack;
   std::vector<uint64_t> key(static_cast<size_t>(shape.words));
   KeyOf(p.start, shape, key.data());
   seen.Insert(key.data(), 0);
@@ -572,15 +578,10 @@ Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables
       }
     }
   }
-  std::unique_ptr<DecideScratch> own;
-  DecideScratch& scratch = Scratch(shape.words, limits.expectedStates, own);
-  struct Release {
-    DecideScratch& scratch;
-    ~Release() { scratch.Done(); }
-  } release{scratch};
-  StateTable& seen = *scratch.seen;
-  std::vector<Scored>& pending = scratch.pending;
-  std::vector<Frame>& stack = scratch.stack;
+  ScratchLease lease(shape.words, limits.expectedStates);
+  StateTable& seen = *lease.scratch.seen;
+  std::vector<Scored>& pending = lease.scratch.pending;
+  std::vector<Frame>& stack = lease.scratch.stack;
   seen.Insert(key.data(), 0);
   auto enter = [&](const State& state, const Sorted& sorted) {
     const int n = Candidates(state, shape, candidates, true, true);

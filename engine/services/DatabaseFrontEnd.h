@@ -5,12 +5,40 @@
 // a listener is told a value once, and again only when it changes.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/services/RealtimeDatabase.h"
 
 namespace engine {
+
+// What a backend's worker reports to the main thread, which hands it to its front end in Poll.
+namespace worker {
+struct ReadDone {
+  uint64_t id;
+  bool ok;
+  DataSnapshot snapshot;
+};
+struct BoardDone {
+  uint64_t id;
+  bool ok;
+  Leaderboard board;
+};
+struct ValueSeen {
+  DatabasePath path;
+  DataSnapshot snapshot;
+};
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+struct StateChange {
+  bool connected;
+};
+}  // namespace worker
 
 class DatabaseFrontEnd {
  public:
@@ -29,6 +57,26 @@ class DatabaseFrontEnd {
   bool RemoveListener(ListenerId id, DatabasePath* path = nullptr);
   // A value of path seen by the backend: every listener of that path has news.
   void ValueSeen(const DatabasePath& path, const DataSnapshot& snapshot);
+
+  // Takes one of the worker's reports above (an answer, a value seen, a log line, the connection's
+  // state into `connected`); false for a report of the backend's own, left to it.
+  template <class Outcome>
+  bool Take(Outcome& outcome, bool& connected) {
+    if (auto* done = std::get_if<worker::ReadDone>(&outcome)) {
+      ReadDone(done->id, done->ok, std::move(done->snapshot));
+    } else if (auto* board = std::get_if<worker::BoardDone>(&outcome)) {
+      BoardDone(board->id, board->ok, std::move(board->board));
+    } else if (auto* seen = std::get_if<worker::ValueSeen>(&outcome)) {
+      ValueSeen(seen->path, seen->snapshot);
+    } else if (auto* line = std::get_if<worker::LogLine>(&outcome)) {
+      Debug::Write(line->level, line->text);
+    } else if (auto* state = std::get_if<worker::StateChange>(&outcome)) {
+      connected = state->connected;
+    } else {
+      return false;
+    }
+    return true;
+  }
 
   // Completes what is due and tells the listeners, on the main thread, once a frame. Callbacks may
   // start reads and add or remove listeners.

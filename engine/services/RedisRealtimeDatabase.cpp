@@ -71,27 +71,11 @@ struct BoardJob {
 };
 using Job = std::variant<ReadJob, WriteJob, WatchJob, BoardJob>;
 
-struct ReadDone {
-  uint64_t id;
-  bool ok;
-  DataSnapshot snapshot;
-};
-struct BoardDone {
-  uint64_t id;
-  bool ok;
-  Leaderboard board;
-};
-struct ValueSeen {
-  DatabasePath path;
-  DataSnapshot snapshot;
-};
-struct LogLine {
-  LogLevel level;
-  std::string text;
-};
-struct StateChange {
-  bool connected;
-};
+using worker::BoardDone;
+using worker::LogLine;
+using worker::ReadDone;
+using worker::StateChange;
+using worker::ValueSeen;
 using Outcome = std::variant<ReadDone, BoardDone, ValueSeen, LogLine, StateChange>;
 
 Clock::duration Span(double seconds) {
@@ -550,19 +534,7 @@ void RedisRealtimeDatabase::Poll() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     outcomes.swap(impl_->outcomes);
   }
-  for (Outcome& outcome : outcomes) {
-    if (auto* done = std::get_if<ReadDone>(&outcome)) {
-      impl_->front.ReadDone(done->id, done->ok, std::move(done->snapshot));
-    } else if (auto* board = std::get_if<BoardDone>(&outcome)) {
-      impl_->front.BoardDone(board->id, board->ok, std::move(board->board));
-    } else if (auto* seen = std::get_if<ValueSeen>(&outcome)) {
-      impl_->front.ValueSeen(seen->path, seen->snapshot);
-    } else if (auto* line = std::get_if<LogLine>(&outcome)) {
-      Debug::Write(line->level, line->text);
-    } else if (auto* state = std::get_if<StateChange>(&outcome)) {
-      impl_->connected = state->connected;
-    }
-  }
+  for (Outcome& outcome : outcomes) impl_->front.Take(outcome, impl_->connected);
   // Nothing completes in the frame it started; callbacks may start reads and add listeners.
   impl_->front.Deliver();
 }

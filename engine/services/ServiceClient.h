@@ -15,6 +15,7 @@
 
 #include "engine/Log.h"
 #include "engine/services/DatabaseAddress.h"
+#include "engine/services/DatabaseFrontEnd.h"
 #include "engine/services/RealtimeDatabase.h"
 
 namespace engine {
@@ -46,27 +47,11 @@ struct ServiceAnswer {
 
 namespace service {
 
-struct ReadDone {
-  uint64_t id;
-  bool ok;
-  DataSnapshot snapshot;
-};
-struct BoardDone {
-  uint64_t id;
-  bool ok;
-  Leaderboard board;
-};
-struct ValueSeen {
-  DatabasePath path;
-  DataSnapshot snapshot;
-};
-struct LogLine {
-  LogLevel level;
-  std::string text;
-};
-struct StateChange {
-  bool connected;
-};
+using worker::BoardDone;
+using worker::LogLine;
+using worker::ReadDone;
+using worker::StateChange;
+using worker::ValueSeen;
 struct TokenIssued {
   std::string login;
   std::string token;

@@ -164,17 +164,8 @@ void ServiceRealtimeDatabase::RemoveValueListener(ListenerId id) {
 void ServiceRealtimeDatabase::Poll() {
   if (impl_->transport) impl_->transport->Pump();
   for (Outcome& outcome : impl_->client.TakeOutcomes()) {
-    if (auto* done = std::get_if<ReadDone>(&outcome)) {
-      impl_->front.ReadDone(done->id, done->ok, std::move(done->snapshot));
-    } else if (auto* board = std::get_if<BoardDone>(&outcome)) {
-      impl_->front.BoardDone(board->id, board->ok, std::move(board->board));
-    } else if (auto* seen = std::get_if<ValueSeen>(&outcome)) {
-      impl_->front.ValueSeen(seen->path, seen->snapshot);
-    } else if (auto* line = std::get_if<LogLine>(&outcome)) {
-      Debug::Write(line->level, line->text);
-    } else if (auto* state = std::get_if<StateChange>(&outcome)) {
-      impl_->connectedSeen = state->connected;
-    } else if (auto* issued = std::get_if<TokenIssued>(&outcome)) {
+    if (impl_->front.Take(outcome, impl_->connectedSeen)) continue;
+    if (auto* issued = std::get_if<TokenIssued>(&outcome)) {
       impl_->knownTokens[issued->login] = issued->token;
       // Kept beside the login it belongs to, so the next launch can write the record too.
       if (PlayerPrefs::GetString(kLoginKey) == issued->login)
