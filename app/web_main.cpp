@@ -52,7 +52,9 @@ class ConsoleLogSink final : public engine::ILogSink {
 ConsoleLogSink consoleLog;
 
 // The URL parameters as the third settings layer, under their environment names. A secret never comes
-// from a URL: the database password and the document-database connection string are refused there.
+// from a URL: the database password and the document-database connection string are refused there. Nor
+// does the database's address: the game shows the player's token to that server, so a link naming
+// another one would hand the token over; it comes from the site's own settings.json.
 engine::EnvLookup UrlParameters() {
   std::map<std::string, std::string> values;
   engine::Json root;
@@ -62,6 +64,12 @@ engine::EnvLookup UrlParameters() {
       if (!value.is_string()) continue;
       if (name == "databasePassword" || name == "documentDatabase") {
         engine::Debug::LogWarning("Settings: " + name + " is a secret and is never taken from the address");
+        continue;
+      }
+      if (name == "databaseServer") {
+        engine::Debug::LogWarning(
+            "Settings: databaseServer receives the player's token and is never taken from the address; "
+            "the site's settings.json names it");
         continue;
       }
       bool known = false;

@@ -478,6 +478,26 @@ await test("bad input: settings.json that is not JSON: a clear message, the game
   }
 });
 
+await test("bad input: a link naming another scores server or a secret: refused with a warning, the game plays on", async () => {
+  const {context, page, clean} = await open(PHONE);
+  const elsewhere = [];
+  page.on("request", (r) => new URL(r.url()).port === "9" && elsewhere.push(r.url()));
+  try {
+    await start(page, base + "?databaseServer=" + encodeURIComponent("http://127.0.0.1:9") + "&databasePassword=x");
+    await afterSplash(page);
+    const warnings = await page.evaluate(() => window.velmoraTest.warnings);
+    check(warnings.some((w) => w.includes("databaseServer") && w.includes("never taken from the address")),
+      `no warning refuses databaseServer: ${JSON.stringify(warnings)}`);
+    check(warnings.some((w) => w.includes("databasePassword")), `no warning refuses databasePassword: ${JSON.stringify(warnings)}`);
+    await tap(page, "LoginLater");
+    check((await bottles(page)).length === 3, "level 1 is not on the board");
+    check(elsewhere.length === 0, "the page spoke to the server of the link: " + elsewhere.join(", "));
+    clean();
+  } finally {
+    await context.close();
+  }
+});
+
 await test("bad input: a corrupt stored database: the game starts afresh with a warning", async () => {
   const {context, page, problems} = await open(PHONE, {allowErrors: true});
   await start(page);
