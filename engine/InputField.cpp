@@ -1,6 +1,25 @@
 #include "engine/InputField.h"
 
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+
 namespace engine {
+
+InputField* InputField::FocusAfterInput(InputField* focused) {
+  if (focused &&
+      (!focused->interactable || !focused->enabled() || !focused->gameObject()->activeInHierarchy()))
+    focused = nullptr;
+  if (!Input::GetMouseButtonUp(0)) return focused;
+  Scene* scene = SceneManager::Current();
+  if (!scene) return focused;
+  GameObject* hit = EventSystem::RaycastUI(*scene, EventSystem::ScreenToCanvas(Input::mousePosition().XY()));
+  InputField* tapped = hit ? hit->GetComponentInParent<InputField>() : nullptr;
+  if (tapped && (!tapped->interactable || !tapped->enabled())) tapped = nullptr;
+  return tapped;
+}
 
 std::string InputField::Truncate(const std::string& value, int limit) {
   if (limit <= 0) return value;

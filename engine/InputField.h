@@ -25,6 +25,11 @@ class InputField : public Component {
   // The player pressed Enter: ends the edit, then notifies onSubmit.
   void Submit();
 
+  // Once a frame, before its steps: the field the typing goes to now, given the one it went to (null
+  // for none). A field that can no longer take text loses it; a pointer release moves it to the field
+  // under the pointer, or to none. The backend opens or closes its keyboard when the answer differs.
+  static InputField* FocusAfterInput(InputField* focused);
+
   // value cut to at most limit code points (limit <= 0: unchanged).
   static std::string Truncate(const std::string& value, int limit);
 };

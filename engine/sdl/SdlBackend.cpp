@@ -158,21 +158,12 @@ void SdlBackend::Unfocus(bool endEdit) {
 
 void SdlBackend::UpdateTextFocus() {
   InputField* field = focus_.Get();
-  if (field && (!field->interactable || !field->enabled() || !field->gameObject()->activeInHierarchy())) {
-    Unfocus(true);
-    field = nullptr;
-  }
-  if (!Input::GetMouseButtonUp(0)) return;
-  Scene* scene = SceneManager::Current();
-  if (!scene) return;
-  GameObject* hit = EventSystem::RaycastUI(*scene, EventSystem::ScreenToCanvas(Input::mousePosition().XY()));
-  InputField* tapped = hit ? hit->GetComponentInParent<InputField>() : nullptr;
-  if (tapped && (!tapped->interactable || !tapped->enabled())) tapped = nullptr;
-  if (tapped == field) return;
+  InputField* next = InputField::FocusAfterInput(field);
+  if (next == field) return;
   if (field) Unfocus(true);
-  if (tapped) {
-    focus_ = tapped;
-    tapped->isFocused = true;
+  if (next) {
+    focus_ = next;
+    next->isFocused = true;
     SDL_StartTextInput();
   }
 }

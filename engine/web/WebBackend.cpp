@@ -165,19 +165,10 @@ void WebBackend::Unfocus(bool endEdit) {
 
 void WebBackend::UpdateTextFocus() {
   InputField* field = focus_.Get();
-  if (field && (!field->interactable || !field->enabled() || !field->gameObject()->activeInHierarchy())) {
-    Unfocus(true);
-    field = nullptr;
-  }
-  if (!Input::GetMouseButtonUp(0)) return;
-  Scene* scene = SceneManager::Current();
-  if (!scene) return;
-  GameObject* hit = EventSystem::RaycastUI(*scene, EventSystem::ScreenToCanvas(Input::mousePosition().XY()));
-  InputField* tapped = hit ? hit->GetComponentInParent<InputField>() : nullptr;
-  if (tapped && (!tapped->interactable || !tapped->enabled())) tapped = nullptr;
-  if (tapped == field) return;
+  InputField* next = InputField::FocusAfterInput(field);
+  if (next == field) return;
   if (field) Unfocus(true);
-  if (tapped) focus_ = tapped;
+  if (next) focus_ = next;
 }
 
 void WebBackend::RunSteps(int steps) {
@@ -268,14 +259,9 @@ void TurnedBounds(const float* c, float out[4]) {
 
 }  // namespace
 
-void WebBackend::PushWorldSprite(const DrawItem& item) {
+void WebBackend::PlaceWorld(const DrawItem& item, Vector2 pivot, float* c) const {
   const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
-  if (w < 0.05f || h < 0.05f || item.sprite.empty()) return;
-  Vector2 pivot = PivotOf(item.sprite);
-  if (item.flipX) pivot.x = 1 - pivot.x;  // mirrored about the pivot, as the sprite's mesh is
   const Vector2 at = WorldToPixels(item.position);
-  float* c = Push(DrawOp::Sprite);
-  c[kId] = static_cast<float>(Intern(item.sprite.str()));
   c[kW] = w;
   c[kH] = h;
   c[kPivotX] = pivot.x * w;
@@ -283,6 +269,16 @@ void WebBackend::PushWorldSprite(const DrawItem& item) {
   c[kX] = at.x - c[kPivotX];
   c[kY] = at.y - c[kPivotY];
   c[kAngle] = -item.rotationZ;
+}
+
+void WebBackend::PushWorldSprite(const DrawItem& item) {
+  const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
+  if (w < 0.05f || h < 0.05f || item.sprite.empty()) return;
+  Vector2 pivot = PivotOf(item.sprite);
+  if (item.flipX) pivot.x = 1 - pivot.x;  // mirrored about the pivot, as the sprite's mesh is
+  float* c = Push(DrawOp::Sprite);
+  c[kId] = static_cast<float>(Intern(item.sprite.str()));
+  PlaceWorld(item, pivot, c);
   c[kFlip] = item.flipX ? 1 : 0;
   c[kR] = item.color.r;
   c[kG] = item.color.g;
@@ -399,17 +395,8 @@ void WebBackend::BuildCommands() {
   if (camera) {
     for (const DrawItem& item : drawList_) {
       if (item.kind != DrawKind::Mask) continue;
-      const Vector2 pivot = PivotOf(item.sprite);
-      const float w = item.size.x * pixelsPerUnit_, h = item.size.y * pixelsPerUnit_;
       float q[kDrawFloats] = {};
-      const Vector2 at = WorldToPixels(item.position);
-      q[kW] = w;
-      q[kH] = h;
-      q[kPivotX] = pivot.x * w;
-      q[kPivotY] = (1 - pivot.y) * h;
-      q[kX] = at.x - q[kPivotX];
-      q[kY] = at.y - q[kPivotY];
-      q[kAngle] = -item.rotationZ;
+      PlaceWorld(item, PivotOf(item.sprite), q);
       float b[4];
       TurnedBounds(q, b);
       masks_.push_back({&item, {b[0], b[1], b[2], b[3]}});

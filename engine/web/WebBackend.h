@@ -108,6 +108,8 @@ class WebBackend : public IPlatform, public IAudioBackend {
   void BuildCommands();
   int Intern(const std::string& text);
   float* Push(DrawOp op);
+  // A world item's drawn rect in output pixels into a command: size, pivot, top left and angle.
+  void PlaceWorld(const DrawItem& item, Vector2 pivot, float* c) const;
   void PushWorldSprite(const DrawItem& item);
   void PushWorldText(const DrawItem& item);
   void PushImage(const DrawItem& item);
