@@ -120,7 +120,6 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableDelivered_ = false;  // OnEnable sent and OnDisable not yet
-  bool destroyPending_ = false;
   bool tornDown_ = false;
   DrawRole drawRole_ = DrawRole::None;
   bool noUpdate_ = false;      // its class has no Update of its own

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Scene.h"
 #include "engine/TemplatePool.h"
@@ -147,7 +148,10 @@ void* GameObject::TakeForReuse(const std::type_info& type) {
     Component* c = components_[reuseNext_].get();
     if (!c->owner_ && typeid(*c) == type) {
       void* memory = dynamic_cast<void*>(c);
+      // The new one is made in the same memory and takes the slot the kept one renewed when it was put away.
+      const handles::Id id = std::exchange(c->id_, handles::Id{});
       c->~Component();
+      handles::Reserve(id);
       return memory;
     }
   }

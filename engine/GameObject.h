@@ -86,7 +86,6 @@ class GameObject : public Object {
   Scene* scene_;
   std::string name_;
   bool activeSelf_ = true;
-  bool destroyPending_ = false;
   Transform transform_{this};
   GameObject* parent_ = nullptr;
   ObjectList children_;

@@ -2,7 +2,8 @@
 // Weak handles with generations. Scene objects and components register a slot when they are made; a
 // handle names (slot, generation), so a reused slot or a reused address never matches an old handle.
 // An object marked for destruction reads as gone through its handles at once, as it does for finds,
-// although it is freed only at the end of the frame.
+// although it is freed only at the end of the frame: the mark is the object's own flag, so marking a
+// whole subtree touches only its objects, not their slots.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,8 +19,12 @@ struct Id {
 };
 Id Register(Object* object);
 void Release(Id id);
-// Marks the target as about to go: Resolve no longer finds it.
-void Doom(Id id);
+// The same slot under a new generation: every handle to the old one reads as gone. For an object that is
+// kept and made anew in place (a pooled subtree), so it needs no new slot when it comes back.
+Id Renew(Id id);
+// The next Register of an object at the address this slot names takes the slot back (the renewed handle
+// of a kept component about to be constructed again in its own memory).
+void Reserve(Id id);
 Object* Resolve(Id id);
 // The target even while it waits for the end of the frame; for the engine's own destruction queue.
 Object* ResolveDoomed(Id id);
@@ -33,14 +38,20 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object() { handles::Release(id_); }
   handles::Id HandleId() const { return id_; }
+  bool destroyPending() const { return destroyPending_; }
 
   // Scene objects and components come and go by the hundred with every layout: they are carved from
   // pooled blocks by size instead of one malloc each (see ObjectPool.cpp).
   static void* operator new(std::size_t size);
   static void operator delete(void* memory, std::size_t size);
 
+ protected:
+  // Marked for destruction (it goes at the end of the frame): its handles no longer resolve.
+  bool destroyPending_ = false;
+
  private:
-  friend class Scene;  // a kept subtree gives up its handles when it is put away and takes new ones
+  friend class Scene;  // a kept subtree renews its handles when it is put away
+  friend class GameObject;
   handles::Id id_;
 };
 

@@ -160,14 +160,12 @@ GameObject* Scene::FindIncludingInactive(const std::string& name) const {
 // ---- destruction ----
 
 void Scene::Doom(Component* c) {
-  c->destroyPending_ = true;
-  handles::Doom(c->HandleId());
-  StopAllRoutines(c);  // a step that is running still runs to its end
+  c->destroyPending_ = true;  // which its handles read
+  StopAllRoutines(c);         // a step that is running still runs to its end
 }
 
 void Scene::MarkPending(GameObject* object) {
   object->destroyPending_ = true;
-  handles::Doom(object->HandleId());
   for (auto& c : object->components_) Doom(c.get());
   for (auto& child : object->children_) MarkPending(child.get());
 }

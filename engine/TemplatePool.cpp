@@ -149,7 +149,6 @@ GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
     s.diverged = true;
     return nullptr;
   }
-  o->id_ = handles::Register(o);
   o->activeSelf_ = true;
   o->destroyPending_ = false;
   o->transform_ = Transform(o);
@@ -212,15 +211,15 @@ bool Scene::Park(Owned<GameObject>& root) {
   for (size_t i = 0; i < n; ++i) {
     if (inst->objects[i]->children_.size() != seen[i]) return false;
   }
+  // Each keeps its slot under a new generation, so every handle to it reads as gone from here on and the
+  // next build hands out the new one without looking for a slot.
   for (GameObject* o : inst->objects) {
     for (auto& c : o->components_) {
       Unregister(c.get());
-      handles::Release(c->id_);
-      c->id_ = {};
+      c->id_ = handles::Renew(c->id_);
       c->owner_ = nullptr;  // marks it kept: its end (in TakeForReuse or when freed) leaves the scene alone
     }
-    handles::Release(o->id_);
-    o->id_ = {};
+    o->id_ = handles::Renew(o->id_);
   }
   TemplatePoolState& pool = *inst->pool;
   inst->parked = true;
