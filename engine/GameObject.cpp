@@ -46,7 +46,7 @@ void GameObject::PropagateActivation(bool nowActive) {
   size_t count = components_.size();
   for (size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (c->destroyPending_) continue;
+    if (c->destroyPending()) continue;
     if (nowActive) {
       scene_->Wake(c);
     } else {
@@ -85,6 +85,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   Quaternion rot = transform_.rotation();
   Vector3 scale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
+  // Marked with the subtree it leaves: it stays marked on its own.
+  if (!destroyPending_ && destroyPending()) scene_->MarkPending(this);
 
   if (instance_ && instance_->objects.front() != this) LeaveInstance();
   Owned<GameObject> self = scene_->Detach(this);
@@ -95,6 +97,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   } else {
     scene_->roots_.push_back(std::move(self));
   }
+  Regroup(Scene::GroupUnder(newParent));
   if (worldPositionStays) {
     transform_.SetPosition(pos);
     transform_.SetRotation(rot);
@@ -113,7 +116,7 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
         nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (const auto& child : at->children_) {
-      if (!child->destroyPending_ && child->name_ == part) {
+      if (!child->destroyPending() && child->name_ == part) {
         next = child.get();
         break;
       }
@@ -127,6 +130,16 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
 
 GameObject* GameObject::CreateChild(std::string name) {
   return scene_->CreateObject(std::move(name), this);
+}
+
+void GameObject::Regroup(detail::DoomGroup* group) {
+  if (instance_ && instance_->objects.front() == this) {
+    instance_->outer = group;  // a kept subtree's own root keeps its group, now inside the new one
+    return;
+  }
+  group_ = group;
+  for (auto& c : components_) c->group_ = group;
+  for (auto& child : children_) child->Regroup(group);
 }
 
 void GameObject::LeaveInstance() {
@@ -174,6 +187,7 @@ void GameObject::Attach(Owned<Component> component) {
 
 void GameObject::Joined(Component* c) {
   c->owner_ = this;
+  c->group_ = destroyPending() ? nullptr : group_;
   scene_->Register(c);
   if (scene_->constructing()) {
     scene_->pendingWake_.push_back(Ref<Component>(c));

@@ -35,7 +35,7 @@ class GameObject : public Object {
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
   void SetActive(bool value);
-  bool isDestroyed() const { return destroyPending_; }
+  bool isDestroyed() const { return destroyPending(); }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -76,6 +76,7 @@ class GameObject : public Object {
   void Attach(Owned<Component> component);
   void Joined(Component* c);
   void LeaveInstance();
+  void Regroup(detail::DoomGroup* group);  // after a move: the kept subtree this one now lies in
   // While a kept subtree is built again: the next kept component when it is a T, its old self ended.
   void* TakeForReuse(const std::type_info& type);
   void Reattach(Component* c);
@@ -114,7 +115,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
-    if (c->destroyPending_) continue;
+    if (c->destroyPending()) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   }
   return nullptr;
@@ -124,7 +125,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
-    if (c->destroyPending_) continue;
+    if (c->destroyPending()) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   return out;
@@ -140,10 +141,10 @@ T* GameObject::GetComponentInParent() const {
 
 template <typename T, typename F>
 void GameObject::VisitComponents(bool includeInactive, F&& fn) const {
-  if (destroyPending_) return;
+  if (destroyPending()) return;
   if (!includeInactive && !activeInHierarchy()) return;
   for (const auto& c : components_) {
-    if (c->destroyPending_) continue;
+    if (c->destroyPending()) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) {
       if (!fn(t)) return;
     }

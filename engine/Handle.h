@@ -30,6 +30,21 @@ Object* Resolve(Id id);
 Object* ResolveDoomed(Id id);
 }  // namespace handles
 
+namespace detail {
+// A kept subtree of a pooled template, marked for destruction as one: what lies in it reads as marked without
+// a walk over it. A nested subtree names the one it was built or moved into.
+struct DoomGroup {
+  bool doomed = false;
+  DoomGroup* outer = nullptr;
+  bool Doomed() const {
+    for (const DoomGroup* g = this; g; g = g->outer) {
+      if (g->doomed) return true;
+    }
+    return false;
+  }
+};
+}  // namespace detail
+
 // Base of everything that can be referred to weakly.
 class Object {
  public:
@@ -38,7 +53,8 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object() { handles::Release(id_); }
   handles::Id HandleId() const { return id_; }
-  bool destroyPending() const { return destroyPending_; }
+  // Marked for destruction, itself or with the kept subtree it lies in.
+  bool destroyPending() const { return destroyPending_ || (group_ && group_->Doomed()); }
 
   // Scene objects and components come and go by the hundred with every layout: they are carved from
   // pooled blocks by size instead of one malloc each (see ObjectPool.cpp).
@@ -53,6 +69,7 @@ class Object {
   friend class Scene;  // a kept subtree renews its handles when it is put away
   friend class GameObject;
   handles::Id id_;
+  detail::DoomGroup* group_ = nullptr;  // the kept subtree it lies in, if any
 };
 
 // A weak reference: Get() is null once the target is gone or marked for destruction. Compares by identity.

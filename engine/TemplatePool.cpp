@@ -132,6 +132,8 @@ void Scene::Record(GameObject* object, GameObject* parent) {
     }
   }
   object->instance_ = inst;
+  if (inst->objects.empty()) inst->outer = object->group_;
+  object->group_ = inst;
   inst->objects.push_back(object);
   inst->parents.push_back(parentIndex);
 }
@@ -155,6 +157,8 @@ GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
   o->reuse_ = true;
   o->reuseNext_ = 0;
   if (isRoot) {
+    inst->doomed = false;
+    inst->outer = GroupUnder(parent);
     o->parent_ = parent;
     auto& list = parent ? parent->children_ : roots_;
     list.push_back(std::move(s.spareRoot));
@@ -223,6 +227,8 @@ bool Scene::Park(Owned<GameObject>& root) {
   }
   TemplatePoolState& pool = *inst->pool;
   inst->parked = true;
+  inst->doomed = false;
+  inst->outer = nullptr;  // which may be freed before this is built again
   if (pool.live > 0) --pool.live;
   root->parent_ = nullptr;
   pool.spares.push_back(std::move(root));
