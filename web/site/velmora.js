@@ -726,25 +726,43 @@
   }
 
   // ---- Start ------------------------------------------------------------------------------------------
-  // The stored files come back from IndexedDB while the art is still arriving. Opening the database takes
-  // the browser some 20-40 ms, so the page opens it at once, before the game's script has arrived, and
-  // hands the connection to the game's IndexedDB file system (which keeps one connection per mount point)
-  // when it is the file system's own: the same name, version and store. A visit with nothing stored yet
-  // creates nothing here (the open is abandoned), and the file system opens and sets up its database itself.
-  const storeDatabase = new Promise((resolve) => {
+  // The stored files come back from IndexedDB while the art is still arriving. Opening the database and
+  // reading it file by file took the browser 50-60 ms, so the page opens it at once, before the game's
+  // script has arrived, and reads it whole in one transaction. When it is the game's IndexedDB file
+  // system's own database (the name, version and table that file system keeps), the connection goes to
+  // that file system (it keeps one per mount point) and the files are put into the mount as its own
+  // read-back puts them; otherwise the file system reads them back itself. A visit with nothing stored yet
+  // creates nothing here: the open is abandoned, and the file system sets up its database itself.
+  const STORE_VERSION = 21, STORE_TABLE = "FILE_DATA"; // checked against the file system's own below
+  const storeRead = new Promise((resolve) => {
     let request;
     try {
       request = indexedDB.open(STORE_PATH);
     } catch (e) {
-      return resolve(null);
+      return resolve({db: null, entries: null});
     }
     request.onupgradeneeded = () => request.transaction.abort(); // not there yet
-    request.onsuccess = () => resolve(request.result);
     request.onerror = (e) => {
       e.preventDefault();
-      resolve(null);
+      resolve({db: null, entries: null});
     };
-    request.onblocked = () => resolve(null);
+    request.onblocked = () => resolve({db: null, entries: null});
+    request.onsuccess = () => {
+      const db = request.result;
+      if (db.version !== STORE_VERSION || !db.objectStoreNames.contains(STORE_TABLE)) return resolve({db, entries: null});
+      try {
+        const transaction = db.transaction([STORE_TABLE], "readonly");
+        const table = transaction.objectStore(STORE_TABLE);
+        const keys = table.getAllKeys(), values = table.getAll();
+        transaction.oncomplete = () => resolve({db, entries: keys.result.map((key, i) => [key, values.result[i]])});
+        transaction.onerror = (e) => {
+          e.preventDefault();
+          resolve({db, entries: null});
+        };
+      } catch (e) {
+        resolve({db, entries: null});
+      }
+    };
   });
   function mountStore() {
     const FS = Module.FS;
@@ -752,23 +770,30 @@
     FS.mount(Module.IDBFS, {}, STORE_PATH);
     Module.addRunDependency("stored-files");
     mark("store");
-    storeDatabase.then((db) => {
-      mark("store-open");
-      const IDBFS = Module.IDBFS;
-      if (db && IDBFS.dbs && !IDBFS.dbs[STORE_PATH] && db.version === IDBFS.DB_VERSION &&
-          db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
-        IDBFS.dbs[STORE_PATH] = db;
-      } else if (db) {
-        db.close();
+    const done = (err) => {
+      mark("store-read");
+      if (err) {
+        console.warn("The stored progress could not be read (" + err + "): the game starts afresh");
+        showNotice("The stored progress could not be read: the game starts afresh");
       }
-      FS.syncfs(true, (err) => {
-        mark("store-read");
-        if (err) {
-          console.warn("The stored progress could not be read (" + err + "): the game starts afresh");
-          showNotice("The stored progress could not be read: the game starts afresh");
-        }
-        Module.removeRunDependency("stored-files");
-      });
+      Module.removeRunDependency("stored-files");
+    };
+    storeRead.then(({db, entries}) => {
+      mark(entries ? "store-open-read" : "store-open");
+      const IDBFS = Module.IDBFS;
+      const own = db && IDBFS.dbs && !IDBFS.dbs[STORE_PATH] && db.version === IDBFS.DB_VERSION &&
+        IDBFS.DB_STORE_NAME === STORE_TABLE && db.objectStoreNames.contains(STORE_TABLE);
+      if (own) IDBFS.dbs[STORE_PATH] = db;
+      else if (db) db.close();
+      if (!own || !entries || typeof IDBFS.storeLocalEntry !== "function") return FS.syncfs(true, done);
+      // Into the empty mount, in the order of their paths (a folder before what it holds), as the file
+      // system's read-back does; the first error ends it as there.
+      let error = null;
+      for (const [path, entry] of entries) {
+        if (error) break;
+        IDBFS.storeLocalEntry(path, entry, (e) => (error = e));
+      }
+      done(error);
     });
   }
   function writeSettings(settings) {
