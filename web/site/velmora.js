@@ -140,7 +140,7 @@
   }
 
   // ---- Stored files: the game's store in IndexedDB ---------------------------------------------------
-  const STORE_PATH = "/data"; // the mount point, and the name of its IndexedDB database
+  const STORE_PATH = "/data"; // the mount point, and the name of its IndexedDB database (index.html too)
   let persisting = false;
   let persistAgain = false;
   let lastCommits = -1;
@@ -727,43 +727,13 @@
 
   // ---- Start ------------------------------------------------------------------------------------------
   // The stored files come back from IndexedDB while the art is still arriving. Opening the database and
-  // reading it file by file took the browser 50-60 ms, so the page opens it at once, before the game's
-  // script has arrived, and reads it whole in one transaction. When it is the game's IndexedDB file
+  // reading it file by file took the browser 50-60 ms, so the page itself opens it and reads it whole in
+  // one transaction as it starts (velmoraStoreRead, in index.html). When it is the game's IndexedDB file
   // system's own database (the name, version and table that file system keeps), the connection goes to
   // that file system (it keeps one per mount point) and the files are put into the mount as its own
-  // read-back puts them; otherwise the file system reads them back itself. A visit with nothing stored yet
-  // creates nothing here: the open is abandoned, and the file system sets up its database itself.
-  const STORE_VERSION = 21, STORE_TABLE = "FILE_DATA"; // checked against the file system's own below
-  const storeRead = new Promise((resolve) => {
-    let request;
-    try {
-      request = indexedDB.open(STORE_PATH);
-    } catch (e) {
-      return resolve({db: null, entries: null});
-    }
-    request.onupgradeneeded = () => request.transaction.abort(); // not there yet
-    request.onerror = (e) => {
-      e.preventDefault();
-      resolve({db: null, entries: null});
-    };
-    request.onblocked = () => resolve({db: null, entries: null});
-    request.onsuccess = () => {
-      const db = request.result;
-      if (db.version !== STORE_VERSION || !db.objectStoreNames.contains(STORE_TABLE)) return resolve({db, entries: null});
-      try {
-        const transaction = db.transaction([STORE_TABLE], "readonly");
-        const table = transaction.objectStore(STORE_TABLE);
-        const keys = table.getAllKeys(), values = table.getAll();
-        transaction.oncomplete = () => resolve({db, entries: keys.result.map((key, i) => [key, values.result[i]])});
-        transaction.onerror = (e) => {
-          e.preventDefault();
-          resolve({db, entries: null});
-        };
-      } catch (e) {
-        resolve({db, entries: null});
-      }
-    };
-  });
+  // read-back puts them; otherwise the file system reads them back itself.
+  const STORE_TABLE = "FILE_DATA"; // the table index.html reads
+  const storeRead = window.velmoraStoreRead || Promise.resolve({db: null, entries: null});
   function mountStore() {
     const FS = Module.FS;
     FS.mkdir(STORE_PATH);
@@ -779,7 +749,6 @@
       Module.removeRunDependency("stored-files");
     };
     storeRead.then(({db, entries}) => {
-      mark(entries ? "store-open-read" : "store-open");
       const IDBFS = Module.IDBFS;
       const own = db && IDBFS.dbs && !IDBFS.dbs[STORE_PATH] && db.version === IDBFS.DB_VERSION &&
         IDBFS.DB_STORE_NAME === STORE_TABLE && db.objectStoreNames.contains(STORE_TABLE);
@@ -859,9 +828,7 @@
         progress.game = left ? 0.5 : 1;
         updateBar();
       },
-      // As soon as the game's script has run, while its code still compiles: the file system is there
-      // already (the game's own code is not needed to read the stored files back).
-      preInit: [() => {
+      preRun: [() => {
         mountStore();
         Module.addRunDependency("page-assets");
         assets.then(([settings]) => {
