@@ -776,11 +776,12 @@
     // it runs once settings.json and art.json are in, and draws its first frame when the pictures are.
     // The rest of the art and the font come in behind them (velmoraTest.settled once all are here).
     const art = loadArt();
-    const firstArt = art.then((a) => a.first);
-    firstArt.then(() => mark("first-art"), (e) => {
-      status.textContent = "Velmora could not be loaded: " + e.message;
+    const firstArt = art.then((a) => a.first.then(() => mark("first-art"), (e) => {
+      status.textContent = "Velmora could not be loaded: " + e.message; // art.json's own failure is told below
       console.error(e);
-    });
+      throw e;
+    }));
+    firstArt.catch(() => {});
     const assets = Promise.all([fetchSettings(), art]);
     // The service worker copies the whole build for offline play: only once this visit has what it needs,
     // so its downloads never hold up the first frame.
