@@ -840,6 +840,17 @@
           console.error(e);
         });
       }],
+      // The game's code as the page's first script compiled it (index.html); where that is missing, from
+      // its download here.
+      instantiateWasm(imports, receive) {
+        (window.velmoraWasm || WebAssembly.compileStreaming(fetch("velmora-web.wasm", {credentials: "same-origin"})))
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((e) => {
+            status.textContent = "Velmora could not start: " + e;
+            console.error(e);
+          });
+        return {}; // the exports arrive through receive
+      },
       onRuntimeInitialized() {
         mark("runtime");
         cmdFloats = Module._velmora_command_floats();
@@ -856,10 +867,13 @@
       },
     };
     status.textContent = "Starting…";
-    const script = document.createElement("script");
-    script.src = "velmora-web.js";
-    script.onerror = () => (status.textContent = "Velmora could not be loaded: check the connection and reload");
-    document.body.appendChild(script);
+    // The game's loader is the page's next script (index.html), run as soon as it is here: inserted from
+    // here it ran some 20 ms later. A download that fails reaches the window as an error event.
+    window.addEventListener("error", (e) => {
+      if (e.target instanceof HTMLScriptElement && /velmora-web\.js$/.test(e.target.src)) {
+        status.textContent = "Velmora could not be loaded: check the connection and reload";
+      }
+    }, true);
   }
   start().catch((e) => {
     status.textContent = "Velmora could not be loaded: " + e.message;
