@@ -681,6 +681,7 @@
     };
     if (cover && window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes("element")) {
       const shown = cover;
+      setTimeout(() => done(performance.now()), 2000); // never reported (hidden before it was painted)
       new PerformanceObserver((list, observer) => {
         for (const entry of list.getEntries()) {
           if (entry.element !== shown) continue;
@@ -843,7 +844,7 @@
       // The game's code as the page's first script compiled it (index.html); where that is missing, from
       // its download here.
       instantiateWasm(imports, receive) {
-        (window.velmoraWasm || WebAssembly.compileStreaming(fetch("velmora-web.wasm", {credentials: "same-origin"})))
+        (window.velmoraWasm || fetch("velmora-web.wasm", {credentials: "same-origin"}).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
           .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
           .catch((e) => {
             status.textContent = "Velmora could not start: " + e;
