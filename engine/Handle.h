@@ -34,8 +34,20 @@ namespace detail {
 // A kept subtree of a pooled template, marked for destruction as one: what lies in it reads as marked without
 // a walk over it. A nested subtree names the one it was built or moved into.
 struct DoomGroup {
+  // Groups of this thread marked now: while there are none, which is nearly always, nothing looks at one.
+  static inline thread_local int marked = 0;
   bool doomed = false;
   DoomGroup* outer = nullptr;
+
+  DoomGroup() = default;
+  DoomGroup(const DoomGroup&) = delete;
+  DoomGroup& operator=(const DoomGroup&) = delete;
+  ~DoomGroup() { Mark(false); }
+  void Mark(bool value) {
+    if (doomed == value) return;
+    doomed = value;
+    marked += value ? 1 : -1;
+  }
   bool Doomed() const {
     for (const DoomGroup* g = this; g; g = g->outer) {
       if (g->doomed) return true;
@@ -54,7 +66,9 @@ class Object {
   virtual ~Object() { handles::Release(id_); }
   handles::Id HandleId() const { return id_; }
   // Marked for destruction, itself or with the kept subtree it lies in.
-  bool destroyPending() const { return destroyPending_ || (group_ && group_->Doomed()); }
+  bool destroyPending() const {
+    return destroyPending_ || (detail::DoomGroup::marked > 0 && group_ && group_->Doomed());
+  }
 
   // Scene objects and components come and go by the hundred with every layout: they are carved from
   // pooled blocks by size instead of one malloc each (see ObjectPool.cpp).

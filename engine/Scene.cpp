@@ -179,7 +179,7 @@ void Scene::Destroy(GameObject* object) {
   if (inst && !inst->parked && inst->objects.front() == object) {
     // A kept subtree goes as one: everything in it reads as marked through its group, and its routines stop.
     object->destroyPending_ = true;
-    inst->doomed = true;
+    inst->Mark(true);
     StopDoomedRoutines();
   } else {
     MarkPending(object);

@@ -157,7 +157,7 @@ GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
   o->reuse_ = true;
   o->reuseNext_ = 0;
   if (isRoot) {
-    inst->doomed = false;
+    inst->Mark(false);
     inst->outer = GroupUnder(parent);
     o->parent_ = parent;
     auto& list = parent ? parent->children_ : roots_;
@@ -227,7 +227,7 @@ bool Scene::Park(Owned<GameObject>& root) {
   }
   TemplatePoolState& pool = *inst->pool;
   inst->parked = true;
-  inst->doomed = false;
+  inst->Mark(false);
   inst->outer = nullptr;  // which may be freed before this is built again
   if (pool.live > 0) --pool.live;
   root->parent_ = nullptr;
