@@ -68,6 +68,30 @@ class CheckMemory {
 // the positions this check searched.
 Result Check(const Board& board, CheckMemory& memory, const Limits& limits = {});
 
+// A check done a slice at a time, with the same answer as Check. Each Run searches at most `budget` new
+// positions and says whether the answer is in; what the search proves goes into the memory as it goes,
+// so a run dropped half-way still leaves that behind. The memory must outlive the run; another check may
+// use it between two slices. Every Run happens on one thread.
+class CheckRun {
+ public:
+  CheckRun(const Board& board, CheckMemory& memory, const Limits& limits = {});
+  ~CheckRun();
+  CheckRun(const CheckRun&) = delete;
+  CheckRun& operator=(const CheckRun&) = delete;
+
+  bool Run(uint64_t budget);
+  bool Done() const;
+  // Check's result once Done; GaveUp before, or when the limits stopped it.
+  const Result& result() const;
+  // New positions searched so far, the unit of a budget.
+  uint64_t Spent() const;
+
+  struct Search;  // the solver's own
+
+ private:
+  std::unique_ptr<Search> search_;
+};
+
 // A solution with the fewest moves (A* with a lower bound that never overestimates).
 Result SolveOptimal(const Board& board, const Limits& limits = {});
 // A lower bound on the moves left: per colour, its separate stacks less the cells it fills when won

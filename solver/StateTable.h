@@ -37,6 +37,10 @@ class StateTable {
       if (used_[slot]) f(&keys_[slot * static_cast<size_t>(words_)]);
     }
   }
+  // Slot by slot (0 to Capacity() - 1), for a walk over the keys that stops and goes on: the value and
+  // key held in a slot, or null where it is empty.
+  const uint32_t* SlotValue(size_t slot) const { return used_[slot] ? &values_[slot] : nullptr; }
+  const uint64_t* SlotKey(size_t slot) const { return &keys_[slot * static_cast<size_t>(words_)]; }
   // Empty again, keeping its room.
   void Clear();
 
