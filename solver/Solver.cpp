@@ -411,9 +411,16 @@ struct CheckMemory::Tables {
   bool covers = false;
   int words = 0;
   // Positions proven lost (kLost) or won (kWon): one table, so a position reached is looked up once.
+  // It grows a little at a time: when it is half full a table twice its size takes over, and each
+  // position added after that brings a few of the old one's along, so no one check pays for moving
+  // them all. Until they are all over, a lookup asks the new table and then the old one.
   std::unique_ptr<StateTable> known;
+  std::unique_ptr<StateTable> moving;  // the old table, while its positions move over
+  size_t movingSlot = 0;               // its next slot to move
   uint64_t lost = 0, won = 0;
   static constexpr uint32_t kLost = 1, kWon = 2;
+  static constexpr size_t kFirst = 1u << 15;  // positions before the table first grows
+  static constexpr size_t kMovedPerAdd = 8;   // old slots looked at per position added
 
   // Held for boards of this shape; emptied and set to it when it held another.
   void Fit(const Shape& shape) {
@@ -422,22 +429,43 @@ struct CheckMemory::Tables {
     slots = shape.slots;
     covers = shape.covers;
     words = shape.words;
-    known = std::make_unique<StateTable>(words, 4096);
+    known = std::make_unique<StateTable>(words, kFirst);
+    moving.reset();
     lost = won = 0;
   }
   // A table this size is far past what one level's checks prove (a few MB on the largest board);
   // past it, it starts again.
   static constexpr uint64_t kMaxKnown = 1u << 16;
   void Add(const uint64_t* key, uint64_t hash, uint32_t what) {
-    if (known->Size() >= kMaxKnown) {
+    if (lost + won >= kMaxKnown) {
       known->Clear();
+      moving.reset();
       lost = won = 0;
     }
+    if (moving && moving->Find(key, hash)) return;
+    if (!moving && (known->Size() + 1) * 2 > known->Capacity()) {
+      // Where the table would grow all at once: the next one has room for everything here and all
+      // that is added while these move over, so it never does that itself.
+      moving = std::move(known);
+      known = std::make_unique<StateTable>(words, moving->Capacity());
+      movingSlot = 0;
+    }
     if (known->Emplace(key, what, hash).second) ++(what == kLost ? lost : won);
+    if (moving) MoveSome();
+  }
+  void MoveSome() {
+    for (size_t k = 0; k < kMovedPerAdd && movingSlot < moving->Capacity(); ++k, ++movingSlot) {
+      if (const uint32_t* value = moving->SlotValue(movingSlot)) {
+        const uint64_t* key = moving->SlotKey(movingSlot);
+        known->Emplace(key, *value, known->HashOf(key));
+      }
+    }
+    if (movingSlot >= moving->Capacity()) moving.reset();
   }
   void Add(const uint64_t* key, uint32_t what) { Add(key, known->HashOf(key), what); }
   uint32_t Find(const uint64_t* key, uint64_t hash) const {
     const uint32_t* at = known->Find(key, hash);
+    if (!at && moving) at = moving->Find(key, hash);
     return at ? *at : 0;
   }
   uint32_t Find(const uint64_t* key) const { return Find(key, known->HashOf(key)); }
@@ -599,7 +627,8 @@ struct CheckRun::Search {
         }
       }
     }
-    lease = std::make_unique<ScratchLease>(shape.words, limits.expectedStates);
+    // Room for a large check from the start: growing the table all at once would be one long slice.
+    lease = std::make_unique<ScratchLease>(shape.words, std::max<size_t>(limits.expectedStates, 1u << 13));
     lease->scratch.seen->Insert(key.data(), 0);
     Sorted sorted;
     SortedOf(p.start, shape, sorted);
@@ -615,7 +644,7 @@ struct CheckRun::Search {
     lease->scratch.stack.push_back({state, sorted, begin, begin, true});
   }
 
-  // Up to `budget` new positions; returns what is left of it.
+  // Up to `budget` units (a move tried, a position proven lost on the way back); returns what is left.
   uint64_t Explore(CheckMemory::Tables& known, uint64_t budget) {
     const Shape& shape = p.shape;
     StateTable& seen = *lease->scratch.seen;
@@ -627,6 +656,9 @@ struct CheckRun::Search {
       if (top.next == pending.size()) {
         const bool proven = top.proven;
         if (proven) {
+          if (budget == 0) return 0;
+          --budget;
+          ++spent;
           PackKey(top.sorted, shape, key.data());
           const uint64_t hash = seen.HashOf(key.data());
           *seen.Find(key.data(), hash) = 1;
@@ -638,6 +670,8 @@ struct CheckRun::Search {
         continue;
       }
       if (budget == 0) return 0;
+      --budget;
+      ++spent;
       const Scored m = pending[top.next++];
       State child;
       Step(top.state, shape, m.from, m.to, child);
@@ -651,8 +685,6 @@ struct CheckRun::Search {
         if (*mark != 1) top.proven = false;
         continue;
       }
-      --budget;
-      ++spent;
       if ((limits.maxStates && seen.Size() > limits.maxStates) ||
           ((seen.Size() & 1023u) == 0 && Cancelled(limits))) {
         GiveUp(seen.Size());
@@ -691,6 +723,7 @@ struct CheckRun::Search {
       if (mark && *mark != 1) {
         if (budget == 0) return 0;
         --budget;
+        ++spent;
         known.Add(seen.SlotKey(storeSlot), known.kLost);
       }
       ++storeSlot;
@@ -734,6 +767,43 @@ const Result& CheckRun::result() const {
 }
 uint64_t CheckRun::Spent() const {
   return search_->spent;
+}
+
+CheckAhead::CheckAhead(const Board& board, CheckMemory& memory, const Limits& limits)
+    : memory_(memory), limits_(limits) {
+  if (!board.Valid()) return;
+  const int n = static_cast<int>(board.cells.size());
+  for (int from = 0; from < n; ++from) {
+    for (int to = 0; to < n; ++to) {
+      Board next = board;
+      if (rules::ApplyMove(next, {from, to})) boards_.push_back(std::move(next));
+    }
+  }
+}
+CheckAhead::~CheckAhead() = default;
+
+bool CheckAhead::Run(uint64_t budget) {
+  while (!Done()) {
+    if (Cancelled(limits_)) {
+      run_.reset();
+      next_ = boards_.size();
+      break;
+    }
+    if (!run_) {
+      if (budget == 0) return false;
+      --budget;
+      ++spent_;
+      run_ = std::make_unique<CheckRun>(boards_[next_++], memory_, limits_);
+    }
+    const uint64_t before = run_->Spent();
+    const bool done = run_->Run(budget);
+    const uint64_t used = run_->Spent() - before;
+    spent_ += used;
+    budget -= std::min(budget, used);
+    if (!done) return false;
+    run_.reset();
+  }
+  return true;
 }
 
 Result Decide(const Board& board, const Limits& limits) {

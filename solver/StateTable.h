@@ -2,6 +2,7 @@
 // An open-addressing table from packed state keys (a fixed number of 64-bit words) to a 32-bit value.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,10 @@ class StateTable {
   int words_;
   size_t mask_;
   uint64_t size_ = 0;
-  std::vector<uint64_t> keys_;
-  std::vector<uint32_t> values_;
+  // Keys and values are left unwritten until a slot is used: a large table's pages are then touched
+  // as it fills, not all at once when it is made.
+  std::unique_ptr<uint64_t[]> keys_;
+  std::unique_ptr<uint32_t[]> values_;
   std::vector<uint8_t> used_;
 };
 
