@@ -419,8 +419,8 @@ struct CheckMemory::Tables {
   size_t movingSlot = 0;               // its next slot to move
   uint64_t lost = 0, won = 0;
   static constexpr uint32_t kLost = 1, kWon = 2;
-  static constexpr size_t kFirst = 1u << 15;  // positions before the table first grows
-  static constexpr size_t kMovedPerAdd = 8;   // old slots looked at per position added
+  size_t room = CheckMemory::kRoom;          // positions before the table first grows
+  static constexpr size_t kMovedPerAdd = 8;  // old slots looked at per position added
 
   // Held for boards of this shape; emptied and set to it when it held another.
   void Fit(const Shape& shape) {
@@ -429,7 +429,7 @@ struct CheckMemory::Tables {
     slots = shape.slots;
     covers = shape.covers;
     words = shape.words;
-    known = std::make_unique<StateTable>(words, kFirst);
+    known = std::make_unique<StateTable>(words, room);
     moving.reset();
     lost = won = 0;
   }
@@ -476,12 +476,16 @@ struct MemoryAccess {
   static CheckMemory::Tables& Tables(CheckMemory& m) { return *m.tables_; }
 };
 
-CheckMemory::CheckMemory() : tables_(std::make_unique<Tables>()) {}
+CheckMemory::CheckMemory(size_t room) : tables_(std::make_unique<Tables>()) {
+  tables_->room = room;
+}
 CheckMemory::~CheckMemory() = default;
 
 void CheckMemory::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  const size_t room = tables_->room;
   tables_ = std::make_unique<Tables>();
+  tables_->room = room;
 }
 uint64_t CheckMemory::LostPositions() {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -45,8 +45,10 @@ Result Decide(const Board& board, const Limits& limits = {});
 // nothing. The game starts a new one with each layout to keep it small.
 class CheckMemory {
  public:
-  CheckMemory();
+  // room: positions it holds before its table first grows (it then grows a little with each one added).
+  explicit CheckMemory(size_t room = kRoom);
   ~CheckMemory();
+  static constexpr size_t kRoom = size_t{1} << 15;
   CheckMemory(const CheckMemory&) = delete;
   CheckMemory& operator=(const CheckMemory&) = delete;
 
