@@ -105,7 +105,7 @@ void HintControl::Request(Ask ask) {
   }
   // A check only asks whether the board can be won, with what the layout's earlier checks proved. It
   // goes before any look-ahead: that one is for a board no longer shown.
-  _recheck = false;
+  _checkedCells = search->board.cells.size();
   if (_ahead) _ahead->cancel = true;
   _ahead.reset();
   search->memory = _memory;
@@ -193,10 +193,13 @@ void HintControl::Update() {
     }
   }
   if (_ahead && _ahead->done) _ahead.reset();
-  if (_recheck && !_check && !_levelStarted) {
+  if (!_check && !_levelStarted && _checkedCells > 0) {
+    BottleFactory* factory = _factory.Get();
     ElementSwitcher* s = _switcher.Get();
-    rules::Board board;
-    if (!(s && s->IsAnimationProcessing) && ReadBoard(board)) Request(Ask::Landed);
+    if (factory && factory->SpawnedBottles().size() != _checkedCells && !(s && s->IsAnimationProcessing)) {
+      _checkedCells = factory->SpawnedBottles().size();  // asked once, even if the board cannot be read
+      Request(Ask::Landed);
+    }
   }
   if (_markSource >= 0 && engine::Time::time() >= _markUntil) ClearMarks();
   if (_stuckShown) {
@@ -247,9 +250,8 @@ void HintControl::Answer(Search& search) {
   rules::Board now;
   if (!ReadBoard(now) || now.cells != search.board.cells || now.hidden != search.board.hidden) {
     // The board moved on meanwhile: a hint is asked again; a check comes with the next landing, or
-    // once nothing is handed over any more when the board changed without one (an added cell).
+    // with the next frame when the board changed without one (an added cell).
     if (search.ask == Ask::Hint) Request(Ask::Hint);
-    if (search.ask != Ask::Hint) _recheck = true;
     return;
   }
   const bool lost = search.result.outcome == solver::Outcome::Unsolvable;

@@ -107,9 +107,9 @@ class HintControl : public engine::Component {
   std::shared_ptr<Search> _check;  // level start or landing
   std::shared_ptr<Search> _hint;
   std::shared_ptr<Search> _ahead;
-  // A check's answer came for a board no longer shown and no landing is on its way (the extra cell was
-  // added meanwhile): the board shown is checked once the hand-overs are done.
-  bool _recheck = false;
+  // The cells of the board last checked. A board that changed without a landing (the extra cell added)
+  // is checked again once nothing is handed over, so what the hint says is about the board shown.
+  size_t _checkedCells = 0;
   // What this layout's checks proved (lost positions, the last solution), so a check after a landing
   // mostly answers from it.
   std::shared_ptr<solver::CheckMemory> _memory = std::make_shared<solver::CheckMemory>();
