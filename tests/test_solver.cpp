@@ -614,23 +614,25 @@ TEST(Jobs, SlicedJobsShareEachFramesBudgetInTheOrderSubmitted) {
   frame();  // nothing left to run
   EXPECT_EQ(a->slices.size(), 4u);
   engine::Jobs::SetFrameBudget(0);
+}
 
-  std::atomic<bool> offCaller{false};
-  auto c = std::make_shared<Work>(Work{5000, {}});
+TEST(Jobs, TheThreadRunnerRunsASlicedJobToItsEndOffTheCaller) {
+  std::atomic<bool> offCaller{false}, finished{false};
+  uint64_t left = 5000;
   {
     auto runner = engine::MakeThreadJobRunner();
-    std::atomic<bool> finished{false};
     const std::thread::id caller = std::this_thread::get_id();
-    runner->SubmitSliced([&, job = sliced(c)](uint64_t budget) {
+    runner->SubmitSliced([&](uint64_t budget) {
       offCaller = std::this_thread::get_id() != caller;
-      const engine::Slice slice = job(budget);
-      if (slice.done) finished = true;
-      return slice;
+      const uint64_t use = std::min<uint64_t>({budget, left, 700});
+      left -= use;
+      if (left == 0) finished = true;
+      return engine::Slice{use, left == 0};
     });
     while (!finished) std::this_thread::yield();
   }
   EXPECT_TRUE(offCaller);
-  EXPECT_EQ(c->left, 0u);
+  EXPECT_EQ(left, 0u);
 }
 
 }  // namespace
