@@ -105,7 +105,7 @@ void HintControl::Request(Ask ask) {
   }
   // A check only asks whether the board can be won, with what the layout's earlier checks proved. It
   // goes before any look-ahead: that one is for a board no longer shown.
-  _checkedCells = search->board.cells.size();
+  if (BottleFactory* factory = _factory.Get()) _checkedCells = factory->SpawnedBottles().size();
   if (_ahead) _ahead->cancel = true;
   _ahead.reset();
   search->memory = _memory;

@@ -107,7 +107,7 @@ class HintControl : public engine::Component {
   std::shared_ptr<Search> _check;  // level start or landing
   std::shared_ptr<Search> _hint;
   std::shared_ptr<Search> _ahead;
-  // The cells of the board last checked. A board that changed without a landing (the extra cell added)
+  // The cells made for the board last checked. A board that changed without a landing (the extra cell added)
   // is checked again once nothing is handed over, so what the hint says is about the board shown.
   size_t _checkedCells = 0;
   // What this layout's checks proved (lost positions, the last solution), so a check after a landing
