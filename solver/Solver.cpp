@@ -815,7 +815,7 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
   const size_t words = static_cast<size_t>(shape.words);
   std::vector<uint64_t> childKeys(candidates.size() * words);
   std::array<uint64_t, kMaxCells * kMaxCells> childHash{};
-  std::array<int, kMaxCells * kMaxCells> childBound{};
+  std::array<State, kMaxCells * kMaxCells> children;
   size_t f = 0;
   uint64_t expanded = 0;
   uint32_t goal = Positions::kNone;
@@ -843,7 +843,7 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     // The children's keys first, each one's index slot fetched ahead, then looked up in turn: the
     // index is far larger than the caches, so the lookups would otherwise wait on memory one by one.
     for (int k = 0; k < n; ++k) {
-      State child;
+      State& child = children[static_cast<size_t>(k)];
       const int from = candidates[k].from, to = candidates[k].to;
       Step(state, shape, from, to, child);
       Sorted after;
@@ -852,7 +852,6 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
       uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
       PackKey(after, shape, childKey);
       childHash[static_cast<size_t>(k)] = positions.Prefetch(childKey);
-      childBound[static_cast<size_t>(k)] = Bound(child, shape);
     }
     for (int k = 0; k < n; ++k) {
       const uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
@@ -868,7 +867,8 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
           return result;
         }
       }
-      push(id, g, g + childBound[static_cast<size_t>(k)]);
+      // The bound only for a position new or reached by a shorter way: most children were seen.
+      push(id, g, g + Bound(children[static_cast<size_t>(k)], shape));
     }
   }
   result.states = positions.Size();
