@@ -704,8 +704,8 @@ State FromKey(const uint64_t* key, const Shape& shape) {
     v &= mask;
     const Cell colours = static_cast<Cell>(v & ((uint64_t{1} << (4 * shape.slots)) - 1));
     const Cell covered = shape.covers ? static_cast<Cell>((v >> (4 * shape.slots)) & 7u) : 0u;
-    int count = 0;
-    while (count < shape.slots && ColorAt(colours, count) != 0) ++count;
+    // Colour ids are never 0, so the filled nibbles run from the bottom up to the highest set bit.
+    const int count = colours == 0 ? 0 : (35 - std::countl_zero(colours)) / 4;
     s.cell[i] = colours | static_cast<Cell>(count) << 24 | covered << 28;
     bit += shape.bits;
   }
