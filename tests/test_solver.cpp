@@ -498,15 +498,15 @@ TEST_F(SolverScene, DISABLED_EverySolutionWinsItsLevel) {
         const int level = first + k;
         a.dealt = DealtBoard(level, palette, a.board, a.problem);
         if (a.dealt) {
-          const std::string line = CsvLine(ReportBoard(level, a.board, false));
+          const std::string line = CsvLine(ReportBoard(level, a.board, true));
           const std::string& want = table[static_cast<size_t>(level)].line;
-          // All but the fewest moves (not asked for here) and the timing.
+          // All but the timing.
           auto columns = [](const std::string& text) {
             std::vector<std::string> out;
             std::stringstream in(text);
             for (std::string f; std::getline(in, f, ',');) out.push_back(f);
             out.resize(9);
-            out[6] = out[8] = "";
+            out[8] = "";
             return out;
           };
           if (columns(line) != columns(want))
