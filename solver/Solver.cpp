@@ -32,7 +32,6 @@ struct Shape {
   int words = 0;         // 64-bit words per key
   uint32_t whole = 0;    // bit c: colour c has exactly one cell's worth of prisoners on the board
   uint32_t present = 0;  // bit c: colour c is on the board
-  uint32_t several = 0;  // bit c: colour c fills more than one cell
   std::array<uint8_t, kMaxColors + 1> fills{};  // per colour, the cells it fills when won (at least 1)
 };
 
@@ -204,7 +203,6 @@ Prepared Prepare(const Board& board) {
     if (total[static_cast<size_t>(c)] > 0) p.shape.present |= 1u << c;
     const int fills = std::max(1, total[static_cast<size_t>(c)] / board.slots);
     p.shape.fills[static_cast<size_t>(c)] = static_cast<uint8_t>(fills);
-    if (fills > 1) p.shape.several |= 1u << c;
   }
   return p;
 }
