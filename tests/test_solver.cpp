@@ -253,14 +253,20 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
   EXPECT_GT(solvable, 5);
 }
 
-// Every position reachable from small boards, with its true distance to a win (breadth-first back from
-// the won positions): the bound is never above it, is 0 on a won board, and drops by at most one a move
-// (so the fewest-moves search never has to take a position up again).
+// Every position reachable from small boards (some with covers of any depth), with its true distance to a win
+// (breadth-first back from the won positions): the bound is never above it, is 0 on a won board, and drops by
+// at most one a move (so the fewest-moves search never has to take a position up again).
 TEST(SolverSearch, TheBoundNeverOverestimatesFromAnyPosition) {
   engine::RandomGenerator random(11);
   int positions = 0;
   for (int round = 0; round < 60; ++round) {
-    const Board start = RandomSmallBoard(random);
+    Board start = RandomSmallBoard(random);
+    // Every other round, covers of any depth (a level covers all but the top; the rule allows any).
+    if (round % 2 == 1) {
+      for (size_t i = 0; i < start.cells.size(); ++i) {
+        if (!start.cells[i].empty()) start.hidden[i] = random.Range(0, start.slots);
+      }
+    }
     SCOPED_TRACE(Show(start));
     std::map<std::string, int> id{{Show(start), 0}};
     std::vector<Board> boards{start};
