@@ -311,8 +311,12 @@ TEST(SolverSearch, TheBoundNeverOverestimatesFromAnyPosition) {
     for (size_t at = 0; at < boards.size(); ++at) bound[at] = solver::LowerBound(boards[at]);
     for (size_t at = 0; at < boards.size(); ++at) {
       SCOPED_TRACE(Show(boards[at]));
-      if (distance[at] >= 0) EXPECT_LE(bound[at], distance[at]);
-      if (distance[at] == 0) EXPECT_EQ(bound[at], 0);
+      if (distance[at] >= 0) {
+        EXPECT_LE(bound[at], distance[at]);
+      }
+      if (distance[at] == 0) {
+        EXPECT_EQ(bound[at], 0);
+      }
       for (int to : next[at]) EXPECT_LE(bound[at], bound[static_cast<size_t>(to)] + 1);
       ++positions;
     }
