@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/Jobs.h"
 #include "engine/Log.h"
 #include "engine/TemplatePool.h"
 #include "engine/Time.h"
@@ -488,6 +489,7 @@ void Scene::Frame(double unscaledDelta) {
   RunUpdates(false);
   RunRoutines();
   RunUpdates(true);
+  Jobs::RunSlices();  // the default job runner's slices for this frame
   RunDestruction();
 }
 

@@ -32,7 +32,6 @@ struct Shape {
   int words = 0;         // 64-bit words per key
   uint32_t whole = 0;    // bit c: colour c has exactly one cell's worth of prisoners on the board
   uint32_t present = 0;  // bit c: colour c is on the board
-  uint32_t several = 0;  // bit c: colour c fills more than one cell
   std::array<uint8_t, kMaxColors + 1> fills{};  // per colour, the cells it fills when won (at least 1)
 };
 
@@ -119,37 +118,67 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
 }
 
 // The runs of one colour in a cell, covers not counted apart: one more than the places where a
-// prisoner's colour differs from the one under it.
+// prisoner's colour differs from the one under it. The places are marked one bit a nibble and added
+// up by a multiply into the top nibble (no popcount call on targets without the instruction).
 inline int Stacks(Cell w) {
   const int n = Count(w);
   if (n == 0) return 0;
   const uint32_t x = rules::Colors(w);
   uint32_t diff = (x ^ (x >> 4)) & ((1u << (4 * (n - 1))) - 1u);
   diff = (diff | diff >> 1 | diff >> 2 | diff >> 3) & 0x111111u;
-  return 1 + std::popcount(diff);
+  return 1 + static_cast<int>(((diff * 0x111111u) >> 20) & 15u);
 }
 
-// Per colour, its separate stacks less the cells it fills (a move joins at most two stacks), plus one
-// for each of those cells it is not yet at the bottom of (only a move into an empty cell puts it
-// there, and that joins nothing). Summed over the cells, as the colours on a board never change.
+// A lower bound on the moves left, the larger of two counts that each never overestimate:
+//
+// Joins: per colour, its separate stacks less the cells it fills (a move joins at most two stacks),
+// plus one for each of those cells it is not yet at the bottom of (only a move into an empty cell puts
+// it there, and that joins nothing). Summed over the cells, as the colours on a board never change.
+//
+// Moves out: every move leaves one cell, so the moves out of each cell that its own prisoners need add
+// up. Everything above a cell's bottom stack must leave it, one stack per move at least (two stacks of
+// one colour with another between never leave together: the one above goes first), and a covered
+// prisoner is shown only by a move out of its cell, one per move; so a cell whose bottom stack stays
+// needs at least the larger of its stacks above the bottom one and its covered prisoners above the
+// bottom stack plus one. A cell whose bottom stack leaves too needs the larger of all its stacks and
+// its covered prisoners plus one. Per colour only as many bottom stacks as the cells it fills can stay
+// (the cell of one that stays ends as that colour's); the others leave, the ones kept being those that
+// save the most. Both counts drop by at most one a move, so the bound is consistent.
 int Bound(const State& s, const Shape& shape) {
-  int stacks = 0;
-  uint32_t bottom = 0;
+  int stacks = 0, out = 0;
+  std::array<uint8_t, kMaxColors + 1> bottoms{};
+  // Per colour, what staying saves each cell it is at the bottom of (moves out if it left, less if it
+  // stayed); read only for a colour at the bottom of more cells than it fills.
+  std::array<std::array<uint8_t, kMaxCells>, kMaxColors + 1> saving;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    stacks += Stacks(w);
-    if (Count(w) > 0) bottom |= 1u << ColorAt(w, 0);
+    const int n = Count(w);
+    if (n == 0) continue;
+    const int cellStacks = Stacks(w);
+    stacks += cellStacks;
+    const int c = ColorAt(w, 0);
+    // The bottom stack's height: the nibbles from the bottom that equal the bottom one.
+    const uint32_t other = rules::Colors(w) ^ (static_cast<uint32_t>(c) * 0x111111u);
+    const int b = other == 0 ? n : std::min(n, std::countr_zero(other) / 4);
+    const int covered = Covered(w);
+    const int stay = b == n ? 0 : std::max(cellStacks - 1, covered - b + 1);
+    const int leave = std::max(cellStacks, covered + 1);
+    out += stay;
+    saving[static_cast<size_t>(c)][bottoms[static_cast<size_t>(c)]++] = static_cast<uint8_t>(leave - stay);
   }
-  int h = stacks - std::popcount(shape.present) + std::popcount(shape.present & ~bottom);
-  // A colour that fills several cells: the above counted it as filling one.
-  for (uint32_t several = shape.several; several != 0; several &= several - 1) {
-    const int c = std::countr_zero(several);
-    int bottoms = 0;
-    for (int i = 0; i < shape.cells; ++i) bottoms += Count(s.cell[i]) > 0 && ColorAt(s.cell[i], 0) == c;
-    const int fills = shape.fills[static_cast<size_t>(c)];
-    h += -(fills - 1) + std::max(0, fills - bottoms) - (bottoms == 0 ? 1 : 0);
+  int joins = stacks;
+  for (uint32_t present = shape.present; present != 0; present &= present - 1) {
+    const size_t c = static_cast<size_t>(std::countr_zero(present));
+    const int fills = shape.fills[c];
+    const int at = bottoms[c];
+    joins += -fills + std::max(0, fills - at);
+    if (at > fills) {
+      // The bottoms that leave are the ones that save least by staying.
+      std::sort(saving[c].begin(), saving[c].begin() + at);
+      for (int j = 0; j < at - fills; ++j) out += saving[c][static_cast<size_t>(j)];
+    }
   }
-  return h;
+  return std::max(joins, out);
 }
 
 struct Prepared {
@@ -174,7 +203,6 @@ Prepared Prepare(const Board& board) {
     if (total[static_cast<size_t>(c)] > 0) p.shape.present |= 1u << c;
     const int fills = std::max(1, total[static_cast<size_t>(c)] / board.slots);
     p.shape.fills[static_cast<size_t>(c)] = static_cast<uint8_t>(fills);
-    if (fills > 1) p.shape.several |= 1u << c;
   }
   return p;
 }
@@ -411,9 +439,16 @@ struct CheckMemory::Tables {
   bool covers = false;
   int words = 0;
   // Positions proven lost (kLost) or won (kWon): one table, so a position reached is looked up once.
+  // It grows a little at a time: when it is half full a table twice its size takes over, and each
+  // position added after that brings a few of the old one's along, so no one check pays for moving
+  // them all. Until they are all over, a lookup asks the new table and then the old one.
   std::unique_ptr<StateTable> known;
+  std::unique_ptr<StateTable> moving;  // the old table, while its positions move over
+  size_t movingSlot = 0;               // its next slot to move
   uint64_t lost = 0, won = 0;
   static constexpr uint32_t kLost = 1, kWon = 2;
+  size_t room = CheckMemory::kRoom;          // positions before the table first grows
+  static constexpr size_t kMovedPerAdd = 8;  // old slots looked at per position added
 
   // Held for boards of this shape; emptied and set to it when it held another.
   void Fit(const Shape& shape) {
@@ -422,22 +457,43 @@ struct CheckMemory::Tables {
     slots = shape.slots;
     covers = shape.covers;
     words = shape.words;
-    known = std::make_unique<StateTable>(words, 4096);
+    known = std::make_unique<StateTable>(words, room);
+    moving.reset();
     lost = won = 0;
   }
   // A table this size is far past what one level's checks prove (a few MB on the largest board);
   // past it, it starts again.
   static constexpr uint64_t kMaxKnown = 1u << 16;
   void Add(const uint64_t* key, uint64_t hash, uint32_t what) {
-    if (known->Size() >= kMaxKnown) {
+    if (lost + won >= kMaxKnown) {
       known->Clear();
+      moving.reset();
       lost = won = 0;
     }
+    if (moving && moving->Find(key, hash)) return;
+    if (!moving && (known->Size() + 1) * 2 > known->Capacity()) {
+      // Where the table would grow all at once: the next one has room for everything here and all
+      // that is added while these move over, so it never does that itself.
+      moving = std::move(known);
+      known = std::make_unique<StateTable>(words, moving->Capacity());
+      movingSlot = 0;
+    }
     if (known->Emplace(key, what, hash).second) ++(what == kLost ? lost : won);
+    if (moving) MoveSome();
+  }
+  void MoveSome() {
+    for (size_t k = 0; k < kMovedPerAdd && movingSlot < moving->Capacity(); ++k, ++movingSlot) {
+      if (const uint32_t* value = moving->SlotValue(movingSlot)) {
+        const uint64_t* key = moving->SlotKey(movingSlot);
+        known->Emplace(key, *value, known->HashOf(key));
+      }
+    }
+    if (movingSlot >= moving->Capacity()) moving.reset();
   }
   void Add(const uint64_t* key, uint32_t what) { Add(key, known->HashOf(key), what); }
   uint32_t Find(const uint64_t* key, uint64_t hash) const {
     const uint32_t* at = known->Find(key, hash);
+    if (!at && moving) at = moving->Find(key, hash);
     return at ? *at : 0;
   }
   uint32_t Find(const uint64_t* key) const { return Find(key, known->HashOf(key)); }
@@ -448,12 +504,16 @@ struct MemoryAccess {
   static CheckMemory::Tables& Tables(CheckMemory& m) { return *m.tables_; }
 };
 
-CheckMemory::CheckMemory() : tables_(std::make_unique<Tables>()) {}
+CheckMemory::CheckMemory(size_t room) : tables_(std::make_unique<Tables>()) {
+  tables_->room = room;
+}
 CheckMemory::~CheckMemory() = default;
 
 void CheckMemory::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  const size_t room = tables_->room;
   tables_ = std::make_unique<Tables>();
+  tables_->room = room;
 }
 uint64_t CheckMemory::LostPositions() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -536,128 +596,256 @@ Result Search(const Board& board, const Limits& limits) {
   return result;
 }
 
+}  // namespace
+
 // The check's search: depth-first as Decide's, but every position it reaches is looked up in the
 // memory first, moves that fill a cell of one colour are the only ones tried where they are safe (see
 // Candidates), and what it proves goes back into the memory: the way down to a win or to a position
-// known won, and every position whose moves all lead to positions proven lost.
+// known won, and every position whose moves all lead to positions proven lost. It stops after a slice
+// of new positions and goes on from there on the next Run.
 //
 // In the table of positions seen, 1 marks a position proven lost; 0 one still open or not proven,
 // such as one whose moves come back to a position still being searched.
-Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables& memory) {
+struct CheckRun::Search {
+  enum class Phase { Start, Searching, Storing, Done };
+
+  Board board;
+  CheckMemory& memory;
+  Limits limits;
+  Prepared p;
+  Phase phase = Phase::Start;
   Result result;
-  if (!board.Valid()) return result;
-  const Prepared p = Prepare(board);
-  const Shape& shape = p.shape;
-  if (Won(p.start, shape)) {
-    result.outcome = Outcome::Solved;
-    result.states = 1;
-    return result;
-  }
-  const size_t words = static_cast<size_t>(shape.words);
-  memory.Fit(shape);
-  std::vector<uint64_t> key(words);
-  KeyOf(p.start, shape, key.data());
-  if (const uint32_t known = memory.Find(key.data())) {
-    result.outcome = known == memory.kLost ? Outcome::Unsolvable : Outcome::Solved;
-    return result;
-  }
+  uint64_t spent = 0;
+  std::vector<uint64_t> key;
+  // Taken when the search proper starts and given back when it ends, however it ends.
+  std::unique_ptr<ScratchLease> lease;
+  size_t storeSlot = 0;  // Storing: the next slot of the seen table to hand to the memory
   std::array<Scored, kMaxCells * kMaxCells> candidates;
-  {
-    // One move onto a position known won (the solution found before, most often) settles it too.
-    std::vector<uint64_t> next(words);
-    const int n = Candidates(p.start, shape, candidates, false);
-    for (int k = 0; k < n; ++k) {
-      State child;
-      Step(p.start, shape, candidates[k].from, candidates[k].to, child);
-      KeyOf(child, shape, next.data());
-      if (memory.Find(next.data()) == memory.kWon) {
-        memory.Add(key.data(), memory.kWon);
-        result.outcome = Outcome::Solved;
-        result.states = 1;
-        return result;
+
+  Search(const Board& b, CheckMemory& m, const Limits& l) : board(b), memory(m), limits(l) {}
+
+  void Finish(Outcome outcome, uint64_t states) {
+    result.outcome = outcome;
+    result.states = states;
+    phase = Phase::Done;
+    lease.reset();
+  }
+  void GiveUp(uint64_t states) { Finish(Outcome::GaveUp, states); }
+
+  // The board itself and the boards one move on, read from the memory; then the search set up.
+  void Begin(CheckMemory::Tables& known) {
+    if (!board.Valid()) return GiveUp(0);
+    p = Prepare(board);
+    const Shape& shape = p.shape;
+    if (Won(p.start, shape)) return Finish(Outcome::Solved, 1);
+    const size_t words = static_cast<size_t>(shape.words);
+    known.Fit(shape);
+    key.assign(words, 0);
+    KeyOf(p.start, shape, key.data());
+    if (const uint32_t at = known.Find(key.data())) {
+      return Finish(at == known.kLost ? Outcome::Unsolvable : Outcome::Solved, 0);
+    }
+    {
+      // One move onto a position known won (the solution found before, most often) settles it too.
+      std::vector<uint64_t> next(words);
+      const int n = Candidates(p.start, shape, candidates, false);
+      for (int k = 0; k < n; ++k) {
+        State child;
+        Step(p.start, shape, candidates[k].from, candidates[k].to, child);
+        KeyOf(child, shape, next.data());
+        if (known.Find(next.data()) == known.kWon) {
+          known.Add(key.data(), known.kWon);
+          return Finish(Outcome::Solved, 1);
+        }
       }
     }
+    // Room for a large check from the start: growing the table all at once would be one long slice.
+    lease = std::make_unique<ScratchLease>(shape.words, std::max<size_t>(limits.expectedStates, 1u << 13));
+    lease->scratch.seen->Insert(key.data(), 0);
+    Sorted sorted;
+    SortedOf(p.start, shape, sorted);
+    Enter(p.start, sorted);
+    phase = Phase::Searching;
   }
-  ScratchLease lease(shape.words, limits.expectedStates);
-  StateTable& seen = *lease.scratch.seen;
-  std::vector<Scored>& pending = lease.scratch.pending;
-  std::vector<Frame>& stack = lease.scratch.stack;
-  seen.Insert(key.data(), 0);
-  auto enter = [&](const State& state, const Sorted& sorted) {
-    const int n = Candidates(state, shape, candidates, true, true);
+
+  void Enter(const State& state, const Sorted& sorted) {
+    std::vector<Scored>& pending = lease->scratch.pending;
+    const int n = Candidates(state, p.shape, candidates, true, true);
     const uint32_t begin = static_cast<uint32_t>(pending.size());
     pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
-    stack.push_back({state, sorted, begin, begin, true});
-  };
-  Sorted sorted;
-  SortedOf(p.start, shape, sorted);
-  enter(p.start, sorted);
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == pending.size()) {
-      const bool proven = top.proven;
-      if (proven) {
-        PackKey(top.sorted, shape, key.data());
-        const uint64_t hash = seen.HashOf(key.data());
-        *seen.Find(key.data(), hash) = 1;
-        memory.Add(key.data(), hash, memory.kLost);
-      }
-      pending.resize(top.begin);
-      stack.pop_back();
-      if (!proven && !stack.empty()) stack.back().proven = false;
-      continue;
-    }
-    const Scored m = pending[top.next++];
-    State child;
-    Step(top.state, shape, m.from, m.to, child);
-    SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
-                KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
-                KeyForm(child.cell[m.to], shape), sorted);
-    PackKey(sorted, shape, key.data());
-    const uint64_t hash = seen.HashOf(key.data());
-    const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
-    if (!added) {
-      if (*mark != 1) top.proven = false;
-      continue;
-    }
-    if ((limits.maxStates && seen.Size() > limits.maxStates) ||
-        ((seen.Size() & 1023u) == 0 && Cancelled(limits))) {
-      result.states = seen.Size();
-      return result;
-    }
-    const uint32_t known = memory.Find(key.data(), hash);
-    if (known == memory.kLost) {
-      *mark = 1;
-      continue;
-    }
-    if (known == memory.kWon || Won(child, shape)) {
-      memory.Add(key.data(), hash, memory.kWon);
-      for (const Frame& f : stack) {
-        PackKey(f.sorted, shape, key.data());
-        memory.Add(key.data(), memory.kWon);
-      }
-      result.outcome = Outcome::Solved;
-      result.states = seen.Size();
-      return result;
-    }
-    enter(child, sorted);
+    lease->scratch.stack.push_back({state, sorted, begin, begin, true});
   }
-  // Every position the search reached is lost: none of them leads to a win.
-  result.outcome = Outcome::Unsolvable;
-  result.states = seen.Size();
-  seen.ForEach([&](const uint64_t* k) { memory.Add(k, memory.kLost); });
-  return result;
+
+  // Up to `budget` units (a move tried, a position proven lost on the way back); returns what is left.
+  uint64_t Explore(CheckMemory::Tables& known, uint64_t budget) {
+    const Shape& shape = p.shape;
+    StateTable& seen = *lease->scratch.seen;
+    std::vector<Scored>& pending = lease->scratch.pending;
+    std::vector<Frame>& stack = lease->scratch.stack;
+    Sorted sorted;
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next == pending.size()) {
+        const bool proven = top.proven;
+        if (proven) {
+          if (budget == 0) return 0;
+          --budget;
+          ++spent;
+          PackKey(top.sorted, shape, key.data());
+          const uint64_t hash = seen.HashOf(key.data());
+          *seen.Find(key.data(), hash) = 1;
+          known.Add(key.data(), hash, known.kLost);
+        }
+        pending.resize(top.begin);
+        stack.pop_back();
+        if (!proven && !stack.empty()) stack.back().proven = false;
+        continue;
+      }
+      if (budget == 0) return 0;
+      --budget;
+      ++spent;
+      const Scored m = pending[top.next++];
+      State child;
+      Step(top.state, shape, m.from, m.to, child);
+      SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
+                  KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
+                  KeyForm(child.cell[m.to], shape), sorted);
+      PackKey(sorted, shape, key.data());
+      const uint64_t hash = seen.HashOf(key.data());
+      const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
+      if (!added) {
+        if (*mark != 1) top.proven = false;
+        continue;
+      }
+      if ((limits.maxStates && seen.Size() > limits.maxStates) ||
+          ((seen.Size() & 1023u) == 0 && Cancelled(limits))) {
+        GiveUp(seen.Size());
+        return budget;
+      }
+      const uint32_t at = known.Find(key.data(), hash);
+      if (at == known.kLost) {
+        *mark = 1;
+        continue;
+      }
+      if (at == known.kWon || Won(child, shape)) {
+        known.Add(key.data(), hash, known.kWon);
+        for (const Frame& f : stack) {
+          PackKey(f.sorted, shape, key.data());
+          known.Add(key.data(), known.kWon);
+        }
+        Finish(Outcome::Solved, seen.Size());
+        return budget;
+      }
+      Enter(child, sorted);
+    }
+    // Every position the search reached is lost: none of them leads to a win. Those not yet proven on
+    // the way back go to the memory next.
+    result.states = seen.Size();
+    phase = Phase::Storing;
+    storeSlot = 0;
+    return budget;
+  }
+
+  // Hands the positions not proven on the way back to the memory, a budget's worth at a time.
+  uint64_t Store(CheckMemory::Tables& known, uint64_t budget) {
+    const StateTable& seen = *lease->scratch.seen;
+    const size_t end = seen.Capacity();
+    while (storeSlot < end) {
+      const uint32_t* mark = seen.SlotValue(storeSlot);
+      if (mark && *mark != 1) {
+        if (budget == 0) return 0;
+        --budget;
+        ++spent;
+        known.Add(seen.SlotKey(storeSlot), known.kLost);
+      }
+      ++storeSlot;
+    }
+    Finish(Outcome::Unsolvable, result.states);
+    return budget;
+  }
+
+  bool Run(uint64_t budget) {
+    if (phase == Phase::Done) return true;
+    std::lock_guard<std::mutex> lock(MemoryAccess::Mutex(memory));
+    CheckMemory::Tables& known = MemoryAccess::Tables(memory);
+    if (phase == Phase::Start) {
+      Begin(known);
+      if (phase == Phase::Done) return true;
+    }
+    // Another check may have used the memory for a board of another shape meanwhile.
+    known.Fit(p.shape);
+    if (Cancelled(limits)) {
+      GiveUp(lease->scratch.seen->Size());
+      return true;
+    }
+    if (phase == Phase::Searching) budget = Explore(known, budget);
+    if (phase == Phase::Storing) Store(known, budget);
+    return phase == Phase::Done;
+  }
+};
+
+CheckRun::CheckRun(const Board& board, CheckMemory& memory, const Limits& limits)
+    : search_(std::make_unique<Search>(board, memory, limits)) {}
+CheckRun::~CheckRun() = default;
+
+bool CheckRun::Run(uint64_t budget) {
+  return search_->Run(budget);
+}
+bool CheckRun::Done() const {
+  return search_->phase == Search::Phase::Done;
+}
+const Result& CheckRun::result() const {
+  return search_->result;
+}
+uint64_t CheckRun::Spent() const {
+  return search_->spent;
 }
 
-}  // namespace
+CheckAhead::CheckAhead(const Board& board, CheckMemory& memory, const Limits& limits)
+    : memory_(memory), limits_(limits) {
+  if (!board.Valid()) return;
+  const int n = static_cast<int>(board.cells.size());
+  for (int from = 0; from < n; ++from) {
+    for (int to = 0; to < n; ++to) {
+      Board next = board;
+      if (rules::ApplyMove(next, {from, to})) boards_.push_back(std::move(next));
+    }
+  }
+}
+CheckAhead::~CheckAhead() = default;
+
+bool CheckAhead::Run(uint64_t budget) {
+  while (!Done()) {
+    if (Cancelled(limits_)) {
+      run_.reset();
+      next_ = boards_.size();
+      break;
+    }
+    if (!run_) {
+      if (budget == 0) return false;
+      --budget;
+      ++spent_;
+      run_ = std::make_unique<CheckRun>(boards_[next_++], memory_, limits_);
+    }
+    const uint64_t before = run_->Spent();
+    const bool done = run_->Run(budget);
+    const uint64_t used = run_->Spent() - before;
+    spent_ += used;
+    budget -= std::min(budget, used);
+    if (!done) return false;
+    run_.reset();
+  }
+  return true;
+}
 
 Result Decide(const Board& board, const Limits& limits) {
   return Search(board, limits);
 }
 
 Result Check(const Board& board, CheckMemory& memory, const Limits& limits) {
-  std::lock_guard<std::mutex> lock(MemoryAccess::Mutex(memory));
-  return CheckSearch(board, limits, MemoryAccess::Tables(memory));
+  CheckRun run(board, memory, limits);
+  run.Run(UINT64_MAX);
+  return run.result();
 }
 
 namespace {
@@ -674,8 +862,8 @@ State FromKey(const uint64_t* key, const Shape& shape) {
     v &= mask;
     const Cell colours = static_cast<Cell>(v & ((uint64_t{1} << (4 * shape.slots)) - 1));
     const Cell covered = shape.covers ? static_cast<Cell>((v >> (4 * shape.slots)) & 7u) : 0u;
-    int count = 0;
-    while (count < shape.slots && ColorAt(colours, count) != 0) ++count;
+    // Colour ids are never 0, so the filled nibbles run from the bottom up to the highest set bit.
+    const int count = colours == 0 ? 0 : (35 - std::countl_zero(colours)) / 4;
     s.cell[i] = colours | static_cast<Cell>(count) << 24 | covered << 28;
     bit += shape.bits;
   }
@@ -785,7 +973,7 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
   const size_t words = static_cast<size_t>(shape.words);
   std::vector<uint64_t> childKeys(candidates.size() * words);
   std::array<uint64_t, kMaxCells * kMaxCells> childHash{};
-  std::array<int, kMaxCells * kMaxCells> childBound{};
+  std::array<State, kMaxCells * kMaxCells> children;
   size_t f = 0;
   uint64_t expanded = 0;
   uint32_t goal = Positions::kNone;
@@ -813,7 +1001,7 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     // The children's keys first, each one's index slot fetched ahead, then looked up in turn: the
     // index is far larger than the caches, so the lookups would otherwise wait on memory one by one.
     for (int k = 0; k < n; ++k) {
-      State child;
+      State& child = children[static_cast<size_t>(k)];
       const int from = candidates[k].from, to = candidates[k].to;
       Step(state, shape, from, to, child);
       Sorted after;
@@ -822,7 +1010,6 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
       uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
       PackKey(after, shape, childKey);
       childHash[static_cast<size_t>(k)] = positions.Prefetch(childKey);
-      childBound[static_cast<size_t>(k)] = Bound(child, shape);
     }
     for (int k = 0; k < n; ++k) {
       const uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
@@ -838,7 +1025,8 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
           return result;
         }
       }
-      push(id, g, g + childBound[static_cast<size_t>(k)]);
+      // The bound only for a position new or reached by a shorter way: most children were seen.
+      push(id, g, g + Bound(children[static_cast<size_t>(k)], shape));
     }
   }
   result.states = positions.Size();
