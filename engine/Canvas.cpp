@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/FoundVector.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"

@@ -2,6 +2,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/FoundVector.h"
 #include "engine/Handle.h"
 #include "engine/Image.h"
 #include "engine/Input.h"

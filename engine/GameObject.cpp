@@ -1,6 +1,8 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "engine/TemplatePool.h"
@@ -9,6 +11,10 @@ namespace engine {
 
 GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
   components_.reserve(4);  // most objects carry a few: one allocation instead of one per growth
+}
+
+void GameObject::SetName(std::string name) {
+  name_.Set(std::move(name));
 }
 
 GameObject::~GameObject() {
@@ -112,7 +118,7 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
         nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (const auto& child : at->children_) {
-      if (!child->destroyPending_ && child->name_ == part) {
+      if (!child->destroyPending_ && child->name() == part) {
         next = child.get();
         break;
       }

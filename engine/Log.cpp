@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/LogSinks.h"
+
 namespace engine {
 
 namespace {
@@ -175,7 +177,7 @@ std::string Debug::Clean(const std::string& text) {
   return out;
 }
 
-void Debug::SetSecrets(const std::string& owner, const std::vector<std::string>& values) {
+void SetLogSecrets(const std::string& owner, const std::vector<std::string>& values) {
   SecretList& list = Secrets();
   std::lock_guard<std::mutex> lock(list.mutex);
   list.byOwner[owner] = values;
