@@ -1,6 +1,7 @@
 #include "presentation/CellHighlight.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/Bottle.h"
 #include "core/ElementSwitcher.h"
