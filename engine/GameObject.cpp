@@ -130,6 +130,14 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
   return const_cast<GameObject*>(at);
 }
 
+GameObject* GameObject::FindChild(const char* nameOrPath) const {
+  return FindChild(std::string(nameOrPath));
+}
+
+GameObject* GameObject::CreateChild(const char* name) {
+  return CreateChild(std::string(name));
+}
+
 GameObject* GameObject::CreateChild(std::string name) {
   return scene_->CreateObject(std::move(name), this);
 }

@@ -54,7 +54,9 @@ class GameObject : public Object {
 
   // A direct child by name, or a path of names separated by '/'. Inactive children are found too.
   GameObject* FindChild(const std::string& nameOrPath) const;
+  GameObject* FindChild(const char* nameOrPath) const;
   GameObject* CreateChild(std::string name);
+  GameObject* CreateChild(const char* name);
 
   template <typename T, typename... Args>
   T* AddComponent(Args&&... args);

@@ -217,6 +217,15 @@ void Debug::LogWarning(const std::string& text) {
 void Debug::LogError(const std::string& text) {
   Write(LogLevel::Error, text);
 }
+void Debug::Log(const char* text) {
+  Write(LogLevel::Info, std::string(text));
+}
+void Debug::LogWarning(const char* text) {
+  Write(LogLevel::Warning, std::string(text));
+}
+void Debug::LogError(const char* text) {
+  Write(LogLevel::Error, std::string(text));
+}
 
 void Debug::Write(LogLevel level, const std::string& raw) {
   const std::string text = Clean(raw);

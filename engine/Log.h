@@ -25,6 +25,10 @@ class Debug {
   static void LogWarning(const std::string& text);
   static void LogError(const std::string& text);
   static void Write(LogLevel level, const std::string& text);
+  // The same for a literal, so a file that logs fixed messages needs no <string> of its own.
+  static void Log(const char* text);
+  static void LogWarning(const char* text);
+  static void LogError(const char* text);
 
   // Adding a sink twice has no effect. Removing a sink while a line is being written is safe: the
   // removed sink does not receive the rest of that line.

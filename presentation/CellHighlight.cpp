@@ -1,7 +1,6 @@
 #include "presentation/CellHighlight.h"
 
 #include <cmath>
-#include <string>
 
 #include "core/Bottle.h"
 #include "core/ElementSwitcher.h"

@@ -532,7 +532,7 @@ TEST_F(AdRig, TheOverlayCoversTheBoardPaysAfterTheCountdownAndLetsAnInterstitial
   engine::GameObject* overlay = scene->FindIncludingInactive("AdOverlay");
   engine::Button* close = scene->FindIncludingInactive("AdOverlay.Close")->GetComponent<engine::Button>();
   auto text = [&](const char* name) {
-    return scene->FindIncludingInactive(name)->GetComponent<engine::Text>()->text;
+    return scene->FindIncludingInactive(name)->GetComponent<engine::Text>()->text.str();
   };
   engine::Vector2 bottle;
   ASSERT_TRUE(SimBottleScreenPoint(0, bottle, error)) << error;

@@ -1,7 +1,5 @@
 #include "ui/MainMenuUI.h"
 
-#include <string>
-
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -1,7 +1,5 @@
 #include "ui/SplashImageControl.h"
 
-#include <string>
-
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
