@@ -1,5 +1,6 @@
 #include "engine/InPlaceString.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,13 @@ namespace engine {
 
 static_assert(sizeof(std::string) == InPlaceString::kBytes, "InPlaceString must hold a std::string exactly");
 static_assert(alignof(std::string) <= alignof(void*), "InPlaceString aligns for a pointer");
+
+const std::string& InPlaceString::get() const {
+  return *std::launder(reinterpret_cast<const std::string*>(bytes_));
+}
+std::string& InPlaceString::get() {
+  return *std::launder(reinterpret_cast<std::string*>(bytes_));
+}
 
 InPlaceString::InPlaceString() {
   ::new (static_cast<void*>(bytes_)) std::string();

@@ -1,9 +1,7 @@
 #pragma once
 // A std::string kept inside its owner without `<string>` in the owner's header: the bytes are reserved
-// here by the standard library's own layout, and the string is made, changed and ended in
+// here by the standard library's own layout, and the string is made, read, changed and ended in
 // InPlaceString.cpp, which checks that layout. Readers get a plain `const std::string&`.
-#include <new>
-
 #include "engine/StringFwd.h"
 
 namespace engine {
@@ -16,8 +14,9 @@ class InPlaceString {
   InPlaceString& operator=(const InPlaceString& other);
   ~InPlaceString();
 
-  const std::string& get() const { return *std::launder(reinterpret_cast<const std::string*>(bytes_)); }
-  std::string& get() { return *std::launder(reinterpret_cast<std::string*>(bytes_)); }
+  // Out of line: reaching the string made in these bytes needs std::launder, which needs the whole type.
+  const std::string& get() const;
+  std::string& get();
   void Set(std::string&& value);
 
 #if defined(_LIBCPP_VERSION)
