@@ -2,13 +2,17 @@
 // when something reads it, laying a level out, and frames with the level list open and after it closed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
+#include "core/ColorGenerator.h"
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
+#include "engine/Jobs.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
@@ -16,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "scene/HeadlessGame.h"
+#include "solver/Solver.h"
 
 namespace {
 
@@ -121,5 +126,68 @@ void BM_HeadlessFrameAfterLevelListClosed(benchmark::State& state) {
   for (auto _ : state) board.backend->Step(1);
 }
 BENCHMARK(BM_HeadlessFrameAfterLevelListClosed)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The frames of a landing on the largest board as the game checks it: the level laid out and its start
+// checked, then after `range(0)` frames (0: at once, while the boards one move on are still being
+// checked ahead; 120: two seconds later, when they all are) the player plays a move that loses the
+// level. Every frame from the move until its check has answered (and a second after) is timed; the
+// iteration's time is the longest of them.
+void BM_LandingFramesLargestBoard(benchmark::State& state) {
+  const int think = static_cast<int>(state.range(0));
+  double longest = 0;
+  for (auto _ : state) {
+    engine::RuntimeScope runtime;
+    engine::PlayerPrefs::SetInt("currentLVL", kLargestBoardLevel);
+    engine::PlayerPrefs::SetString("login", "bench");  // no login form over the board
+    auto backend = std::make_unique<engine::HeadlessBackend>();
+    std::string error;
+    if (!velmora::SimStart([&] { backend->Step(1); }, error)) return state.SkipWithError(error.c_str());
+    // Until the level start's check has been handed over (the splash gone).
+    for (int i = 0; i < 600 && engine::Jobs::SlicedPending() == 0; ++i) backend->Step(1);
+    backend->Step(think);
+    auto* factory = engine::SceneManager::Current()->FindObjectOfType<velmora::BottleFactory>();
+    velmora::rules::Board board;
+    if (!factory || !factory->ReadBoard(*velmora::ColorGenerator::colorGenerator(), board))
+      return state.SkipWithError("no board");
+    velmora::rules::Move lose{-1, -1};
+    for (int from = 0; from < 15 && lose.from < 0; ++from) {
+      for (int to = 0; to < 15 && lose.from < 0; ++to) {
+        velmora::rules::Board next = board;
+        if (!velmora::rules::ApplyMove(next, {from, to})) continue;
+        if (velmora::solver::Decide(next, {.shorten = false}).outcome == velmora::solver::Outcome::Unsolvable)
+          lose = {from, to};
+      }
+    }
+    if (lose.from < 0) return state.SkipWithError("no losing move");
+    double slowest = 0;
+    auto timed = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      backend->Step(1);
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      slowest = std::max(slowest, t);
+    };
+    for (int cell : {lose.from, lose.to}) {
+      engine::Vector2 at;
+      if (!velmora::SimBottleScreenPoint(cell, at, error)) return state.SkipWithError(error.c_str());
+      backend->TapScreen(at);
+      timed();
+    }
+    for (int i = 0; i < 60 * 3; ++i) timed();
+    state.SetIterationTime(slowest);
+    longest = std::max(longest, slowest);
+    engine::SceneManager::Clear();
+  }
+  state.counters["longest_us"] = longest * 1e6;
+}
+BENCHMARK(BM_LandingFramesLargestBoard)
+    ->Arg(0)
+    ->Arg(120)
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -262,3 +262,131 @@ BENCHMARK(BM_CheckAfterLandingUnwinnableBoard)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecideAfterLandingLargestBoard)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The frame's budget of the browser's and headless's job runner, in positions.
+constexpr uint64_t kSlice = 512;
+
+// Every landing from each position of the largest board's solution, each check run a frame's budget
+// at a time (the player moved before anything was checked ahead): the slowest slice, the most frames
+// a check took, and the mean time of a whole check.
+void BM_CheckSlicedEveryLandingLargestBoard(benchmark::State& state) {
+  const velmora::rules::Board start = Dealt()[300];
+  velmora::solver::Limits plain;
+  plain.shorten = false;
+  const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
+  double slowest = 0;
+  uint64_t frames = 0;
+  size_t landings = 0;
+  for (auto _ : state) {
+    double total = 0;
+    landings = 0;
+    velmora::rules::Board at = start;
+    for (const velmora::rules::Move& played : line) {
+      const int n = static_cast<int>(at.cells.size());
+      for (int from = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to) {
+          velmora::rules::Board board = at;
+          if (!velmora::rules::ApplyMove(board, {from, to})) continue;
+          velmora::solver::CheckMemory memory;
+          velmora::solver::Check(start, memory);
+          velmora::solver::CheckRun run(board, memory);
+          uint64_t slices = 0;
+          bool done = false;
+          while (!done) {
+            const auto t0 = Clock::now();
+            done = run.Run(kSlice);
+            const double t = Since(t0);
+            slowest = std::max(slowest, t);
+            total += t;
+            ++slices;
+          }
+          frames = std::max(frames, slices);
+          ++landings;
+        }
+      }
+      velmora::rules::ApplyMove(at, played);
+    }
+    state.SetIterationTime(total / static_cast<double>(landings));
+  }
+  state.counters["landings"] = static_cast<double>(landings);
+  state.counters["slowest_slice_us"] = slowest * 1e6;
+  state.counters["most_frames"] = static_cast<double>(frames);
+}
+
+// The play along the largest board's solution as the game checks it: the level start's check, then at
+// each position the look-ahead over every board one move on (a frame's budget at a time, timed per
+// slice), then every landing the player could make from there, checked with that memory (timed). The
+// iteration time is the mean landing check; the counters give the slowest landing, the slowest slice
+// of the look-ahead, and the most frames and positions one look-ahead took.
+void BM_CheckAheadLargestBoard(benchmark::State& state) {
+  const velmora::rules::Board start = Dealt()[300];
+  velmora::solver::Limits plain;
+  plain.shorten = false;
+  const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
+  double slowestLanding = 0, slowestSlice = 0;
+  uint64_t mostFrames = 0, mostPositions = 0, known = 0, searched = 0;
+  size_t landings = 0;
+  for (auto _ : state) {
+    double total = 0;
+    landings = 0;
+    searched = 0;
+    velmora::solver::CheckMemory memory;
+    velmora::solver::Check(start, memory);
+    velmora::rules::Board at = start;
+    for (const velmora::rules::Move& played : line) {
+      velmora::solver::CheckAhead ahead(at, memory);
+      uint64_t frames = 0;
+      bool done = false;
+      while (!done) {
+        const auto t0 = Clock::now();
+        done = ahead.Run(kSlice);
+        slowestSlice = std::max(slowestSlice, Since(t0));
+        ++frames;
+      }
+      mostFrames = std::max(mostFrames, frames);
+      mostPositions = std::max(mostPositions, ahead.Spent());
+      const int n = static_cast<int>(at.cells.size());
+      for (int from = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to) {
+          velmora::rules::Board board = at;
+          if (!velmora::rules::ApplyMove(board, {from, to})) continue;
+          const auto t0 = Clock::now();
+          const velmora::solver::Result r = velmora::solver::Check(board, memory);
+          const double t = Since(t0);
+          benchmark::DoNotOptimize(r.outcome);
+          searched += r.states;
+          total += t;
+          slowestLanding = std::max(slowestLanding, t);
+          ++landings;
+        }
+      }
+      velmora::rules::ApplyMove(at, played);
+      velmora::solver::Check(at, memory);  // the landing of the move played
+    }
+    known = memory.LostPositions() + memory.WonPositions();
+    state.SetIterationTime(total / static_cast<double>(landings));
+  }
+  state.counters["landings"] = static_cast<double>(landings);
+  state.counters["slowest_landing_us"] = slowestLanding * 1e6;
+  state.counters["landing_states"] = static_cast<double>(searched);
+  state.counters["slowest_slice_us"] = slowestSlice * 1e6;
+  state.counters["most_frames"] = static_cast<double>(mostFrames);
+  state.counters["most_ahead_units"] = static_cast<double>(mostPositions);
+  state.counters["known_at_end"] = static_cast<double>(known);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CheckSlicedEveryLandingLargestBoard)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckAheadLargestBoard)->UseManualTime()->Iterations(2)->Unit(benchmark::kMicrosecond);

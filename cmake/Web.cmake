@@ -27,7 +27,8 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${_web_include}")
 
 # SQLite from the amalgamation, single-threaded, without extension loading. Two builds of it: velmora-sim
-# keeps the one tuned for its speed in node; the game and the test suite take a small one (-Oz, and the
+# keeps every feature (-Os: the simulator runs SQL only while it starts, where less code to compile is
+# what counts, and no frame runs a statement); the game and the test suite take a small one (-Oz, and the
 # features the stores never use left out; about 170 KB less of gzip'd wasm). Only options SQLite documents
 # and that leave the SQL grammar alone (its parser comes pre-built in the amalgamation): no WAL (the page
 # keeps its journal in memory), no JSON or date functions, no UTF-16 API, no shared cache, no progress,
@@ -35,7 +36,7 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${_web
 set(_web_sqlite_defs SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
 add_library(velmora_web_sqlite STATIC "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
 target_compile_definitions(velmora_web_sqlite PRIVATE ${_web_sqlite_defs})
-target_compile_options(velmora_web_sqlite PRIVATE -O2 -w)
+target_compile_options(velmora_web_sqlite PRIVATE -Os -w)
 add_library(velmora_web_sqlite_small STATIC "${VELMORA_WEB_SQLITE_DIR}/sqlite3.c")
 target_compile_definitions(velmora_web_sqlite_small PRIVATE ${_web_sqlite_defs}
   SQLITE_OMIT_WAL SQLITE_OMIT_JSON SQLITE_OMIT_DATETIME_FUNCS SQLITE_OMIT_UTF16 SQLITE_OMIT_SHARED_CACHE
@@ -126,8 +127,12 @@ endfunction()
 function(velmora_web_targets)
   # velmora-sim for node: the whole host file system (NODERAWFS), as the native driver sees it.
   if(TARGET velmora-sim)
+    # Its glue asks V8 to compile the whole module when it loads, on background threads, instead of each
+    # function at its first call on the main thread (web/sim/node-pre.js).
     target_link_options(velmora-sim PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-                        -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node)
+                        -sTOTAL_STACK=${VELMORA_WEB_STACK} -sENVIRONMENT=node
+                        "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/sim/node-pre.js")
+    set_property(TARGET velmora-sim APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/sim/node-pre.js)
 
     # The same objects linked for a page (the chromium parity run, web/test/sim-parity.html): the file
     # system in memory with the game's data files where the native build reads them, one fresh module

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/RuntimeParts.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -59,8 +60,51 @@ class ThreadJobRunner final : public IJobRunner {
 
 }  // namespace
 
+void IJobRunner::SubmitSliced(SlicedJob job) {
+  Submit([job = std::move(job)] {
+    while (!job(UINT64_MAX).done) {
+    }
+  });
+}
+
 void Jobs::Use(std::unique_ptr<IJobRunner> runner) {
   Current() = std::move(runner);
+}
+
+void Jobs::SubmitSliced(SlicedJob job) {
+  if (IJobRunner* runner = Current().get()) {
+    runner->SubmitSliced(std::move(job));
+    return;
+  }
+  detail::Parts().slices.queue.push_back(std::move(job));
+  RunSlices();
+}
+
+void Jobs::RunSlices() {
+  detail::SlicesPart& s = detail::Parts().slices;
+  if (s.queue.empty()) return;
+  // A frame's budget is shared by what runs in it, whether at a submit or here at its end.
+  if (s.frame != Time::frameCount()) {
+    s.frame = Time::frameCount();
+    s.used = 0;
+  }
+  const uint64_t budget = s.budget == 0 ? kFrameBudget : s.budget;
+  while (!s.queue.empty()) {
+    const uint64_t left = s.used < budget ? budget - s.used : 0;
+    // A job that was cancelled meanwhile finishes with no budget at all.
+    const Slice slice = s.queue.front()(left);
+    s.used += slice.used;
+    if (!slice.done) break;
+    s.queue.pop_front();
+  }
+}
+
+size_t Jobs::SlicedPending() {
+  return detail::Parts().slices.queue.size();
+}
+
+void Jobs::SetFrameBudget(uint64_t units) {
+  detail::Parts().slices.budget = units;
 }
 
 void Jobs::Submit(std::function<void()> job) {

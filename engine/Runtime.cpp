@@ -83,6 +83,7 @@ void Runtime::TearDown() {
   }
   // 3. Jobs: the worker finishes its running job and drops the rest.
   p.jobs.reset();
+  p.slices.queue.clear();
   // 4. Network workers.
   p.realtime.reset();
   p.ads.reset();

@@ -3,6 +3,7 @@
 // For the engine's own sources: game code goes through the static facades.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "engine/AudioMixer.h"
 #include "engine/Handle.h"
+#include "engine/Jobs.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -66,6 +68,14 @@ struct PlatformPart {
   IAudioBackend* audio = nullptr;
   int developmentOverride = -1;  // -1: as built
   std::string dataPath = ".";
+};
+
+// The default job runner's sliced jobs, oldest first, and the budget the current frame has used.
+struct SlicesPart {
+  std::deque<std::function<Slice(uint64_t)>> queue;
+  uint64_t budget = 0;  // 0: Jobs::kFrameBudget
+  int frame = -1;
+  uint64_t used = 0;
 };
 
 struct SceneEntry {
@@ -140,6 +150,7 @@ struct RuntimeParts {
   ClipPart clips;
   AudioMixer mixer;
   std::unique_ptr<IJobRunner> jobs;
+  SlicesPart slices;
   std::unique_ptr<IRealtimeDatabase> realtime;
   std::unique_ptr<AdsPart, AdsPartDeleter> ads;
   // The document-database client.

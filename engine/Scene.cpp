@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/FoundVector.h"
+#include "engine/Jobs.h"
 #include "engine/Log.h"
 #include "engine/TemplatePool.h"
 #include "engine/Time.h"
@@ -471,6 +472,7 @@ void Scene::Frame(double unscaledDelta) {
   RunUpdates(false);
   RunRoutines();
   RunUpdates(true);
+  Jobs::RunSlices();  // the default job runner's slices for this frame
   RunDestruction();
 }
 

@@ -411,9 +411,16 @@ struct CheckMemory::Tables {
   bool covers = false;
   int words = 0;
   // Positions proven lost (kLost) or won (kWon): one table, so a position reached is looked up once.
+  // It grows a little at a time: when it is half full a table twice its size takes over, and each
+  // position added after that brings a few of the old one's along, so no one check pays for moving
+  // them all. Until they are all over, a lookup asks the new table and then the old one.
   std::unique_ptr<StateTable> known;
+  std::unique_ptr<StateTable> moving;  // the old table, while its positions move over
+  size_t movingSlot = 0;               // its next slot to move
   uint64_t lost = 0, won = 0;
   static constexpr uint32_t kLost = 1, kWon = 2;
+  size_t room = CheckMemory::kRoom;          // positions before the table first grows
+  static constexpr size_t kMovedPerAdd = 8;  // old slots looked at per position added
 
   // Held for boards of this shape; emptied and set to it when it held another.
   void Fit(const Shape& shape) {
@@ -422,22 +429,43 @@ struct CheckMemory::Tables {
     slots = shape.slots;
     covers = shape.covers;
     words = shape.words;
-    known = std::make_unique<StateTable>(words, 4096);
+    known = std::make_unique<StateTable>(words, room);
+    moving.reset();
     lost = won = 0;
   }
   // A table this size is far past what one level's checks prove (a few MB on the largest board);
   // past it, it starts again.
   static constexpr uint64_t kMaxKnown = 1u << 16;
   void Add(const uint64_t* key, uint64_t hash, uint32_t what) {
-    if (known->Size() >= kMaxKnown) {
+    if (lost + won >= kMaxKnown) {
       known->Clear();
+      moving.reset();
       lost = won = 0;
     }
+    if (moving && moving->Find(key, hash)) return;
+    if (!moving && (known->Size() + 1) * 2 > known->Capacity()) {
+      // Where the table would grow all at once: the next one has room for everything here and all
+      // that is added while these move over, so it never does that itself.
+      moving = std::move(known);
+      known = std::make_unique<StateTable>(words, moving->Capacity());
+      movingSlot = 0;
+    }
     if (known->Emplace(key, what, hash).second) ++(what == kLost ? lost : won);
+    if (moving) MoveSome();
+  }
+  void MoveSome() {
+    for (size_t k = 0; k < kMovedPerAdd && movingSlot < moving->Capacity(); ++k, ++movingSlot) {
+      if (const uint32_t* value = moving->SlotValue(movingSlot)) {
+        const uint64_t* key = moving->SlotKey(movingSlot);
+        known->Emplace(key, *value, known->HashOf(key));
+      }
+    }
+    if (movingSlot >= moving->Capacity()) moving.reset();
   }
   void Add(const uint64_t* key, uint32_t what) { Add(key, known->HashOf(key), what); }
   uint32_t Find(const uint64_t* key, uint64_t hash) const {
     const uint32_t* at = known->Find(key, hash);
+    if (!at && moving) at = moving->Find(key, hash);
     return at ? *at : 0;
   }
   uint32_t Find(const uint64_t* key) const { return Find(key, known->HashOf(key)); }
@@ -448,12 +476,16 @@ struct MemoryAccess {
   static CheckMemory::Tables& Tables(CheckMemory& m) { return *m.tables_; }
 };
 
-CheckMemory::CheckMemory() : tables_(std::make_unique<Tables>()) {}
+CheckMemory::CheckMemory(size_t room) : tables_(std::make_unique<Tables>()) {
+  tables_->room = room;
+}
 CheckMemory::~CheckMemory() = default;
 
 void CheckMemory::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  const size_t room = tables_->room;
   tables_ = std::make_unique<Tables>();
+  tables_->room = room;
 }
 uint64_t CheckMemory::LostPositions() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -536,128 +568,256 @@ Result Search(const Board& board, const Limits& limits) {
   return result;
 }
 
+}  // namespace
+
 // The check's search: depth-first as Decide's, but every position it reaches is looked up in the
 // memory first, moves that fill a cell of one colour are the only ones tried where they are safe (see
 // Candidates), and what it proves goes back into the memory: the way down to a win or to a position
-// known won, and every position whose moves all lead to positions proven lost.
+// known won, and every position whose moves all lead to positions proven lost. It stops after a slice
+// of new positions and goes on from there on the next Run.
 //
 // In the table of positions seen, 1 marks a position proven lost; 0 one still open or not proven,
 // such as one whose moves come back to a position still being searched.
-Result CheckSearch(const Board& board, const Limits& limits, CheckMemory::Tables& memory) {
+struct CheckRun::Search {
+  enum class Phase { Start, Searching, Storing, Done };
+
+  Board board;
+  CheckMemory& memory;
+  Limits limits;
+  Prepared p;
+  Phase phase = Phase::Start;
   Result result;
-  if (!board.Valid()) return result;
-  const Prepared p = Prepare(board);
-  const Shape& shape = p.shape;
-  if (Won(p.start, shape)) {
-    result.outcome = Outcome::Solved;
-    result.states = 1;
-    return result;
-  }
-  const size_t words = static_cast<size_t>(shape.words);
-  memory.Fit(shape);
-  std::vector<uint64_t> key(words);
-  KeyOf(p.start, shape, key.data());
-  if (const uint32_t known = memory.Find(key.data())) {
-    result.outcome = known == memory.kLost ? Outcome::Unsolvable : Outcome::Solved;
-    return result;
-  }
+  uint64_t spent = 0;
+  std::vector<uint64_t> key;
+  // Taken when the search proper starts and given back when it ends, however it ends.
+  std::unique_ptr<ScratchLease> lease;
+  size_t storeSlot = 0;  // Storing: the next slot of the seen table to hand to the memory
   std::array<Scored, kMaxCells * kMaxCells> candidates;
-  {
-    // One move onto a position known won (the solution found before, most often) settles it too.
-    std::vector<uint64_t> next(words);
-    const int n = Candidates(p.start, shape, candidates, false);
-    for (int k = 0; k < n; ++k) {
-      State child;
-      Step(p.start, shape, candidates[k].from, candidates[k].to, child);
-      KeyOf(child, shape, next.data());
-      if (memory.Find(next.data()) == memory.kWon) {
-        memory.Add(key.data(), memory.kWon);
-        result.outcome = Outcome::Solved;
-        result.states = 1;
-        return result;
+
+  Search(const Board& b, CheckMemory& m, const Limits& l) : board(b), memory(m), limits(l) {}
+
+  void Finish(Outcome outcome, uint64_t states) {
+    result.outcome = outcome;
+    result.states = states;
+    phase = Phase::Done;
+    lease.reset();
+  }
+  void GiveUp(uint64_t states) { Finish(Outcome::GaveUp, states); }
+
+  // The board itself and the boards one move on, read from the memory; then the search set up.
+  void Begin(CheckMemory::Tables& known) {
+    if (!board.Valid()) return GiveUp(0);
+    p = Prepare(board);
+    const Shape& shape = p.shape;
+    if (Won(p.start, shape)) return Finish(Outcome::Solved, 1);
+    const size_t words = static_cast<size_t>(shape.words);
+    known.Fit(shape);
+    key.assign(words, 0);
+    KeyOf(p.start, shape, key.data());
+    if (const uint32_t at = known.Find(key.data())) {
+      return Finish(at == known.kLost ? Outcome::Unsolvable : Outcome::Solved, 0);
+    }
+    {
+      // One move onto a position known won (the solution found before, most often) settles it too.
+      std::vector<uint64_t> next(words);
+      const int n = Candidates(p.start, shape, candidates, false);
+      for (int k = 0; k < n; ++k) {
+        State child;
+        Step(p.start, shape, candidates[k].from, candidates[k].to, child);
+        KeyOf(child, shape, next.data());
+        if (known.Find(next.data()) == known.kWon) {
+          known.Add(key.data(), known.kWon);
+          return Finish(Outcome::Solved, 1);
+        }
       }
     }
+    // Room for a large check from the start: growing the table all at once would be one long slice.
+    lease = std::make_unique<ScratchLease>(shape.words, std::max<size_t>(limits.expectedStates, 1u << 13));
+    lease->scratch.seen->Insert(key.data(), 0);
+    Sorted sorted;
+    SortedOf(p.start, shape, sorted);
+    Enter(p.start, sorted);
+    phase = Phase::Searching;
   }
-  ScratchLease lease(shape.words, limits.expectedStates);
-  StateTable& seen = *lease.scratch.seen;
-  std::vector<Scored>& pending = lease.scratch.pending;
-  std::vector<Frame>& stack = lease.scratch.stack;
-  seen.Insert(key.data(), 0);
-  auto enter = [&](const State& state, const Sorted& sorted) {
-    const int n = Candidates(state, shape, candidates, true, true);
+
+  void Enter(const State& state, const Sorted& sorted) {
+    std::vector<Scored>& pending = lease->scratch.pending;
+    const int n = Candidates(state, p.shape, candidates, true, true);
     const uint32_t begin = static_cast<uint32_t>(pending.size());
     pending.insert(pending.end(), candidates.begin(), candidates.begin() + n);
-    stack.push_back({state, sorted, begin, begin, true});
-  };
-  Sorted sorted;
-  SortedOf(p.start, shape, sorted);
-  enter(p.start, sorted);
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == pending.size()) {
-      const bool proven = top.proven;
-      if (proven) {
-        PackKey(top.sorted, shape, key.data());
-        const uint64_t hash = seen.HashOf(key.data());
-        *seen.Find(key.data(), hash) = 1;
-        memory.Add(key.data(), hash, memory.kLost);
-      }
-      pending.resize(top.begin);
-      stack.pop_back();
-      if (!proven && !stack.empty()) stack.back().proven = false;
-      continue;
-    }
-    const Scored m = pending[top.next++];
-    State child;
-    Step(top.state, shape, m.from, m.to, child);
-    SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
-                KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
-                KeyForm(child.cell[m.to], shape), sorted);
-    PackKey(sorted, shape, key.data());
-    const uint64_t hash = seen.HashOf(key.data());
-    const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
-    if (!added) {
-      if (*mark != 1) top.proven = false;
-      continue;
-    }
-    if ((limits.maxStates && seen.Size() > limits.maxStates) ||
-        ((seen.Size() & 1023u) == 0 && Cancelled(limits))) {
-      result.states = seen.Size();
-      return result;
-    }
-    const uint32_t known = memory.Find(key.data(), hash);
-    if (known == memory.kLost) {
-      *mark = 1;
-      continue;
-    }
-    if (known == memory.kWon || Won(child, shape)) {
-      memory.Add(key.data(), hash, memory.kWon);
-      for (const Frame& f : stack) {
-        PackKey(f.sorted, shape, key.data());
-        memory.Add(key.data(), memory.kWon);
-      }
-      result.outcome = Outcome::Solved;
-      result.states = seen.Size();
-      return result;
-    }
-    enter(child, sorted);
+    lease->scratch.stack.push_back({state, sorted, begin, begin, true});
   }
-  // Every position the search reached is lost: none of them leads to a win.
-  result.outcome = Outcome::Unsolvable;
-  result.states = seen.Size();
-  seen.ForEach([&](const uint64_t* k) { memory.Add(k, memory.kLost); });
-  return result;
+
+  // Up to `budget` units (a move tried, a position proven lost on the way back); returns what is left.
+  uint64_t Explore(CheckMemory::Tables& known, uint64_t budget) {
+    const Shape& shape = p.shape;
+    StateTable& seen = *lease->scratch.seen;
+    std::vector<Scored>& pending = lease->scratch.pending;
+    std::vector<Frame>& stack = lease->scratch.stack;
+    Sorted sorted;
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next == pending.size()) {
+        const bool proven = top.proven;
+        if (proven) {
+          if (budget == 0) return 0;
+          --budget;
+          ++spent;
+          PackKey(top.sorted, shape, key.data());
+          const uint64_t hash = seen.HashOf(key.data());
+          *seen.Find(key.data(), hash) = 1;
+          known.Add(key.data(), hash, known.kLost);
+        }
+        pending.resize(top.begin);
+        stack.pop_back();
+        if (!proven && !stack.empty()) stack.back().proven = false;
+        continue;
+      }
+      if (budget == 0) return 0;
+      --budget;
+      ++spent;
+      const Scored m = pending[top.next++];
+      State child;
+      Step(top.state, shape, m.from, m.to, child);
+      SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
+                  KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
+                  KeyForm(child.cell[m.to], shape), sorted);
+      PackKey(sorted, shape, key.data());
+      const uint64_t hash = seen.HashOf(key.data());
+      const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
+      if (!added) {
+        if (*mark != 1) top.proven = false;
+        continue;
+      }
+      if ((limits.maxStates && seen.Size() > limits.maxStates) ||
+          ((seen.Size() & 1023u) == 0 && Cancelled(limits))) {
+        GiveUp(seen.Size());
+        return budget;
+      }
+      const uint32_t at = known.Find(key.data(), hash);
+      if (at == known.kLost) {
+        *mark = 1;
+        continue;
+      }
+      if (at == known.kWon || Won(child, shape)) {
+        known.Add(key.data(), hash, known.kWon);
+        for (const Frame& f : stack) {
+          PackKey(f.sorted, shape, key.data());
+          known.Add(key.data(), known.kWon);
+        }
+        Finish(Outcome::Solved, seen.Size());
+        return budget;
+      }
+      Enter(child, sorted);
+    }
+    // Every position the search reached is lost: none of them leads to a win. Those not yet proven on
+    // the way back go to the memory next.
+    result.states = seen.Size();
+    phase = Phase::Storing;
+    storeSlot = 0;
+    return budget;
+  }
+
+  // Hands the positions not proven on the way back to the memory, a budget's worth at a time.
+  uint64_t Store(CheckMemory::Tables& known, uint64_t budget) {
+    const StateTable& seen = *lease->scratch.seen;
+    const size_t end = seen.Capacity();
+    while (storeSlot < end) {
+      const uint32_t* mark = seen.SlotValue(storeSlot);
+      if (mark && *mark != 1) {
+        if (budget == 0) return 0;
+        --budget;
+        ++spent;
+        known.Add(seen.SlotKey(storeSlot), known.kLost);
+      }
+      ++storeSlot;
+    }
+    Finish(Outcome::Unsolvable, result.states);
+    return budget;
+  }
+
+  bool Run(uint64_t budget) {
+    if (phase == Phase::Done) return true;
+    std::lock_guard<std::mutex> lock(MemoryAccess::Mutex(memory));
+    CheckMemory::Tables& known = MemoryAccess::Tables(memory);
+    if (phase == Phase::Start) {
+      Begin(known);
+      if (phase == Phase::Done) return true;
+    }
+    // Another check may have used the memory for a board of another shape meanwhile.
+    known.Fit(p.shape);
+    if (Cancelled(limits)) {
+      GiveUp(lease->scratch.seen->Size());
+      return true;
+    }
+    if (phase == Phase::Searching) budget = Explore(known, budget);
+    if (phase == Phase::Storing) Store(known, budget);
+    return phase == Phase::Done;
+  }
+};
+
+CheckRun::CheckRun(const Board& board, CheckMemory& memory, const Limits& limits)
+    : search_(std::make_unique<Search>(board, memory, limits)) {}
+CheckRun::~CheckRun() = default;
+
+bool CheckRun::Run(uint64_t budget) {
+  return search_->Run(budget);
+}
+bool CheckRun::Done() const {
+  return search_->phase == Search::Phase::Done;
+}
+const Result& CheckRun::result() const {
+  return search_->result;
+}
+uint64_t CheckRun::Spent() const {
+  return search_->spent;
 }
 
-}  // namespace
+CheckAhead::CheckAhead(const Board& board, CheckMemory& memory, const Limits& limits)
+    : memory_(memory), limits_(limits) {
+  if (!board.Valid()) return;
+  const int n = static_cast<int>(board.cells.size());
+  for (int from = 0; from < n; ++from) {
+    for (int to = 0; to < n; ++to) {
+      Board next = board;
+      if (rules::ApplyMove(next, {from, to})) boards_.push_back(std::move(next));
+    }
+  }
+}
+CheckAhead::~CheckAhead() = default;
+
+bool CheckAhead::Run(uint64_t budget) {
+  while (!Done()) {
+    if (Cancelled(limits_)) {
+      run_.reset();
+      next_ = boards_.size();
+      break;
+    }
+    if (!run_) {
+      if (budget == 0) return false;
+      --budget;
+      ++spent_;
+      run_ = std::make_unique<CheckRun>(boards_[next_++], memory_, limits_);
+    }
+    const uint64_t before = run_->Spent();
+    const bool done = run_->Run(budget);
+    const uint64_t used = run_->Spent() - before;
+    spent_ += used;
+    budget -= std::min(budget, used);
+    if (!done) return false;
+    run_.reset();
+  }
+  return true;
+}
 
 Result Decide(const Board& board, const Limits& limits) {
   return Search(board, limits);
 }
 
 Result Check(const Board& board, CheckMemory& memory, const Limits& limits) {
-  std::lock_guard<std::mutex> lock(MemoryAccess::Mutex(memory));
-  return CheckSearch(board, limits, MemoryAccess::Tables(memory));
+  CheckRun run(board, memory, limits);
+  run.Run(UINT64_MAX);
+  return run.result();
 }
 
 namespace {

@@ -45,8 +45,10 @@ Result Decide(const Board& board, const Limits& limits = {});
 // nothing. The game starts a new one with each layout to keep it small.
 class CheckMemory {
  public:
-  CheckMemory();
+  // room: positions it holds before its table first grows (it then grows a little with each one added).
+  explicit CheckMemory(size_t room = kRoom);
   ~CheckMemory();
+  static constexpr size_t kRoom = size_t{1} << 15;
   CheckMemory(const CheckMemory&) = delete;
   CheckMemory& operator=(const CheckMemory&) = delete;
 
@@ -67,6 +69,54 @@ class CheckMemory {
 // Decide's own; a Solved answer carries no moves (the hint asks Decide for those), and `states` counts
 // the positions this check searched.
 Result Check(const Board& board, CheckMemory& memory, const Limits& limits = {});
+
+// A check done a slice at a time, with the same answer as Check. Each Run looks at about `budget`
+// positions (a move tried, a position proven lost on its way back or handed to the memory) and says
+// whether the answer is in; what the search proves goes into the memory as it goes,
+// so a run dropped half-way still leaves that behind. The memory must outlive the run; another check may
+// use it between two slices. Every Run happens on one thread.
+class CheckRun {
+ public:
+  CheckRun(const Board& board, CheckMemory& memory, const Limits& limits = {});
+  ~CheckRun();
+  CheckRun(const CheckRun&) = delete;
+  CheckRun& operator=(const CheckRun&) = delete;
+
+  bool Run(uint64_t budget);
+  bool Done() const;
+  // Check's result once Done; GaveUp before, or when the limits stopped it.
+  const Result& result() const;
+  // Positions looked at so far, in the unit of a budget.
+  uint64_t Spent() const;
+
+  struct Search;  // the solver's own
+
+ private:
+  std::unique_ptr<Search> search_;
+};
+
+// Checks every board one move on from a board, a slice at a time, so that the check after the next
+// landing finds its answer in the memory. Run says when every one of them is known.
+class CheckAhead {
+ public:
+  CheckAhead(const Board& board, CheckMemory& memory, const Limits& limits = {});
+  ~CheckAhead();
+  CheckAhead(const CheckAhead&) = delete;
+  CheckAhead& operator=(const CheckAhead&) = delete;
+
+  bool Run(uint64_t budget);
+  bool Done() const { return next_ >= boards_.size() && !run_; }
+  // Units used so far: its checks' own, and one for each board one move on taken up.
+  uint64_t Spent() const { return spent_; }
+
+ private:
+  CheckMemory& memory_;
+  Limits limits_;
+  std::vector<Board> boards_;  // one move on, one per move allowed
+  size_t next_ = 0;
+  std::unique_ptr<CheckRun> run_;
+  uint64_t spent_ = 0;
+};
 
 // A solution with the fewest moves (A* with a lower bound that never overestimates).
 Result SolveOptimal(const Board& board, const Limits& limits = {});

@@ -17,8 +17,8 @@ size_t CapacityFor(size_t expected) {
 StateTable::StateTable(int words, size_t expected)
     : words_(words < 1 ? 1 : words),
       mask_(CapacityFor(expected) - 1),
-      keys_((mask_ + 1) * static_cast<size_t>(words_)),
-      values_(mask_ + 1),
+      keys_(new uint64_t[(mask_ + 1) * static_cast<size_t>(words_)]),
+      values_(new uint32_t[mask_ + 1]),
       used_(mask_ + 1) {}
 
 void StateTable::Clear() {
@@ -75,13 +75,13 @@ std::pair<uint32_t*, bool> StateTable::Emplace(const uint64_t* key, uint32_t val
 }
 
 void StateTable::Grow() {
-  std::vector<uint64_t> keys = std::move(keys_);
-  std::vector<uint32_t> values = std::move(values_);
+  std::unique_ptr<uint64_t[]> keys = std::move(keys_);
+  std::unique_ptr<uint32_t[]> values = std::move(values_);
   std::vector<uint8_t> used = std::move(used_);
   const size_t capacity = (mask_ + 1) * 2;
   mask_ = capacity - 1;
-  keys_.assign(capacity * static_cast<size_t>(words_), 0);
-  values_.assign(capacity, 0);
+  keys_.reset(new uint64_t[capacity * static_cast<size_t>(words_)]);
+  values_.reset(new uint32_t[capacity]);
   used_.assign(capacity, 0);
   size_ = 0;
   for (size_t slot = 0; slot < used.size(); ++slot) {

@@ -2,6 +2,7 @@
 // An open-addressing table from packed state keys (a fixed number of 64-bit words) to a 32-bit value.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,10 @@ class StateTable {
       if (used_[slot]) f(&keys_[slot * static_cast<size_t>(words_)]);
     }
   }
+  // Slot by slot (0 to Capacity() - 1), for a walk over the keys that stops and goes on: the value and
+  // key held in a slot, or null where it is empty.
+  const uint32_t* SlotValue(size_t slot) const { return used_[slot] ? &values_[slot] : nullptr; }
+  const uint64_t* SlotKey(size_t slot) const { return &keys_[slot * static_cast<size_t>(words_)]; }
   // Empty again, keeping its room.
   void Clear();
 
@@ -47,8 +52,10 @@ class StateTable {
   int words_;
   size_t mask_;
   uint64_t size_ = 0;
-  std::vector<uint64_t> keys_;
-  std::vector<uint32_t> values_;
+  // Keys and values are left unwritten until a slot is used: a large table's pages are then touched
+  // as it fills, not all at once when it is made.
+  std::unique_ptr<uint64_t[]> keys_;
+  std::unique_ptr<uint32_t[]> values_;
   std::vector<uint8_t> used_;
 };
 

@@ -12,10 +12,14 @@
 
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
+#include "core/ColorGenerator.h"
 #include "core/Element.h"
+#include "engine/Jobs.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/CellHighlight.h"
 #include "presentation/ElementDraw.h"
+#include "rules/Board.h"
+#include "solver/Solver.h"
 #include "tests/SimSession.h"
 #include "ui/HintControl.h"
 
@@ -367,5 +371,114 @@ TEST(BoardRebuildPool, GrowsWithTheBoardAndGivesBackWhatASmallerOneLeaves) {
   EXPECT_EQ(won["filled"], won["target"]);
   EXPECT_EQ(s.Errors(), std::vector<std::string>{});
 }
+
+}  // namespace
+
+namespace {
+
+// The hint's checks run a frame's budget at a time, and while the player thinks the boards one move on
+// are checked ahead. Whatever frame of that work the board changes in (a restart, an undo, the extra
+// cell, another level), the hint then speaks of the board shown: stuck exactly when the plain search
+// finds it lost, the notice only then, and no work left running. A small budget spreads the work over
+// many frames.
+struct CheckAlive {
+  const char* name;
+  int level;
+  bool move;        // a move first: the landing's check, else the level start's
+  uint64_t budget;  // units a frame
+};
+const CheckAlive kChecks[] = {
+    {"levelStartLost", 287, false, 512},  // lost as dealt: the check, then the board with the extra cell
+    {"landing", 35, true, 6},
+};
+const Rebuild kBoardChanges[] = {
+    {"restart", "press RestartButton\n"},
+    {"undo", "press BackButton\n"},
+    {"extraCell", "press ExtraBottleButton\n"},
+    {"level", "console level 30\nframes 1\n"},
+};
+
+velmora::rules::Board Shown() {
+  velmora::rules::Board b;
+  auto* factory = engine::SceneManager::Current()->FindObjectOfType<velmora::BottleFactory>();
+  EXPECT_TRUE(factory && factory->ReadBoard(*velmora::ColorGenerator::colorGenerator(), b));
+  return b;
+}
+
+// Runs frames until no check work is left and nothing is handed over; the frames it took.
+int Settle(Session& s) {
+  int frames = 0;
+  while (frames < 6000 && (engine::Jobs::SlicedPending() > 0 || s.Board({"locked"})["locked"] == true)) {
+    s.Run("frames 1\n");
+    ++frames;
+  }
+  return frames;
+}
+
+// The level, and for a landing the first move allowed on it tapped; then the frames until the first
+// check work is handed over.
+void Begin(Session& s, const CheckAlive& c) {
+  s.Run("console level " + std::to_string(c.level) + "\n");
+  for (int i = 0; i < 900 && engine::Jobs::SlicedPending() == 0; ++i) s.Run("frames 1\n");
+  if (!c.move) return;
+  Settle(s);
+  const velmora::rules::Board b = Shown();
+  for (int from = 0; from < static_cast<int>(b.cells.size()); ++from) {
+    for (int to = 0; to < static_cast<int>(b.cells.size()); ++to) {
+      if (!velmora::rules::MoveAllowed(b, {from, to})) continue;
+      s.Run("tap-bottle " + std::to_string(from) + "\ntap-bottle " + std::to_string(to) + "\n");
+      return;
+    }
+  }
+  ADD_FAILURE() << "no move on level " << c.level;
+}
+
+class HintCheckInEveryFrame : public ::testing::TestWithParam<std::tuple<int, int>> {
+ protected:
+  void TearDown() override { engine::Jobs::SetFrameBudget(0); }
+};
+
+TEST_P(HintCheckInEveryFrame, SpeaksOfTheBoardShown) {
+  const CheckAlive& alive = kChecks[std::get<0>(GetParam())];
+  const Rebuild& way = kBoardChanges[std::get<1>(GetParam())];
+  engine::Jobs::SetFrameBudget(alive.budget);
+  int life = 0;
+  {
+    Session s;
+    Begin(s, alive);
+    life = Settle(s);
+  }
+  ASSERT_GT(life, 5) << "the work should outlive its first frames";
+  for (int k = 0; k <= life + 1; ++k) {
+    if (!LongRun() && k > 8 && k < life - 8 && k % 10 != 0) continue;
+    SCOPED_TRACE(std::string(alive.name) + ", " + way.name + " after " + std::to_string(k) + " frames");
+    Session s;
+    Begin(s, alive);
+    s.Run("frames " + std::to_string(k) + "\n" + way.script);
+    Settle(s);
+    s.Run("frames 2\n");
+    const velmora::rules::Board board = Shown();
+    const bool lost =
+        velmora::solver::Decide(board, {.shorten = false}).outcome == velmora::solver::Outcome::Unsolvable;
+    velmora::HintControl* hint = velmora::HintControl::Instance();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->IsStuck(), lost);
+    if (lost) {
+      EXPECT_NE(hint->StuckNotice(), "");
+    } else {
+      EXPECT_EQ(hint->StuckNotice(), "");
+    }
+    EXPECT_EQ(engine::Jobs::SlicedPending(), 0u);
+    EXPECT_EQ(s.Errors(), std::vector<std::string>{});
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HintCheckInEveryFrame,
+                         ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, 4)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(kChecks[std::get<0>(info.param)].name) + "_" +
+                                  kBoardChanges[std::get<1>(info.param)].name;
+                         });
 
 }  // namespace

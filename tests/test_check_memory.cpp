@@ -3,6 +3,7 @@
 // makes them, the extra cell added and covers uncovered on the way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ solver::Outcome Plain(const Board& board) {
 }
 
 struct Checker {
+  explicit Checker(size_t room = solver::CheckMemory::kRoom) : memory(room) {}
   solver::CheckMemory memory;
   int level = 0;
   int checks = 0;
@@ -115,11 +117,12 @@ TEST(CheckMemory, AgreesWithThePlainSearchAlongAndOffEverySolution) {
 }
 
 // Random play with undos on a spread of levels: the boards off every solution, where lost positions
-// pile up in the memory and later checks meet them.
+// pile up in the memory and later checks meet them. The memory starts small, so it grows (a little with
+// each position added) while the walk goes on.
 TEST(CheckMemory, AgreesWithThePlainSearchInRandomPlayWithUndos) {
   int lost = 0;
   for (int level = 2; level <= 500; level += 7) {
-    Checker c;
+    Checker c(64);
     c.level = level;
     Walk walk{static_cast<uint64_t>(level)};
     std::vector<Board> history{Dealt(level)};
@@ -289,4 +292,103 @@ TEST(CheckMemory, AGivenUpCheckLeavesOnlyProvenFacts) {
       EXPECT_EQ(solver::Check(next, memory).outcome, Plain(next)) << m.from << "->" << m.to;
     }
   }
+}
+
+namespace {
+
+// The boards a test of the slices walks: the start, the first few boards one move on, a board along the
+// solution and one with the extra cell (another shape).
+std::vector<Board> Around(int level) {
+  const Board start = Dealt(level);
+  std::vector<Board> out{start};
+  const std::vector<Move> allowed = Allowed(start);
+  for (size_t i = 0; i < allowed.size() && i < 3; ++i) {
+    Board next = start;
+    velmora::rules::ApplyMove(next, allowed[i]);
+    out.push_back(next);
+  }
+  const std::vector<Move> line = solver::Decide(start, {.shorten = false}).moves;
+  Board along = start;
+  for (size_t i = 0; i < line.size() / 2; ++i) velmora::rules::ApplyMove(along, line[i]);
+  out.push_back(along);
+  out.push_back(velmora::rules::WithExtraCell(start));
+  return out;
+}
+
+}  // namespace
+
+// A check run a slice at a time answers as the whole check does, whatever the slice, also when other
+// checks use the memory between two of its slices (for a board of the same shape or of another, which
+// empties it). No slice looks at more positions than its budget.
+TEST(CheckMemory, ACheckInSlicesAgreesWhateverTheSlices) {
+  int sliced = 0;
+  for (int level : {5, 35, 150, 287, 301, 400}) {
+    SCOPED_TRACE(level);
+    const std::vector<Board> boards = Around(level);
+    std::vector<solver::Outcome> want;
+    for (const Board& b : boards) want.push_back(Plain(b));
+    for (uint64_t budget : {1u, 5u, 64u, 512u}) {
+      SCOPED_TRACE(budget);
+      solver::CheckMemory memory(64);
+      for (size_t i = 0; i < boards.size(); ++i) {
+        solver::CheckRun run(boards[i], memory);
+        uint64_t slices = 0;
+        for (bool done = false; !done; ++slices) {
+          const uint64_t before = run.Spent();
+          done = run.Run(budget);
+          EXPECT_LE(run.Spent() - before, budget);
+          // Now and then another check in between: a board further on, or the one with the extra cell.
+          if (slices % 3 == 2) solver::Check(boards[(i + 1 + slices / 3) % boards.size()], memory);
+        }
+        EXPECT_EQ(run.result().outcome, want[i]) << "board " << i;
+        if (slices > 1) ++sliced;
+      }
+    }
+  }
+  EXPECT_GT(sliced, 20) << "the boards must need several slices, or this proves little";
+}
+
+// Looking ahead from a board (a slice at a time) leaves every board one move on answered from the
+// memory, and right; along the largest board's solution, on a lost board and on one with covers.
+TEST(CheckMemory, LookingAheadLeavesEveryBoardOneMoveOnKnown) {
+  struct Case {
+    int level;
+    size_t steps;  // along the plain solution first
+  };
+  for (const Case& c : {Case{35, 0}, Case{287, 0}, Case{301, 0}, Case{301, 25}, Case{400, 10}}) {
+    SCOPED_TRACE(c.level);
+    SCOPED_TRACE(c.steps);
+    const Board start = Dealt(c.level);
+    solver::CheckMemory memory(64);
+    ASSERT_NE(solver::Check(start, memory).outcome, solver::Outcome::GaveUp);
+    Board board = start;
+    const std::vector<Move> line = solver::Decide(start, {.shorten = false}).moves;
+    for (size_t i = 0; i < c.steps && i < line.size(); ++i) {
+      velmora::rules::ApplyMove(board, line[i]);
+      solver::Check(board, memory);  // the landing's own check
+    }
+    solver::CheckAhead ahead(board, memory);
+    int slices = 0;
+    while (!ahead.Run(512)) ++slices;
+    EXPECT_TRUE(ahead.Done());
+    EXPECT_TRUE(ahead.Run(512)) << "nothing more to do";
+    for (const Move& m : Allowed(board)) {
+      Board next = board;
+      velmora::rules::ApplyMove(next, m);
+      const solver::Result r = solver::Check(next, memory);
+      EXPECT_EQ(r.outcome, Plain(next)) << m.from << "->" << m.to;
+      EXPECT_LE(r.states, 1u) << m.from << "->" << m.to << " was not known";
+    }
+  }
+  // A cancelled look-ahead stops at its next slice.
+  const Board start = Dealt(301);
+  solver::CheckMemory memory;
+  std::atomic<bool> cancel{false};
+  solver::Limits limits;
+  limits.cancel = &cancel;
+  solver::CheckAhead ahead(start, memory, limits);
+  EXPECT_FALSE(ahead.Run(64));
+  cancel = true;
+  EXPECT_TRUE(ahead.Run(64));
+  EXPECT_TRUE(ahead.Done());
 }

@@ -578,6 +578,63 @@ TEST(Jobs, TheThreadRunnerWorksOffTheCallerInOrder) {
   EXPECT_TRUE(ran);
 }
 
+// Sliced jobs in the default runner: a first slice inside the submit, then each frame's budget shared by
+// the jobs in the order submitted; a job finished early leaves the rest of the frame to the next. The
+// thread runner runs one to its end off the caller.
+TEST(Jobs, SlicedJobsShareEachFramesBudgetInTheOrderSubmitted) {
+  struct Work {
+    uint64_t left;
+    std::vector<std::pair<int, uint64_t>> slices;  // frame, units used
+  };
+  auto sliced = [](const std::shared_ptr<Work>& w) {
+    return [w](uint64_t budget) {
+      const uint64_t use = std::min(budget, w->left);
+      w->left -= use;
+      w->slices.push_back({engine::Time::frameCount(), use});
+      return engine::Slice{use, w->left == 0};
+    };
+  };
+  auto frame = [] {
+    engine::Time::Advance(engine::Time::kFixedStep);
+    engine::Jobs::RunSlices();
+  };
+  engine::Jobs::SetFrameBudget(100);
+  const int f0 = engine::Time::frameCount();
+  auto a = std::make_shared<Work>(Work{250, {}});
+  auto b = std::make_shared<Work>(Work{30, {}});
+  engine::Jobs::SubmitSliced(sliced(a));
+  engine::Jobs::SubmitSliced(sliced(b));  // this frame's budget is spent: it waits
+  EXPECT_EQ(engine::Jobs::SlicedPending(), 2u);
+  frame();
+  frame();
+  EXPECT_EQ(engine::Jobs::SlicedPending(), 0u);
+  using Slices = std::vector<std::pair<int, uint64_t>>;
+  EXPECT_EQ(a->slices, (Slices{{f0, 100}, {f0, 0}, {f0 + 1, 100}, {f0 + 2, 50}}));
+  EXPECT_EQ(b->slices, (Slices{{f0 + 2, 30}}));
+  frame();  // nothing left to run
+  EXPECT_EQ(a->slices.size(), 4u);
+  engine::Jobs::SetFrameBudget(0);
+}
+
+TEST(Jobs, TheThreadRunnerRunsASlicedJobToItsEndOffTheCaller) {
+  std::atomic<bool> offCaller{false}, finished{false};
+  uint64_t left = 5000;
+  {
+    auto runner = engine::MakeThreadJobRunner();
+    const std::thread::id caller = std::this_thread::get_id();
+    runner->SubmitSliced([&](uint64_t budget) {
+      offCaller = std::this_thread::get_id() != caller;
+      const uint64_t use = std::min<uint64_t>({budget, left, 700});
+      left -= use;
+      if (left == 0) finished = true;
+      return engine::Slice{use, left == 0};
+    });
+    while (!finished) std::this_thread::yield();
+  }
+  EXPECT_TRUE(offCaller);
+  EXPECT_EQ(left, 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -65,8 +65,9 @@ void HintControl::OnDestroy() {
     s->_onTurnMade.RemoveListener(engine::Action<>::Bind<&HintControl::OnTurnMade>(this));
   }
   PlayerStat::OnRestartLVL.RemoveListener(engine::Action<>::Bind<&HintControl::OnLevelStart>(this));
-  if (_check) _check->cancel = true;
-  if (_hint) _hint->cancel = true;
+  for (const std::shared_ptr<Search>& search : {_check, _hint, _ahead}) {
+    if (search) search->cancel = true;
+  }
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -92,21 +93,85 @@ void HintControl::Request(Ask ask) {
   if (!ReadBoard(search->board)) return;
   std::shared_ptr<Search>& slot = ask == Ask::Hint ? _hint : _check;
   if (slot) slot->cancel = true;  // an answer about an older board is no use
-  if (ask != Ask::Hint) search->memory = _memory;
   slot = search;
-  engine::Jobs::Submit([search] {
-    solver::Limits limits;
-    limits.cancel = &search->cancel;
-    // A check only asks whether the board can be won, with what the layout's earlier checks proved; a
-    // hint shows the first move of a short solution.
-    limits.shorten = search->ask == Ask::Hint;
-    search->result = search->memory ? solver::Check(search->board, *search->memory, limits)
-                                    : solver::Decide(search->board, limits);
-    if (search->ask == Ask::LevelStart && search->result.outcome == solver::Outcome::Unsolvable) {
-      search->extraHelps = solver::Decide(rules::WithExtraCell(search->board), limits).solved();
+  if (ask == Ask::Hint) {
+    // A hint shows the first move of a short solution.
+    engine::Jobs::Submit([search] {
+      search->limits.cancel = &search->cancel;
+      search->result = solver::Decide(search->board, search->limits);
+      search->done = true;
+    });
+    return;
+  }
+  // A check only asks whether the board can be won, with what the layout's earlier checks proved. It
+  // goes before any look-ahead: that one is for a board no longer shown.
+  if (BottleFactory* factory = _factory.Get()) _checkedCells = factory->SpawnedBottles().size();
+  if (_ahead) _ahead->cancel = true;
+  _ahead.reset();
+  search->memory = _memory;
+  engine::Jobs::SubmitSliced([search](uint64_t budget) { return CheckSlice(*search, budget); });
+}
+
+void HintControl::LookAhead(const rules::Board& board) {
+  if (_ahead) _ahead->cancel = true;
+  _ahead = std::make_shared<Search>();
+  _ahead->ask = Ask::Ahead;
+  _ahead->board = board;
+  _ahead->memory = _memory;
+  std::shared_ptr<Search> search = _ahead;
+  engine::Jobs::SubmitSliced([search](uint64_t budget) { return CheckSlice(*search, budget); });
+}
+
+engine::Slice HintControl::CheckSlice(Search& search, uint64_t budget) {
+  engine::Slice slice;
+  // Runs and their scratch go on the thread that ran them, whatever ends the job.
+  auto end = [&](bool answered) {
+    search.run.reset();
+    search.extraRun.reset();
+    search.extraMemory.reset();
+    search.ahead.reset();
+    search.done = answered;
+    slice.done = true;
+    return slice;
+  };
+  if (search.cancel) return end(false);
+  search.limits.cancel = &search.cancel;
+  search.limits.shorten = false;
+  auto spend = [&](uint64_t before, uint64_t after) {
+    slice.used += after - before;
+    budget -= std::min(budget, after - before);
+  };
+  if (search.ask == Ask::Ahead) {
+    if (!search.ahead)
+      search.ahead = std::make_unique<solver::CheckAhead>(search.board, *search.memory, search.limits);
+    const uint64_t before = search.ahead->Spent();
+    const bool finished = search.ahead->Run(budget);
+    spend(before, search.ahead->Spent());
+    return finished ? end(true) : slice;
+  }
+  if (!search.run)
+    search.run = std::make_unique<solver::CheckRun>(search.board, *search.memory, search.limits);
+  if (!search.run->Done()) {
+    const uint64_t before = search.run->Spent();
+    const bool finished = search.run->Run(budget);
+    spend(before, search.run->Spent());
+    if (!finished) return slice;
+    search.result = search.run->result();
+  }
+  if (search.ask == Ask::LevelStart && search.result.outcome == solver::Outcome::Unsolvable) {
+    // Whether the extra cell would make it winnable: a board of another shape, so a memory of its own.
+    if (!search.extraRun) {
+      search.extraMemory = std::make_unique<solver::CheckMemory>();
+      search.extraRun = std::make_unique<solver::CheckRun>(rules::WithExtraCell(search.board),
+                                                           *search.extraMemory, search.limits);
     }
-    search->done = true;
-  });
+    const uint64_t before = search.extraRun->Spent();
+    const bool finished = search.extraRun->Run(budget);
+    spend(before, search.extraRun->Spent());
+    if (!finished) return slice;
+    search.extraHelps = search.extraRun->result().solved();
+  }
+  return end(true);
 }
 
 void HintControl::Update() {
@@ -125,6 +190,15 @@ void HintControl::Update() {
       std::shared_ptr<Search> search = std::move(*slot);
       slot->reset();
       Answer(*search);
+    }
+  }
+  if (_ahead && _ahead->done) _ahead.reset();
+  if (!_check && !_levelStarted && _checkedCells > 0) {
+    BottleFactory* factory = _factory.Get();
+    ElementSwitcher* s = _switcher.Get();
+    if (factory && factory->SpawnedBottles().size() != _checkedCells && !(s && s->IsAnimationProcessing)) {
+      _checkedCells = factory->SpawnedBottles().size();  // asked once, even if the board cannot be read
+      Request(Ask::Landed);
     }
   }
   if (_markSource >= 0 && engine::Time::time() >= _markUntil) ClearMarks();
@@ -175,7 +249,8 @@ void HintControl::Answer(Search& search) {
   if (search.result.outcome == solver::Outcome::GaveUp) return;
   rules::Board now;
   if (!ReadBoard(now) || now.cells != search.board.cells || now.hidden != search.board.hidden) {
-    // The board moved on meanwhile: a hint is asked again, a check comes with the next landing.
+    // The board moved on meanwhile: a hint is asked again; a check comes with the next landing, or
+    // with the next frame when the board changed without one (an added cell).
     if (search.ask == Ask::Hint) Request(Ask::Hint);
     return;
   }
@@ -189,6 +264,8 @@ void HintControl::Answer(Search& search) {
       _stuck = lost;
       if (lost) ShowStuck(NO_WAY_FORWARD, now);
       break;
+    case Ask::Ahead:
+      break;
     case Ask::Hint:
       _stuck = lost;
       if (lost) {
@@ -201,6 +278,8 @@ void HintControl::Answer(Search& search) {
       }
       break;
   }
+  // While the player thinks, the boards one move on: the next landing's check then answers at once.
+  if (search.ask != Ask::Hint && !lost && !rules::IsWon(now)) LookAhead(now);
 }
 
 void HintControl::Mark(int source, int target, size_t run, size_t filled) {

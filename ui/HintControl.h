@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Jobs.h"
 #include "solver/Solver.h"
 
 namespace engine {
@@ -61,7 +62,9 @@ class HintControl : public engine::Component {
   void OnDestroy() override;
 
  private:
-  enum class Ask { LevelStart, Landed, Hint };
+  // LevelStart and Landed check the board; Ahead checks the boards one move on while the player thinks,
+  // so the next landing's check finds its answer in the memory.
+  enum class Ask { LevelStart, Landed, Hint, Ahead };
   struct Search {
     Ask ask;
     rules::Board board;
@@ -70,15 +73,25 @@ class HintControl : public engine::Component {
     std::shared_ptr<solver::CheckMemory> memory;  // checks only
     std::atomic<bool> done{false};
     std::atomic<bool> cancel{false};
+    // The work of a check, done a slice at a time by the job and dropped by it when it ends.
+    solver::Limits limits;
+    std::unique_ptr<solver::CheckRun> run;
+    std::unique_ptr<solver::CheckMemory> extraMemory;  // level start: the board with the extra cell
+    std::unique_ptr<solver::CheckRun> extraRun;
+    std::unique_ptr<solver::CheckAhead> ahead;
   };
+  static engine::Slice CheckSlice(Search& search, uint64_t budget);
 
   void OnLevelStart() {
     _levelStarted = true;
+    if (_ahead) _ahead->cancel = true;
+    _ahead.reset();
     _memory = std::make_shared<solver::CheckMemory>();  // a new layout: what was proven is of no use
   }
   void OnLanded();
   void OnTurnMade() { ClearMarks(); }
   void Request(Ask ask);
+  void LookAhead(const rules::Board& board);
   void Answer(Search& search);
   bool ReadBoard(rules::Board& out) const;
   // run: the prisoners that move, on top of the source's filled slots.
@@ -93,6 +106,10 @@ class HintControl : public engine::Component {
   engine::Ref<ColorGenerator> _colors;
   std::shared_ptr<Search> _check;  // level start or landing
   std::shared_ptr<Search> _hint;
+  std::shared_ptr<Search> _ahead;
+  // The cells made for the board last checked. A board that changed without a landing (the extra cell added)
+  // is checked again once nothing is handed over, so what the hint says is about the board shown.
+  size_t _checkedCells = 0;
   // What this layout's checks proved (lost positions, the last solution), so a check after a landing
   // mostly answers from it.
   std::shared_ptr<solver::CheckMemory> _memory = std::make_shared<solver::CheckMemory>();

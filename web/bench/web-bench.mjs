@@ -48,20 +48,32 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({executablePath: process.env.VELMORA_BROWSER || "/usr/bin/chromium", headless: true,
   args: ["--no-sandbox", "--disable-gpu", "--mute-audio"]});
 const ready = (page) => page.waitForFunction(() => window.velmoraTest && window.velmoraTest.ready, null, {timeout: 30000});
-const fresh = [], cached = [];
+// The figure is the first frame on the screen (velmoraTest.firstFrameMs: an <img> the page shows reports
+// its presentation, a canvas frame counts once the commit that hands it to the compositor is done); the
+// time the first frame's drawing ended (marks.drawn) is printed beside it, as the figure was before.
+const onScreen = async (page) => {
+  await page.waitForFunction(() => window.velmoraTest.firstFrameMs > 0, null, {timeout: 30000});
+  return page.evaluate(() => ({shown: window.velmoraTest.firstFrameMs, drawn: window.velmoraTest.marks.drawn}));
+};
+const fresh = [], cached = [], freshDrawn = [], cachedDrawn = [];
 for (let i = 0; i < RUNS; i++) {
   const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3});
   const page = await context.newPage();
   await page.goto(base);
   await ready(page);
-  fresh.push(await page.evaluate(() => window.velmoraTest.firstFrameMs));
+  const a = await onScreen(page);
+  fresh.push(a.shown);
+  freshDrawn.push(a.drawn);
   await page.waitForFunction(() => navigator.serviceWorker.controller, null, {timeout: 15000});
   await page.reload();
   await ready(page);
-  cached.push(await page.evaluate(() => window.velmoraTest.firstFrameMs));
+  const b = await onScreen(page);
+  cached.push(b.shown);
+  cachedDrawn.push(b.drawn);
   await context.close();
 }
-console.log(`page open to first game frame, ${RUNS} runs: fresh ${spread(fresh)}, from the service worker's cache ${spread(cached)}`);
+console.log(`page open to first game frame on the screen, ${RUNS} runs: fresh ${spread(fresh)}, from the service worker's cache ${spread(cached)}`);
+console.log(`  its drawing done: fresh ${spread(freshDrawn)}, from the cache ${spread(cachedDrawn)}`);
 if (!webSim) {
   await browser.close();
   server.close();

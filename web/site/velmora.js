@@ -15,7 +15,7 @@
   // What the browser tests read (and nothing the game depends on).
   const hook = (window.velmoraTest = {
     ready: false, frames: 0, urls: [], vibrations: 0, sounds: [], errors: [], warnings: [],
-    firstFrameMs: 0, marks: {}, settled: false, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
+    firstFrameMs: 0, marks: {}, cover: false, settled: false, persisted: 0, persistErrors: 0, engineMs: [], drawMs: [],
     artMade: 0, turnedDraws: 0, // pictures made for the cache; sprites drawn through a canvas transform
     manual: !!window.velmoraTestManual, manualCount: 0, // stepped by hand (repeatable pictures)
   });
@@ -34,6 +34,31 @@
     const share = (progress.done / Math.max(1, progress.total)) * 0.7 + progress.game * 0.3;
     bar.style.width = Math.round(Math.min(1, share) * 100) + "%";
   }
+
+  // The first frame's pictures (the page's preload hints name them) as <img>s made at once, so their
+  // decoding starts before art.json arrives; the <img> takes the hint's download. One that is a whole
+  // full-screen picture is also shown as the page's own element while the frame is only that picture
+  // (showCover).
+  const stage = document.getElementById("stage");
+  const firstImages = new Map(); // file -> promise of the decoded <img>
+  function firstImage(file) {
+    let decoded = firstImages.get(file);
+    if (!decoded) {
+      const image = new Image();
+      image.className = "cover";
+      image.alt = "";
+      image.setAttribute("elementtiming", "velmora-cover");
+      image.src = file;
+      stage.appendChild(image);
+      decoded = image.decode().then(() => image, () => {
+        throw new Error(file + " could not be read");
+      });
+      decoded.catch(() => {});
+      firstImages.set(file, decoded);
+    }
+    return decoded;
+  }
+  for (const link of document.querySelectorAll("link[rel=preload][data-first-art]")) firstImage(link.getAttribute("href"));
 
   // The art: art.json names each sprite's picture, its rect there and whether it is a whole opaque picture.
   // Only the pictures the first frame shows ("first": the splash, which covers everything else) hold the
@@ -62,24 +87,29 @@
     for (const [name] of entries) pending.add(name);
     const files = [...new Set(entries.map(([, s]) => s.image))];
     const first = files.filter((f) => entries.some(([, s]) => s.image === f && s.first));
+    for (const file of first) firstImage(file); // the page may have come without its hints
     const load = async (file) => {
-      const image = await decodePicture(file);
+      const image = await (first.includes(file) ? firstImage(file) : decodePicture(file));
       for (const [name, s] of entries) {
         if (s.image !== file) continue;
-        sprites.set(name, {image, x: s.rect[0], y: s.rect[1], w: s.rect[2], h: s.rect[3], pivot: s.pivot, opaque: !!s.opaque});
+        const [x, y, w, h] = s.rect;
+        // Shown as the page's element only when the sprite is the whole picture.
+        const cover = image instanceof HTMLImageElement && !x && !y && w === image.naturalWidth && h === image.naturalHeight;
+        sprites.set(name, {image, x, y, w, h, pivot: s.pivot, opaque: !!s.opaque, cover: cover ? image : null});
         pending.delete(name);
       }
     };
     progress.total += first.length;
     updateBar();
-    await Promise.all(first.map(async (file) => {
+    const firstIn = Promise.all(first.map(async (file) => {
       await load(file);
       progress.done++;
       updateBar();
     }));
-    // The rest only now, so that their decoding does not slow the first pictures'.
-    const rest = files.filter((f) => !first.includes(f)).map((file) => load(file).catch((e) => console.warn("art " + file + " unavailable: " + e.message)));
-    return {rest: Promise.all(rest)}; // wrapped: an async function would wait for it
+    // The rest only then, so that their decoding does not slow the first pictures'.
+    const rest = firstIn.then(() => Promise.all(files.filter((f) => !first.includes(f))
+      .map((file) => load(file).catch((e) => console.warn("art " + file + " unavailable: " + e.message)))));
+    return {first: firstIn, rest}; // wrapped: an async function would wait for them
   }
   // The font, behind the first frame as well (it shows no text): text measured before it is measured again.
   async function loadFont() {
@@ -110,6 +140,7 @@
   }
 
   // ---- Stored files: the game's store in IndexedDB ---------------------------------------------------
+  const STORE_PATH = "/data"; // the mount point, and the name of its IndexedDB database (index.html too)
   let persisting = false;
   let persistAgain = false;
   let lastCommits = -1;
@@ -388,6 +419,45 @@
     ctx.restore();
   }
 
+  // While the frame is one whole picture over the view with nothing on it (the splash), the page shows
+  // that picture as its <img> over the canvas instead of drawing it: the browser's compositor scales it
+  // off the main thread, where drawing it into the canvas at a 3x screen's size took 40-70 ms in software.
+  // The canvas stays under it (the pointer still goes to it). Once that frame is on the screen, the
+  // canvas's copy of the picture is made behind the <img> (one slow frame nobody sees), so the frame
+  // that first draws more than the picture (the splash fading) is as quick as before.
+  let cover = null; // the <img> shown over the canvas
+  let coverReady = ""; // the picture and size the canvas has drawn behind it
+  function hideCover() {
+    if (!cover) return;
+    cover.style.display = "none";
+    cover = null;
+    hook.cover = false;
+  }
+  function showCover(first, count, base, heap) {
+    const o = base + first * cmdFloats;
+    const s = first > 0 && first === count - 1 && heap[o + 9] === 0 && heap[o + 10] >= 0.999 && heap[o + 11] >= 0.999 &&
+      heap[o + 12] >= 0.999 ? sprites.get(stringOf(heap[o + 1])) : null;
+    if (!s || !s.cover) {
+      hideCover();
+      return false;
+    }
+    if (cover !== s.cover) hideCover();
+    cover = s.cover;
+    hook.cover = true;
+    const k = canvas.getBoundingClientRect().width / canvas.width;
+    const [x, y, w, h] = [heap[o + 2], heap[o + 3], heap[o + 4], heap[o + 5]];
+    Object.assign(cover.style, {display: "block", left: x * k + "px", top: y * k + "px", width: w * k + "px", height: h * k + "px"});
+    const name = stringOf(heap[o + 1]);
+    const key = name + "|" + Math.round(w) + "|" + Math.round(h) + "|" + canvas.width + "x" + canvas.height;
+    if ((hook.firstFrameMs || hook.frames > 30) && coverReady !== key) {
+      ctx.drawImage(picture(name, w, h, 1, 1, 1), x, y, w, h);
+      coverReady = key;
+    } else if (coverReady === key) {
+      picture(name, w, h, 1, 1, 1); // kept in the cache while it is shown
+    }
+    return true;
+  }
+
   function draw(count) {
     const base = Module._velmora_commands() >> 2;
     const heap = Module.HEAPF32;
@@ -405,6 +475,7 @@
         break;
       }
     }
+    if (showCover(first, count, base, heap)) return;
     const c = new Array(cmdFloats);
     for (let i = 0; i < count; i++) {
       const o = base + i * cmdFloats;
@@ -554,6 +625,7 @@
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      coverReady = "";
       scaled.clear();
       wrapped.clear();
     }
@@ -593,11 +665,37 @@
       if (problem) console.warn("Progress is not being saved: " + problem);
     }
     if (hook.frames === 1) {
-      hook.firstFrameMs = performance.now();
+      mark("drawn");
       loading.style.display = "none";
       hook.ready = true;
+      whenOnScreen();
     }
     requestAnimationFrame(frame);
+  }
+  // When the first frame is on the screen (velmoraTest.firstFrameMs, the start-up figure): a shown <img>
+  // reports its own presentation (element timing); a canvas frame is handed to the compositor in the next
+  // frame's commit, so the time after that frame's task stands for it.
+  function whenOnScreen() {
+    const done = (t) => {
+      if (!hook.firstFrameMs) hook.firstFrameMs = t;
+    };
+    if (cover && window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes("element")) {
+      const shown = cover;
+      setTimeout(() => done(performance.now()), 2000); // never reported (hidden before it was painted)
+      new PerformanceObserver((list, observer) => {
+        for (const entry of list.getEntries()) {
+          if (entry.element !== shown) continue;
+          observer.disconnect();
+          done(entry.renderTime || performance.now());
+        }
+      }).observe({type: "element", buffered: true});
+      return;
+    }
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => done(performance.now());
+      channel.port2.postMessage(0);
+    });
   }
   // Tests step the game by hand: exactly n fixed steps, drawn once.
   hook.step = (n) => {
@@ -629,18 +727,43 @@
   }
 
   // ---- Start ------------------------------------------------------------------------------------------
-  // The stored files come back from IndexedDB while the art is still arriving.
+  // The stored files come back from IndexedDB while the art is still arriving. Opening the database and
+  // reading it file by file took the browser 50-60 ms, so the page itself opens it and reads it whole in
+  // one transaction as it starts (velmoraStoreRead, in index.html). When it is the game's IndexedDB file
+  // system's own database (the name, version and table that file system keeps), the connection goes to
+  // that file system (it keeps one per mount point) and the files are put into the mount as its own
+  // read-back puts them; otherwise the file system reads them back itself.
+  const STORE_TABLE = "FILE_DATA"; // the table index.html reads
+  const storeRead = window.velmoraStoreRead || Promise.resolve({db: null, entries: null});
   function mountStore() {
     const FS = Module.FS;
-    FS.mkdir("/data");
-    FS.mount(Module.IDBFS, {}, "/data");
+    FS.mkdir(STORE_PATH);
+    FS.mount(Module.IDBFS, {}, STORE_PATH);
     Module.addRunDependency("stored-files");
-    FS.syncfs(true, (err) => {
+    mark("store");
+    const done = (err) => {
+      mark("store-read");
       if (err) {
         console.warn("The stored progress could not be read (" + err + "): the game starts afresh");
         showNotice("The stored progress could not be read: the game starts afresh");
       }
       Module.removeRunDependency("stored-files");
+    };
+    storeRead.then(({db, entries}) => {
+      const IDBFS = Module.IDBFS;
+      const own = db && IDBFS.dbs && !IDBFS.dbs[STORE_PATH] && db.version === IDBFS.DB_VERSION &&
+        IDBFS.DB_STORE_NAME === STORE_TABLE && db.objectStoreNames.contains(STORE_TABLE);
+      if (own) IDBFS.dbs[STORE_PATH] = db;
+      else if (db) db.close();
+      if (!own || !entries || typeof IDBFS.storeLocalEntry !== "function") return FS.syncfs(true, done);
+      // Into the empty mount, in the order of their paths (a folder before what it holds), as the file
+      // system's read-back does; the first error ends it as there.
+      let error = null;
+      for (const [path, entry] of entries) {
+        if (error) break;
+        IDBFS.storeLocalEntry(path, entry, (e) => (error = e));
+      }
+      done(error);
     });
   }
   function writeSettings(settings) {
@@ -650,14 +773,20 @@
   }
 
   async function start() {
-    // The game downloads and compiles while the first frame's pictures arrive; it starts when they are in.
+    // The game downloads, compiles and starts (main) while the first frame's pictures arrive and decode;
+    // it runs once settings.json and art.json are in, and draws its first frame when the pictures are.
     // The rest of the art and the font come in behind them (velmoraTest.settled once all are here).
-    const first = loadArt();
-    first.then(() => mark("first-art"), () => {});
-    const assets = Promise.all([fetchSettings(), first]);
+    const art = loadArt();
+    const firstArt = art.then((a) => a.first.then(() => mark("first-art"), (e) => {
+      status.textContent = "Velmora could not be loaded: " + e.message; // art.json's own failure is told below
+      console.error(e);
+      throw e;
+    }));
+    firstArt.catch(() => {});
+    const assets = Promise.all([fetchSettings(), art]);
     // The service worker copies the whole build for offline play: only once this visit has what it needs,
     // so its downloads never hold up the first frame.
-    Promise.all([first.then((art) => art.rest), loadFont()]).then(() => {
+    Promise.all([art.then((a) => a.rest), loadFont()]).then(() => {
       mark("settled");
       hook.settled = true;
       if ("serviceWorker" in navigator && window.isSecureContext) {
@@ -712,6 +841,17 @@
           console.error(e);
         });
       }],
+      // The game's code as the page's first script compiled it (index.html); where that is missing, from
+      // its download here.
+      instantiateWasm(imports, receive) {
+        (window.velmoraWasm || fetch("velmora-web.wasm", {credentials: "same-origin"}).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((e) => {
+            status.textContent = "Velmora could not start: " + e;
+            console.error(e);
+          });
+        return {}; // the exports arrive through receive
+      },
       onRuntimeInitialized() {
         mark("runtime");
         cmdFloats = Module._velmora_command_floats();
@@ -720,17 +860,21 @@
         mark("main");
         started = true;
         status.textContent = "";
-        frame(performance.now()); // the first frame at once, not a display refresh later
+        // The first frame as soon as its pictures are in, not a display refresh later.
+        firstArt.then(() => frame(performance.now()), () => {});
       }],
       onAbort(what) {
         status.textContent = "Velmora could not start: " + what;
       },
     };
     status.textContent = "Starting…";
-    const script = document.createElement("script");
-    script.src = "velmora-web.js";
-    script.onerror = () => (status.textContent = "Velmora could not be loaded: check the connection and reload");
-    document.body.appendChild(script);
+    // The game's loader is the page's next script (index.html), run as soon as it is here: inserted from
+    // here it ran some 20 ms later. A download that fails reaches the window as an error event.
+    window.addEventListener("error", (e) => {
+      if (e.target instanceof HTMLScriptElement && /velmora-web\.js$/.test(e.target.src)) {
+        status.textContent = "Velmora could not be loaded: check the connection and reload";
+      }
+    }, true);
   }
   start().catch((e) => {
     status.textContent = "Velmora could not be loaded: " + e.message;

@@ -124,8 +124,20 @@ async function playLevel1(page) {
 await test("phone: first launch, login typed, level 1 won by taps, prize, shop, ad, menu, level list", async () => {
   const {context, page, clean} = await open(PHONE);
   await start(page);
+  step = "the splash is the page's own picture over the canvas, and a tap still goes to the game";
+  const cover = () => page.evaluate(() => {
+    const image = document.querySelector("#stage img.cover");
+    const r = image.getBoundingClientRect(), c = document.getElementById("game").getBoundingClientRect();
+    return {hook: window.velmoraTest.cover, shown: getComputedStyle(image).display !== "none",
+      offBy: Math.max(...[r.left - c.left, r.top - c.top, r.width - c.width, r.height - c.height].map(Math.abs)),
+      hit: document.elementFromPoint(c.left + c.width / 2, c.top + c.height / 2).id};
+  });
+  let c = await cover();
+  check(c.hook && c.shown && c.offBy < 1 && c.hit === "game", "the splash as the page's picture: " + JSON.stringify(c));
   await shot(page, "phone-splash.png");
   await afterSplash(page);
+  c = await cover();
+  check(!c.hook && !c.shown, "the splash's picture is still shown once the game draws more: " + JSON.stringify(c));
   await where(page, "LoginForm");
   await shot(page, "phone-login.png");
   await tap(page, "LoginInput");

@@ -11,6 +11,7 @@ left_out=(
   'SimMoves.*'                                          # runs velmora-sim through a pipe
   'SolveTool.*'                                         # runs the host's velmora-solve
   'Jobs.TheThreadRunnerWorksOffTheCallerInOrder'        # a worker thread: the page runs jobs inline
+  'Jobs.TheThreadRunnerRunsASlicedJobToItsEndOffTheCaller'  # a worker thread
   'Parts/Monkey.*'                                      # each run in a forked child
   'PrefsTest.SetSurvivesSigkillRightAfterIt'            # forks a child and kills it
   'PrefsTest.AKillInsideABatchKeepsNoneOfItAndAfterItAll'  # forks a child and kills it

@@ -37,7 +37,9 @@ python3 - "$site/art/art.json" "$src/web/site/index.html" "$site/index.html" <<'
 import json, sys
 art = json.load(open(sys.argv[1]))
 first = sorted({s["image"] for s in art["sprites"].values() if s.get("first")})
-links = "\n".join(f'<link rel="preload" href="{f}" as="fetch" crossorigin>' for f in first)
+# As images: the page shows a full-screen one as its own element while the game's frame is only that
+# picture, and the <img> it makes for it takes this download.
+links = "\n".join(f'<link rel="preload" href="{f}" as="image" data-first-art>' for f in first)
 open(sys.argv[3], "w").write(open(sys.argv[2]).read().replace("<!--first-art-->", links))
 PY
 # The home-screen icons: the splash's prisoner behind bars, cut square.
