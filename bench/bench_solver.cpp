@@ -63,6 +63,22 @@ BENCHMARK(BM_OptimalAllLevels)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::k
 
 namespace {
 
+// The fewest moves of one level's board as played (the extra cell where it needs one): 340 is the
+// largest search of the table, 448 (no covers) the widest last plateau of equal estimates.
+void BM_OptimalLevel(benchmark::State& state) {
+  velmora::rules::Board board = Dealt()[static_cast<size_t>(state.range(0) - 1)];
+  if (!velmora::solver::Decide(board).solved()) board = velmora::rules::WithExtraCell(board);
+  uint64_t states = 0;
+  for (auto _ : state) states = velmora::solver::SolveOptimal(board).states;
+  state.counters["states"] = static_cast<double>(states);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OptimalLevel)->Arg(340)->Arg(448)->Unit(benchmark::kMillisecond);
+
+namespace {
+
 // Deciding level 1 as dealt: a handful of states, so what is left is the fixed cost of a search.
 void BM_DecideLevel1(benchmark::State& state) {
   const velmora::rules::Board& board = Dealt()[0];

@@ -32,7 +32,6 @@ struct Shape {
   int words = 0;         // 64-bit words per key
   uint32_t whole = 0;    // bit c: colour c has exactly one cell's worth of prisoners on the board
   uint32_t present = 0;  // bit c: colour c is on the board
-  uint32_t several = 0;  // bit c: colour c fills more than one cell
   std::array<uint8_t, kMaxColors + 1> fills{};  // per colour, the cells it fills when won (at least 1)
 };
 
@@ -119,37 +118,67 @@ void KeyOf(const State& s, const Shape& shape, uint64_t* key) {
 }
 
 // The runs of one colour in a cell, covers not counted apart: one more than the places where a
-// prisoner's colour differs from the one under it.
+// prisoner's colour differs from the one under it. The places are marked one bit a nibble and added
+// up by a multiply into the top nibble (no popcount call on targets without the instruction).
 inline int Stacks(Cell w) {
   const int n = Count(w);
   if (n == 0) return 0;
   const uint32_t x = rules::Colors(w);
   uint32_t diff = (x ^ (x >> 4)) & ((1u << (4 * (n - 1))) - 1u);
   diff = (diff | diff >> 1 | diff >> 2 | diff >> 3) & 0x111111u;
-  return 1 + std::popcount(diff);
+  return 1 + static_cast<int>(((diff * 0x111111u) >> 20) & 15u);
 }
 
-// Per colour, its separate stacks less the cells it fills (a move joins at most two stacks), plus one
-// for each of those cells it is not yet at the bottom of (only a move into an empty cell puts it
-// there, and that joins nothing). Summed over the cells, as the colours on a board never change.
+// A lower bound on the moves left, the larger of two counts that each never overestimate:
+//
+// Joins: per colour, its separate stacks less the cells it fills (a move joins at most two stacks),
+// plus one for each of those cells it is not yet at the bottom of (only a move into an empty cell puts
+// it there, and that joins nothing). Summed over the cells, as the colours on a board never change.
+//
+// Moves out: every move leaves one cell, so the moves out of each cell that its own prisoners need add
+// up. Everything above a cell's bottom stack must leave it, one stack per move at least (two stacks of
+// one colour with another between never leave together: the one above goes first), and a covered
+// prisoner is shown only by a move out of its cell, one per move; so a cell whose bottom stack stays
+// needs at least the larger of its stacks above the bottom one and its covered prisoners above the
+// bottom stack plus one. A cell whose bottom stack leaves too needs the larger of all its stacks and
+// its covered prisoners plus one. Per colour only as many bottom stacks as the cells it fills can stay
+// (the cell of one that stays ends as that colour's); the others leave, the ones kept being those that
+// save the most. Both counts drop by at most one a move, so the bound is consistent.
 int Bound(const State& s, const Shape& shape) {
-  int stacks = 0;
-  uint32_t bottom = 0;
+  int stacks = 0, out = 0;
+  std::array<uint8_t, kMaxColors + 1> bottoms{};
+  // Per colour, what staying saves each cell it is at the bottom of (moves out if it left, less if it
+  // stayed); read only for a colour at the bottom of more cells than it fills.
+  std::array<std::array<uint8_t, kMaxCells>, kMaxColors + 1> saving;
   for (int i = 0; i < shape.cells; ++i) {
     const Cell w = s.cell[i];
-    stacks += Stacks(w);
-    if (Count(w) > 0) bottom |= 1u << ColorAt(w, 0);
+    const int n = Count(w);
+    if (n == 0) continue;
+    const int cellStacks = Stacks(w);
+    stacks += cellStacks;
+    const int c = ColorAt(w, 0);
+    // The bottom stack's height: the nibbles from the bottom that equal the bottom one.
+    const uint32_t other = rules::Colors(w) ^ (static_cast<uint32_t>(c) * 0x111111u);
+    const int b = other == 0 ? n : std::min(n, std::countr_zero(other) / 4);
+    const int covered = Covered(w);
+    const int stay = b == n ? 0 : std::max(cellStacks - 1, covered - b + 1);
+    const int leave = std::max(cellStacks, covered + 1);
+    out += stay;
+    saving[static_cast<size_t>(c)][bottoms[static_cast<size_t>(c)]++] = static_cast<uint8_t>(leave - stay);
   }
-  int h = stacks - std::popcount(shape.present) + std::popcount(shape.present & ~bottom);
-  // A colour that fills several cells: the above counted it as filling one.
-  for (uint32_t several = shape.several; several != 0; several &= several - 1) {
-    const int c = std::countr_zero(several);
-    int bottoms = 0;
-    for (int i = 0; i < shape.cells; ++i) bottoms += Count(s.cell[i]) > 0 && ColorAt(s.cell[i], 0) == c;
-    const int fills = shape.fills[static_cast<size_t>(c)];
-    h += -(fills - 1) + std::max(0, fills - bottoms) - (bottoms == 0 ? 1 : 0);
+  int joins = stacks;
+  for (uint32_t present = shape.present; present != 0; present &= present - 1) {
+    const size_t c = static_cast<size_t>(std::countr_zero(present));
+    const int fills = shape.fills[c];
+    const int at = bottoms[c];
+    joins += -fills + std::max(0, fills - at);
+    if (at > fills) {
+      // The bottoms that leave are the ones that save least by staying.
+      std::sort(saving[c].begin(), saving[c].begin() + at);
+      for (int j = 0; j < at - fills; ++j) out += saving[c][static_cast<size_t>(j)];
+    }
   }
-  return h;
+  return std::max(joins, out);
 }
 
 struct Prepared {
@@ -174,7 +203,6 @@ Prepared Prepare(const Board& board) {
     if (total[static_cast<size_t>(c)] > 0) p.shape.present |= 1u << c;
     const int fills = std::max(1, total[static_cast<size_t>(c)] / board.slots);
     p.shape.fills[static_cast<size_t>(c)] = static_cast<uint8_t>(fills);
-    if (fills > 1) p.shape.several |= 1u << c;
   }
   return p;
 }
@@ -834,8 +862,8 @@ State FromKey(const uint64_t* key, const Shape& shape) {
     v &= mask;
     const Cell colours = static_cast<Cell>(v & ((uint64_t{1} << (4 * shape.slots)) - 1));
     const Cell covered = shape.covers ? static_cast<Cell>((v >> (4 * shape.slots)) & 7u) : 0u;
-    int count = 0;
-    while (count < shape.slots && ColorAt(colours, count) != 0) ++count;
+    // Colour ids are never 0, so the filled nibbles run from the bottom up to the highest set bit.
+    const int count = colours == 0 ? 0 : (35 - std::countl_zero(colours)) / 4;
     s.cell[i] = colours | static_cast<Cell>(count) << 24 | covered << 28;
     bit += shape.bits;
   }
@@ -945,7 +973,7 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
   const size_t words = static_cast<size_t>(shape.words);
   std::vector<uint64_t> childKeys(candidates.size() * words);
   std::array<uint64_t, kMaxCells * kMaxCells> childHash{};
-  std::array<int, kMaxCells * kMaxCells> childBound{};
+  std::array<State, kMaxCells * kMaxCells> children;
   size_t f = 0;
   uint64_t expanded = 0;
   uint32_t goal = Positions::kNone;
@@ -973,7 +1001,7 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
     // The children's keys first, each one's index slot fetched ahead, then looked up in turn: the
     // index is far larger than the caches, so the lookups would otherwise wait on memory one by one.
     for (int k = 0; k < n; ++k) {
-      State child;
+      State& child = children[static_cast<size_t>(k)];
       const int from = candidates[k].from, to = candidates[k].to;
       Step(state, shape, from, to, child);
       Sorted after;
@@ -982,7 +1010,6 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
       uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
       PackKey(after, shape, childKey);
       childHash[static_cast<size_t>(k)] = positions.Prefetch(childKey);
-      childBound[static_cast<size_t>(k)] = Bound(child, shape);
     }
     for (int k = 0; k < n; ++k) {
       const uint64_t* childKey = &childKeys[static_cast<size_t>(k) * words];
@@ -998,7 +1025,8 @@ Result SolveOptimal(const Board& board, const Limits& limits) {
           return result;
         }
       }
-      push(id, g, g + childBound[static_cast<size_t>(k)]);
+      // The bound only for a position new or reached by a shorter way: most children were seen.
+      push(id, g, g + Bound(children[static_cast<size_t>(k)], shape));
     }
   }
   result.states = positions.Size();

@@ -120,9 +120,12 @@ class CheckAhead {
 
 // A solution with the fewest moves (A* with a lower bound that never overestimates).
 Result SolveOptimal(const Board& board, const Limits& limits = {});
-// A lower bound on the moves left: per colour, its separate stacks less the cells it fills when won
-// (one, unless the board holds more of it), plus one for each of those cells it is not yet at the
-// bottom of.
+// A lower bound on the moves left (never more than the fewest, and down by at most one a move), the
+// larger of two counts. Joins: per colour, its separate stacks less the cells it fills when won (one,
+// unless the board holds more of it), plus one for each of those cells it is not yet at the bottom of.
+// Moves out: per cell, what must leave it, as the larger of its stacks above its bottom stack and its
+// covered prisoners above the bottom stack plus one; per colour, only as many bottom stacks as the
+// cells it fills stay, the others leaving with the rest of their cells (where that costs least).
 int LowerBound(const Board& board);
 
 }  // namespace velmora::solver

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -143,31 +145,81 @@ bool Replays(Board b, const std::vector<Move>& moves) {
   return rules::IsWon(b);
 }
 
+// A small random board: 2 to 4 colours of 3 or 4 slots, one or two empty cells; now and then (on the
+// smaller boards) a colour with two cells' worth of prisoners, and on a third of them all but the top
+// prisoner of each filled cell covered.
+Board RandomSmallBoard(engine::RandomGenerator& random) {
+  const int colours = 2 + random.Range(0, 3);
+  const int slots = 3 + random.Range(0, 2);
+  const int empty = 1 + random.Range(0, 2);
+  const bool doubled = random.Range(0, 4) == 0 && colours <= 3;
+  std::vector<int> deal;
+  for (int c = 1; c <= colours; ++c) deal.insert(deal.end(), static_cast<size_t>(slots), c);
+  if (doubled) deal.insert(deal.end(), static_cast<size_t>(slots), 1);
+  for (size_t i = deal.size() - 1; i > 0; --i)
+    std::swap(deal[i], deal[static_cast<size_t>(random.Range(0, static_cast<int>(i) + 1))]);
+  Board b;
+  b.slots = slots;
+  const bool covered = random.Range(0, 3) == 0;
+  for (int c = 0; c < colours + (doubled ? 1 : 0); ++c) {
+    b.cells.emplace_back(deal.begin() + c * slots, deal.begin() + (c + 1) * slots);
+    b.hidden.push_back(covered ? slots - 1 : 0);
+  }
+  for (int e = 0; e < empty; ++e) {
+    b.cells.emplace_back();
+    b.hidden.push_back(0);
+  }
+  return b;
+}
+
+// The lower bound as its definition reads, the larger of two counts. Joins: per colour, its stacks
+// less the cells it fills, and one for each of those cells it is not yet at the bottom of. Moves out:
+// per cell, what must leave it if its bottom stack stays (the stacks above it, and the covered ones
+// above it plus one) or if all of it leaves (all its stacks, its covered ones plus one), taking the
+// cheapest choice of bottom stacks that stay, no more per colour than the cells it fills.
+int BoundByDefinition(const Board& b) {
+  std::map<int, int> stacks, bottoms, prisoners;
+  std::map<int, std::vector<std::pair<int, int>>> stayOrLeave;  // per bottom colour
+  for (size_t i = 0; i < b.cells.size(); ++i) {
+    const std::vector<int>& cell = b.cells[i];
+    int cellStacks = 0;
+    for (size_t k = 0; k < cell.size(); ++k) {
+      if (k == 0 || cell[k - 1] != cell[k]) ++stacks[cell[k]], ++cellStacks;
+      ++prisoners[cell[k]];
+    }
+    if (cell.empty()) continue;
+    ++bottoms[cell.front()];
+    const int n = static_cast<int>(cell.size());
+    int height = 1;
+    while (height < n && cell[static_cast<size_t>(height)] == cell.front()) ++height;
+    const int covered = b.hidden[i];
+    const int stay = height == n ? 0 : std::max(cellStacks - 1, covered - height + 1);
+    stayOrLeave[cell.front()].push_back({stay, std::max(cellStacks, covered + 1)});
+  }
+  int joins = 0, out = 0;
+  for (const auto& [colour, n] : stacks) {
+    const int fills = std::max(1, prisoners[colour] / b.slots);
+    joins += n - fills + std::max(0, fills - bottoms[colour]);
+  }
+  for (const auto& [colour, cells] : stayOrLeave) {
+    const int fills = std::max(1, prisoners[colour] / b.slots);
+    int best = INT_MAX;
+    for (unsigned kept = 0; kept < (1u << cells.size()); ++kept) {
+      if (std::popcount(kept) > fills) continue;
+      int sum = 0;
+      for (size_t i = 0; i < cells.size(); ++i) sum += kept >> i & 1u ? cells[i].first : cells[i].second;
+      best = std::min(best, sum);
+    }
+    out += best;
+  }
+  return std::max(joins, out);
+}
+
 TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
   engine::RandomGenerator random(7);
   int unsolvable = 0, solvable = 0;
   for (int round = 0; round < 120; ++round) {
-    const int colours = 2 + random.Range(0, 3);
-    const int slots = 3 + random.Range(0, 2);
-    const int empty = 1 + random.Range(0, 2);
-    // Now and then (on the smaller boards) a colour with two cells' worth of prisoners: two cells.
-    const bool doubled = random.Range(0, 4) == 0 && colours <= 3;
-    std::vector<int> deal;
-    for (int c = 1; c <= colours; ++c) deal.insert(deal.end(), static_cast<size_t>(slots), c);
-    if (doubled) deal.insert(deal.end(), static_cast<size_t>(slots), 1);
-    for (size_t i = deal.size() - 1; i > 0; --i)
-      std::swap(deal[i], deal[static_cast<size_t>(random.Range(0, static_cast<int>(i) + 1))]);
-    Board b;
-    b.slots = slots;
-    const bool covered = random.Range(0, 3) == 0;
-    for (int c = 0; c < colours + (doubled ? 1 : 0); ++c) {
-      b.cells.emplace_back(deal.begin() + c * slots, deal.begin() + (c + 1) * slots);
-      b.hidden.push_back(covered ? slots - 1 : 0);
-    }
-    for (int e = 0; e < empty; ++e) {
-      b.cells.emplace_back();
-      b.hidden.push_back(0);
-    }
+    const Board b = RandomSmallBoard(random);
     SCOPED_TRACE(Show(b));
     const int shortest = ShortestByBreadth(b);
     const solver::Result decided = solver::Decide(b);
@@ -194,26 +246,82 @@ TEST(SolverSearch, AgreesWithBreadthFirstOnSmallBoards) {
     EXPECT_TRUE(Replays(b, optimal.moves));
     EXPECT_EQ(static_cast<int>(optimal.moves.size()), shortest);
     EXPECT_LE(solver::LowerBound(b), shortest);
-    // The bound as its definition reads: per colour, its stacks less the cells it fills, and one for
-    // each of those cells it is not yet at the bottom of.
-    std::map<int, int> stacks, bottoms, prisoners;
-    for (const std::vector<int>& cell : b.cells) {
-      for (size_t k = 0; k < cell.size(); ++k) {
-        if (k == 0 || cell[k - 1] != cell[k]) ++stacks[cell[k]];
-        ++prisoners[cell[k]];
-      }
-      if (!cell.empty()) ++bottoms[cell.front()];
-    }
-    int bound = 0;
-    for (const auto& [colour, n] : stacks) {
-      const int fills = prisoners[colour] / slots;
-      bound += n - fills + std::max(0, fills - bottoms[colour]);
-    }
-    EXPECT_EQ(solver::LowerBound(b), bound);
+    EXPECT_EQ(solver::LowerBound(b), BoundByDefinition(b));
   }
   // Both kinds of board were met.
   EXPECT_GT(unsolvable, 5);
   EXPECT_GT(solvable, 5);
+}
+
+// Every position reachable from small boards (some with covers of any depth), with its true distance to a win
+// (breadth-first back from the won positions): the bound is never above it, is 0 on a won board, and drops by
+// at most one a move (so the fewest-moves search never has to take a position up again).
+TEST(SolverSearch, TheBoundNeverOverestimatesFromAnyPosition) {
+  engine::RandomGenerator random(11);
+  int positions = 0;
+  for (int round = 0; round < 60; ++round) {
+    Board start = RandomSmallBoard(random);
+    // Every other round, covers of any depth (a level covers all but the top; the rule allows any).
+    if (round % 2 == 1) {
+      for (size_t i = 0; i < start.cells.size(); ++i) {
+        if (!start.cells[i].empty()) start.hidden[i] = random.Range(0, start.slots);
+      }
+    }
+    SCOPED_TRACE(Show(start));
+    std::map<std::string, int> id{{Show(start), 0}};
+    std::vector<Board> boards{start};
+    std::vector<std::vector<int>> next(1);
+    for (size_t at = 0; at < boards.size() && boards.size() < 5000; ++at) {
+      for (int f = 0; f < static_cast<int>(boards[at].cells.size()); ++f) {
+        for (int t = 0; t < static_cast<int>(boards[at].cells.size()); ++t) {
+          Board child = boards[at];
+          if (!rules::ApplyMove(child, {f, t})) continue;
+          const auto [it, added] = id.emplace(Show(child), static_cast<int>(boards.size()));
+          if (added) {
+            boards.push_back(child);
+            next.emplace_back();
+          }
+          next[at].push_back(it->second);
+        }
+      }
+    }
+    if (boards.size() >= 5000) continue;  // too large to close here
+    std::vector<std::vector<int>> previous(boards.size());
+    for (size_t at = 0; at < boards.size(); ++at) {
+      for (int to : next[at]) previous[static_cast<size_t>(to)].push_back(static_cast<int>(at));
+    }
+    std::vector<int> distance(boards.size(), -1);
+    std::deque<int> queue;
+    for (size_t at = 0; at < boards.size(); ++at) {
+      if (rules::IsWon(boards[at])) {
+        distance[at] = 0;
+        queue.push_back(static_cast<int>(at));
+      }
+    }
+    while (!queue.empty()) {
+      const int at = queue.front();
+      queue.pop_front();
+      for (int from : previous[static_cast<size_t>(at)]) {
+        if (distance[static_cast<size_t>(from)] >= 0) continue;
+        distance[static_cast<size_t>(from)] = distance[static_cast<size_t>(at)] + 1;
+        queue.push_back(from);
+      }
+    }
+    std::vector<int> bound(boards.size());
+    for (size_t at = 0; at < boards.size(); ++at) bound[at] = solver::LowerBound(boards[at]);
+    for (size_t at = 0; at < boards.size(); ++at) {
+      SCOPED_TRACE(Show(boards[at]));
+      if (distance[at] >= 0) {
+        EXPECT_LE(bound[at], distance[at]);
+      }
+      if (distance[at] == 0) {
+        EXPECT_EQ(bound[at], 0);
+      }
+      for (int to : next[at]) EXPECT_LE(bound[at], bound[static_cast<size_t>(to)] + 1);
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 10000);
 }
 
 TEST(SolverSearch, LimitsAndBadBoards) {
@@ -400,15 +508,15 @@ TEST_F(SolverScene, DISABLED_EverySolutionWinsItsLevel) {
         const int level = first + k;
         a.dealt = DealtBoard(level, palette, a.board, a.problem);
         if (a.dealt) {
-          const std::string line = CsvLine(ReportBoard(level, a.board, false));
+          const std::string line = CsvLine(ReportBoard(level, a.board, true));
           const std::string& want = table[static_cast<size_t>(level)].line;
-          // All but the fewest moves (not asked for here) and the timing.
+          // All but the timing.
           auto columns = [](const std::string& text) {
             std::vector<std::string> out;
             std::stringstream in(text);
             for (std::string f; std::getline(in, f, ',');) out.push_back(f);
             out.resize(9);
-            out[6] = out[8] = "";
+            out[8] = "";
             return out;
           };
           if (columns(line) != columns(want))
