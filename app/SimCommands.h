@@ -2,6 +2,7 @@
 // The game's commands and dump members for the headless driver. Header-only so it builds inside the
 // driver, which links the game.
 #include "app/SimDriver.h"
+#include "engine/FoundVector.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/HeadlessBackend.h"

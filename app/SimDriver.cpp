@@ -23,6 +23,7 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/NumberText.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"

@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Jobs.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"

@@ -1,5 +1,7 @@
 #include "boosters/MenuEnable.h"
 
+#include <string>
+
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

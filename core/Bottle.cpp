@@ -103,7 +103,7 @@ void Bottle::WrongSelect() {
   if (BottleMovement* movement = bottleMovement.Get()) movement->WrongSelect();
 }
 
-bool Bottle::ReadCell(const std::function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
+bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
                       int& covered) const {
   prisoners.clear();
   covered = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // One prison cell: a column of slots, bottom (index 0) to the door (top index).
-#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Function.h"
 #include "engine/Handle.h"
 #include "engine/Scene.h"
 
@@ -52,7 +52,7 @@ class Bottle : public engine::Component {
   // The cell as the board rules see it: the prisoners' colour ids bottom first (`idOf` names a colour,
   // -1 when it cannot) and how many at the bottom are covered, up to the highest covered one. False
   // when a colour has no id.
-  bool ReadCell(const std::function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
+  bool ReadCell(const engine::Function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
                 int& covered) const;
 
   std::vector<Element*>& Elements() { return _elements; }

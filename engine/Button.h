@@ -1,9 +1,8 @@
 #pragma once
 // A clickable control. Press is what a player's tap does.
-#include <functional>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Function.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -19,7 +18,7 @@ class Button : public Component {
   // Nothing when the object is inactive in the hierarchy, the component disabled or not interactable.
   void Press();
   // Told of a press on a shown button that cannot be pressed now, so the game can say why.
-  static inline std::function<void(Button&)> onRefusedPress;
+  static inline Function<void(Button&)> onRefusedPress;
   bool IsInteractable() const;
 };
 

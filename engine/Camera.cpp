@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/FoundVector.h"
 #include "engine/RuntimeParts.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

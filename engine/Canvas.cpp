@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/FoundVector.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -10,7 +11,7 @@ namespace engine {
 
 namespace {
 
-void Collect(const Canvas* canvas, GameObject* object, bool isRoot, std::vector<Canvas::Element>& out) {
+void Collect(const Canvas* canvas, GameObject* object, bool isRoot, List<Canvas::Element>& out) {
   if (object->isDestroyed() || !object->activeSelf()) return;
   if (!isRoot) {
     // A nested canvas draws its own subtree at its own order.
@@ -32,14 +33,14 @@ Vector2 Canvas::Size() {
   return {ref.x, ref.x * h / w};
 }
 
-std::vector<Canvas::Element> Canvas::ElementsInDrawOrder(const Scene& scene) {
+List<Canvas::Element> Canvas::ElementsInDrawOrder(const Scene& scene) {
   std::vector<Canvas*> canvases;
   for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
     if (c->enabled()) canvases.push_back(c);
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::vector<Element> out;
+  List<Element> out;
   for (const Canvas* c : canvases) Collect(c, c->gameObject(), true, out);
   return out;
 }

@@ -2,9 +2,8 @@
 // Root of a screen-space UI tree. The canvas covers 0,0 .. Size() in canvas units (origin bottom-left,
 // y up): the reference resolution, widened or heightened to the shape of the screen's safe area, so it
 // fills that area at one scale and what is anchored to an edge stays on that edge.
-#include <vector>
-
 #include "engine/Component.h"
+#include "engine/List.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -29,7 +28,7 @@ class Canvas : public Component {
   // Objects under the active, enabled canvases of the scene, in draw order: canvases by sortingOrder
   // (ties by creation), then each tree parents before children, siblings in order. Inactive objects and
   // their subtrees are left out; a nested canvas's subtree goes with that canvas.
-  static std::vector<Element> ElementsInDrawOrder(const Scene& scene);
+  static List<Element> ElementsInDrawOrder(const Scene& scene);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Component.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -39,7 +41,7 @@ RoutineId Component::StartRoutine(Routine routine) {
   return owner_->scene()->StartRoutine(this, std::move(routine));
 }
 RoutineId Component::StartRoutine(Routine routine, std::initializer_list<const Object*> tiedTo) {
-  std::vector<handles::Id> ties;
+  List<handles::Id> ties;
   for (const Object* o : tiedTo) {
     if (o) ties.push_back(o->HandleId());
   }

@@ -164,7 +164,7 @@ void BuildDrawList(const Scene& scene, std::vector<DrawItem>& out) {
   keys.clear();
   world.clear();
   canvases.clear();
-  const std::vector<Component*>& components = scene.components();
+  const auto& components = scene.components();
   for (const Component* c : components) {
     if (!c || c->drawRole() == DrawRole::None || !c->enabled() || c->isDestroyed()) continue;
     const GameObject* o = c->gameObject();

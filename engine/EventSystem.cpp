@@ -2,6 +2,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/FoundVector.h"
 #include "engine/Handle.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
@@ -57,9 +58,9 @@ Vector2 EventSystem::CanvasToScreen(Vector2 canvasPoint) {
 }
 
 GameObject* EventSystem::RaycastUI(const Scene& scene, Vector2 canvasPoint) {
-  const std::vector<Canvas::Element> elements = Canvas::ElementsInDrawOrder(scene);
-  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-    GameObject* object = it->object;
+  const List<Canvas::Element> elements = Canvas::ElementsInDrawOrder(scene);
+  for (size_t i = elements.size(); i-- > 0;) {  // the front-most first
+    GameObject* object = elements[i].object;
     if (!IsRaycastTarget(*object)) continue;
     if (RectTransform::CanvasRectOf(object).Contains(canvasPoint)) return object;
   }

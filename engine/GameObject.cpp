@@ -1,7 +1,9 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "engine/TemplatePool.h"
@@ -10,6 +12,10 @@ namespace engine {
 
 GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
   components_.reserve(4);  // most objects carry a few: one allocation instead of one per growth
+}
+
+void GameObject::SetName(std::string name) {
+  name_.Set(std::move(name));
 }
 
 GameObject::~GameObject() {
@@ -116,7 +122,7 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
         nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (const auto& child : at->children_) {
-      if (!child->destroyPending() && child->name_ == part) {
+      if (!child->destroyPending() && child->name() == part) {
         next = child.get();
         break;
       }
@@ -126,6 +132,14 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
     start = slash + 1;
   }
   return const_cast<GameObject*>(at);
+}
+
+GameObject* GameObject::FindChild(const char* nameOrPath) const {
+  return FindChild(std::string(nameOrPath));
+}
+
+GameObject* GameObject::CreateChild(const char* name) {
+  return CreateChild(std::string(name));
 }
 
 GameObject* GameObject::CreateChild(std::string name) {

@@ -1,12 +1,13 @@
 #pragma once
 // A named scene object with a transform, children and components.
 #include <new>
-#include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Found.h"
+#include "engine/InPlaceString.h"
+#include "engine/List.h"
 #include "engine/Owned.h"
 #include "engine/SmallBlocks.h"
 #include "engine/Transform.h"
@@ -20,16 +21,16 @@ struct PoolInstance;
 
 class GameObject;
 // An object's children and components: short lists, kept in small pooled blocks.
-using ObjectList = std::vector<Owned<GameObject>, SmallBlockAllocator<Owned<GameObject>>>;
-using ComponentList = std::vector<Owned<Component>, SmallBlockAllocator<Owned<Component>>>;
+using ObjectList = List<Owned<GameObject>, SmallBlockAllocator<Owned<GameObject>>>;
+using ComponentList = List<Owned<Component>, SmallBlockAllocator<Owned<Component>>>;
 
 class GameObject : public Object {
  public:
   GameObject(Scene* scene, std::string name);
   ~GameObject() override;
 
-  const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& name() const { return name_.get(); }
+  void SetName(std::string name);
   Scene* scene() const { return scene_; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -53,20 +54,22 @@ class GameObject : public Object {
 
   // A direct child by name, or a path of names separated by '/'. Inactive children are found too.
   GameObject* FindChild(const std::string& nameOrPath) const;
+  GameObject* FindChild(const char* nameOrPath) const;
   GameObject* CreateChild(std::string name);
+  GameObject* CreateChild(const char* name);
 
   template <typename T, typename... Args>
   T* AddComponent(Args&&... args);
   template <typename T>
   T* GetComponent() const;
   template <typename T>
-  std::vector<T*> GetComponents() const;
+  FoundList<T> GetComponents() const;
   template <typename T>
   T* GetComponentInParent() const;  // this object, then its ancestors
   template <typename T>
   T* GetComponentInChildren(bool includeInactive = false) const;  // this object, then its descendants
   template <typename T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  FoundList<T> GetComponentsInChildren(bool includeInactive = false) const;
   const ComponentList& components() const { return components_; }
 
  private:
@@ -85,7 +88,7 @@ class GameObject : public Object {
   void VisitComponents(bool includeInactive, F&& fn) const;
 
   Scene* scene_;
-  std::string name_;
+  InPlaceString name_;
   bool activeSelf_ = true;
   Transform transform_{this};
   GameObject* parent_ = nullptr;
@@ -101,14 +104,14 @@ T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
   if (reuse_) {
     if (void* memory = TakeForReuse(typeid(T))) {
-      T* raw = ::new (memory) T(std::forward<Args>(args)...);
+      T* raw = ::new (memory) T(static_cast<Args&&>(args)...);
       Reattach(raw);
       return raw;
     }
   }
-  Owned<T> owned(new T(std::forward<Args>(args)...));
+  Owned<T> owned(new T(static_cast<Args&&>(args)...));
   T* raw = owned.get();
-  Attach(std::move(owned));
+  Attach(static_cast<Owned<T>&&>(owned));
   return raw;
 }
 
@@ -122,8 +125,8 @@ T* GameObject::GetComponent() const {
 }
 
 template <typename T>
-std::vector<T*> GameObject::GetComponents() const {
-  std::vector<T*> out;
+FoundList<T> GameObject::GetComponents() const {
+  FoundList<T> out;
   for (const auto& c : components_) {
     if (c->destroyPending()) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -163,8 +166,8 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <typename T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
-  std::vector<T*> out;
+FoundList<T> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  FoundList<T> out;
   VisitComponents<T>(includeInactive, [&](T* t) {
     out.push_back(t);
     return true;

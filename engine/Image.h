@@ -1,10 +1,9 @@
 #pragma once
 // A screen-space picture filling its RectTransform's rect.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/SpriteName.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
@@ -13,7 +12,7 @@ enum class ImageFillMethod { None, Horizontal, Vertical, Radial360 };
 class Image : public Component {
  public:
   Image() : Component(DrawRole::Image) {}
-  std::string sprite;
+  StringField sprite;
   Color color{1, 1, 1, 1};
   float fillAmount = 1;
   ImageFillMethod fillMethod = ImageFillMethod::None;

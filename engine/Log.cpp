@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/LogSinks.h"
+
 namespace engine {
 
 namespace {
@@ -175,7 +177,7 @@ std::string Debug::Clean(const std::string& text) {
   return out;
 }
 
-void Debug::SetSecrets(const std::string& owner, const std::vector<std::string>& values) {
+void SetLogSecrets(const std::string& owner, const std::vector<std::string>& values) {
   SecretList& list = Secrets();
   std::lock_guard<std::mutex> lock(list.mutex);
   list.byOwner[owner] = values;
@@ -214,6 +216,15 @@ void Debug::LogWarning(const std::string& text) {
 }
 void Debug::LogError(const std::string& text) {
   Write(LogLevel::Error, text);
+}
+void Debug::Log(const char* text) {
+  Write(LogLevel::Info, std::string(text));
+}
+void Debug::LogWarning(const char* text) {
+  Write(LogLevel::Warning, std::string(text));
+}
+void Debug::LogError(const char* text) {
+  Write(LogLevel::Error, std::string(text));
 }
 
 void Debug::Write(LogLevel level, const std::string& raw) {

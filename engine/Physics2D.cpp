@@ -1,6 +1,7 @@
 #include "engine/Physics2D.h"
 
 #include "engine/BoxCollider2D.h"
+#include "engine/FoundVector.h"
 #include "engine/Scene.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/Routine.h"
 
 #include <exception>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Time.h"

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
+#include "engine/FoundVector.h"
 #include "engine/Jobs.h"
 #include "engine/Log.h"
 #include "engine/TemplatePool.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr double kTimeTolerance = 1e-5;
 }  // namespace
 
+Scene::Scene() : Scene(std::string("Scene")) {}
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
@@ -72,7 +75,7 @@ GameObject* Scene::Instantiate(const Template& factory, GameObject* parent) {
 void Scene::EndConstruction() {
   if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
   // Wake in creation order; waking may build more (which then wakes at once).
-  std::vector<Ref<Component>> pending;
+  List<Ref<Component>> pending;
   pending.swap(pendingWake_);
   for (const Ref<Component>& ref : pending) {
     if (Component* c = ref.Get()) {
@@ -128,7 +131,7 @@ GameObject* Scene::Find(const std::string& name) const {
   GameObject* found = nullptr;
   std::function<bool(GameObject*)> visit = [&](GameObject* o) {
     if (o->destroyPending() || !o->activeSelf_) return false;
-    if (o->name_ == name) {
+    if (o->name() == name) {
       found = o;
       return true;
     }
@@ -143,11 +146,11 @@ GameObject* Scene::Find(const std::string& name) const {
   return found;
 }
 
-std::vector<GameObject*> Scene::FindAllIncludingInactive(const std::string& name) const {
-  std::vector<GameObject*> out;
+List<GameObject*> Scene::FindAllIncludingInactive(const std::string& name) const {
+  List<GameObject*> out;
   std::function<void(GameObject*)> visit = [&](GameObject* o) {
     if (o->destroyPending()) return;
-    if (o->name_ == name) out.push_back(o);
+    if (o->name() == name) out.push_back(o);
     for (const auto& c : o->children_) visit(c.get());
   };
   for (const auto& r : roots_) visit(r.get());
@@ -293,12 +296,12 @@ void Scene::TearDown(Component* c) {
 void Scene::RunDestruction() {
   // OnDestroy may destroy more; keep going until the queues are empty.
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    std::vector<handles::Id> comps;
+    List<handles::Id> comps;
     comps.swap(destroyComponents_);
     for (const handles::Id& id : comps) {
       if (auto* c = static_cast<Component*>(handles::ResolveDoomed(id))) TearDown(c);
     }
-    std::vector<handles::Id> objects;
+    List<handles::Id> objects;
     objects.swap(destroyObjects_);
     for (const handles::Id& id : objects) {
       if (auto* o = static_cast<GameObject*>(handles::ResolveDoomed(id))) TearDown(o);
@@ -313,7 +316,7 @@ void Scene::RunDestruction() {
 
 // ---- routines ----
 
-RoutineId Scene::StartRoutine(Component* owner, Routine routine, std::vector<handles::Id> tiedTo) {
+RoutineId Scene::StartRoutine(Component* owner, Routine routine, List<handles::Id> tiedTo) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
   if (!owner || owner->destroyPending() || !owner->owner_->activeInHierarchy()) {
@@ -427,7 +430,7 @@ void Scene::RunRoutines() {
 // ---- frame ----
 
 void Scene::RunStarts() {
-  std::vector<Component*> pending;
+  List<Component*> pending;
   pending.swap(pendingStart_);
   bool joined = false;
   for (size_t i = 0; i < pending.size(); ++i) {

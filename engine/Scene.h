@@ -13,12 +13,13 @@
 //      their routines are stopped (a step that is running runs to its end) and they get no more Start,
 //      Update or LateUpdate; routines tied to them stop too.
 // Input for the frame is set by the backend before the frame; drawing reads the scene after it.
-#include <string>
 #include <type_traits>
-#include <vector>
 
+#include "engine/Found.h"
 #include "engine/Function.h"
 #include "engine/GameObject.h"
+#include "engine/InPlaceString.h"
+#include "engine/List.h"
 #include "engine/Owned.h"
 #include "engine/Routine.h"
 
@@ -38,7 +39,7 @@ struct PooledTemplate {
   template <typename F>
   requires(!std::is_same_v<std::decay_t<F>, PooledTemplate> && std::is_constructible_v<Template, F>)
       PooledTemplate(F&& factory)
-      : make(std::forward<F>(factory)), pool(NextPool()) {}
+      : make(static_cast<F&&>(factory)), pool(NextPool()) {}
   explicit operator bool() const { return static_cast<bool>(make); }
 
  private:
@@ -51,12 +52,13 @@ struct ScenePools;
 
 class Scene {
  public:
-  explicit Scene(std::string name = "Scene");
+  Scene();  // named "Scene"
+  explicit Scene(std::string name);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return name_.get(); }
   int buildIndex() const { return buildIndex_; }
   void SetBuildIndex(int index) { buildIndex_ = index; }
 
@@ -85,10 +87,10 @@ class Scene {
   // Active objects by name anywhere in the scene (first in tree order).
   GameObject* Find(const std::string& name) const;
   GameObject* FindIncludingInactive(const std::string& name) const;
-  std::vector<GameObject*> FindAllIncludingInactive(const std::string& name) const;
+  List<GameObject*> FindAllIncludingInactive(const std::string& name) const;
   const ObjectList& roots() const { return roots_; }
   // Every component in creation order; null where one was destroyed.
-  const std::vector<Component*>& components() const { return components_; }
+  const List<Component*>& components() const { return components_; }
 
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -99,8 +101,8 @@ class Scene {
     return nullptr;
   }
   template <typename T>
-  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-    std::vector<T*> out;
+  FoundList<T> FindObjectsOfType(bool includeInactive = false) const {
+    FoundList<T> out;
     for (Component* c : components_) {
       if (!Findable(c, includeInactive)) continue;
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
@@ -112,7 +114,7 @@ class Scene {
   void Frame(double unscaledDelta);
 
   // Routines (used through Component).
-  RoutineId StartRoutine(Component* owner, Routine routine, std::vector<handles::Id> tiedTo = {});
+  RoutineId StartRoutine(Component* owner, Routine routine, List<handles::Id> tiedTo = {});
   void StopRoutine(Component* owner, RoutineId id);
   void StopAllRoutines(Component* owner);
   bool IsRoutineRunning(RoutineId id) const;
@@ -128,7 +130,7 @@ class Scene {
     Routine::Handle handle{};
     bool running = false;
     bool stopped = false;
-    std::vector<handles::Id> ties;  // objects besides the owner whose destruction stops the routine
+    List<handles::Id> ties;  // objects besides the owner whose destruction stops the routine
   };
 
   static bool Findable(const Component* c, bool includeInactive);
@@ -158,23 +160,23 @@ class Scene {
   GameObject* Reclaim(const std::string& name, GameObject* parent);
   void Record(GameObject* object, GameObject* parent);
 
-  std::string name_;
+  InPlaceString name_;
   int buildIndex_ = -1;
   ObjectList roots_;
-  std::vector<Component*> components_;  // creation order; null where destroyed
+  List<Component*> components_;  // creation order; null where destroyed
   size_t nullComponents_ = 0;
   // The started ones of components_ that may have an Update or LateUpdate, in the same order; null where
   // destroyed.
-  std::vector<Component*> updatable_;
+  List<Component*> updatable_;
   bool updatableShrinks_ = false;  // holds nulls or components found to have neither
-  std::vector<Component*> pendingStart_;
-  std::vector<Ref<Component>> pendingWake_;
+  List<Component*> pendingStart_;
+  List<Ref<Component>> pendingWake_;
   int constructionDepth_ = 0;
-  std::vector<Owned<RoutineEntry>> routines_;
+  List<Owned<RoutineEntry>> routines_;
   uint64_t nextRoutineId_ = 1;
   // Handles of doomed objects, which their Refs no longer resolve.
-  std::vector<handles::Id> destroyObjects_;
-  std::vector<handles::Id> destroyComponents_;
+  List<handles::Id> destroyObjects_;
+  List<handles::Id> destroyComponents_;
   size_t tiedRoutines_ = 0;
   bool tearingDown_ = false;
   Owned<detail::ScenePools> pools_;

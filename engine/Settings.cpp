@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/RuntimeParts.h"
 #include "engine/SafeFile.h"
 #include "engine/services/DatabaseAddress.h"
@@ -479,7 +480,7 @@ const Settings& Settings::Current() {
 }
 
 void Settings::Use(Settings settings) {
-  Debug::SetSecrets("settings", SecretsOf(settings));
+  SetLogSecrets("settings", SecretsOf(settings));
   Holder() = std::move(settings);
   IsInstalled() = true;
 }
@@ -488,7 +489,7 @@ void Settings::Reset() {
   Settings s;
   for (const Field& f : Fields()) Invalidate(f, s);
   Holder() = std::move(s);
-  Debug::SetSecrets("settings", {});
+  SetLogSecrets("settings", {});
   IsInstalled() = false;
 }
 
@@ -537,7 +538,7 @@ void Settings::LoadAtStart(const std::string& defaultsFile) {
   const std::string overrideFile =
       (std::filesystem::path(Application::dataPath()) / "settings.json").string();
   SettingsLoad load = LoadSettings(defaultsFile, overrideFile, ProcessEnvironment());
-  Debug::SetSecrets("settings", SecretsOf(load.settings));
+  SetLogSecrets("settings", SecretsOf(load.settings));
   for (const std::string& e : load.errors) Debug::LogError("Settings: " + e);
   for (const std::string& w : load.warnings) Debug::LogWarning("Settings: " + w);
   Debug::Log("Settings: " + load.settings.Describe());

@@ -1,18 +1,17 @@
 #pragma once
 // A world-space mask for sprites whose maskInteraction asks for one. With a custom range it only affects
 // sprites whose sortingOrder lies in (backSortingOrder, frontSortingOrder].
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/SpriteName.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
 class SpriteMask : public Component {
  public:
   SpriteMask() : Component(DrawRole::Mask) {}
-  std::string sprite;
+  StringField sprite;
   Vector2 size{1, 1};
   bool isCustomRangeActive = false;
   int frontSortingOrder = 0;

@@ -1,5 +1,6 @@
 #include "engine/SpriteName.h"
 
+#include <string>
 #include <unordered_set>
 
 namespace engine {
@@ -15,6 +16,12 @@ std::unordered_set<std::string>& Names() {
 SpriteName SpriteName::Of(const std::string& name) {
   if (name.empty()) return {};
   return SpriteName(&*Names().insert(name).first);
+}
+
+SpriteName SpriteName::Cached(const std::string& name, SpriteName& cache) {
+  if (name.empty()) return {};
+  if (!cache.name_ || *cache.name_ != name) cache = Of(name);
+  return cache;
 }
 
 const std::string& SpriteName::str() const {

@@ -2,7 +2,7 @@
 // A sprite's name as the draw list carries it: interned once, so an item holds a pointer instead of a copy
 // of the string, and the backend can key its textures by that pointer. Interned names live as long as the
 // program (there are only as many as the art has sprites).
-#include <string>
+#include "engine/StringFwd.h"
 
 namespace engine {
 
@@ -17,11 +17,7 @@ class SpriteName {
   bool operator==(const SpriteName& o) const { return name_ == o.name_; }
 
   // The interned name of `name`, remembered in `cache` until the name changes: a string compare, no lookup.
-  static SpriteName Cached(const std::string& name, SpriteName& cache) {
-    if (name.empty()) return {};
-    if (!cache.name_ || *cache.name_ != name) cache = Of(name);
-    return cache;
-  }
+  static SpriteName Cached(const std::string& name, SpriteName& cache);
 
  private:
   explicit SpriteName(const std::string* name) : name_(name) {}

@@ -1,10 +1,9 @@
 #pragma once
 // A world-space sprite. Drawn when enabled and its object is active; size is the world size at scale 1.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/SpriteName.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
@@ -13,7 +12,7 @@ enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask }
 class SpriteRenderer : public Component {
  public:
   SpriteRenderer() : Component(DrawRole::Sprite) {}
-  std::string sprite;
+  StringField sprite;
   Color color{1, 1, 1, 1};
   int sortingOrder = 0;
   Vector2 size{1, 1};

@@ -9,6 +9,7 @@
 #include "engine/TemplatePool.h"
 
 #include <atomic>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -147,7 +148,7 @@ GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
   }
   GameObject* o = inst->objects[s.next];
   const bool isRoot = s.next == 0;
-  if (o->name_ != name || (isRoot ? !s.spareRoot : o->parent_ != parent)) {
+  if (o->name() != name || (isRoot ? !s.spareRoot : o->parent_ != parent)) {
     s.diverged = true;
     return nullptr;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // A screen-space label drawn in its RectTransform's rect.
-#include <string>
+#include <cstddef>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
@@ -14,17 +15,12 @@ enum class TextAlign { Left, Center, Right };
 constexpr size_t kMaxDrawnTextBytes = 2048;
 
 // text, or when it is longer than `limit` bytes, its start cut at a character boundary and ended in "…".
-inline std::string CutText(const std::string& text, size_t limit = kMaxDrawnTextBytes) {
-  if (text.size() <= limit) return text;
-  size_t cut = limit > 3 ? limit - 3 : 0;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "\xE2\x80\xA6";
-}
+std::string CutText(const std::string& text, size_t limit = kMaxDrawnTextBytes);
 
 class Text : public Component {
  public:
   Text() : Component(DrawRole::Text) {}
-  std::string text;
+  StringField text;
   int fontSize = 48;
   Color color{1, 1, 1, 1};
   TextAlign alignment = TextAlign::Center;

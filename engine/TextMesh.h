@@ -1,17 +1,16 @@
 #pragma once
 // A world-space label centred on its object. A line is characterSize * fontSize / 10 world units tall at
 // scale 1.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
 class TextMesh : public Component {
  public:
   TextMesh() : Component(DrawRole::WorldText) {}
-  std::string text;
+  StringField text;
   float characterSize = 0.1f;
   int fontSize = 48;
   Color color{1, 1, 1, 1};

@@ -11,6 +11,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/FoundVector.h"
 #include "engine/Physics2D.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"

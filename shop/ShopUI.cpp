@@ -1,5 +1,7 @@
 #include "shop/ShopUI.h"
 
+#include <string>
+
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

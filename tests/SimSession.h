@@ -12,6 +12,7 @@
 #include "app/SimDriver.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "scene/HeadlessGame.h"

@@ -21,6 +21,7 @@
 #include "engine/GameObject.h"
 #include "engine/IPlatform.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -531,7 +532,7 @@ TEST_F(AdRig, TheOverlayCoversTheBoardPaysAfterTheCountdownAndLetsAnInterstitial
   engine::GameObject* overlay = scene->FindIncludingInactive("AdOverlay");
   engine::Button* close = scene->FindIncludingInactive("AdOverlay.Close")->GetComponent<engine::Button>();
   auto text = [&](const char* name) {
-    return scene->FindIncludingInactive(name)->GetComponent<engine::Text>()->text;
+    return scene->FindIncludingInactive(name)->GetComponent<engine::Text>()->text.str();
   };
   engine::Vector2 bottle;
   ASSERT_TRUE(SimBottleScreenPoint(0, bottle, error)) << error;

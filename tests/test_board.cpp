@@ -12,6 +12,7 @@
 #include "core/Element.h"
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"

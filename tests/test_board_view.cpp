@@ -23,6 +23,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"

@@ -15,6 +15,7 @@
 #include "engine/Function.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
 

@@ -21,6 +21,7 @@
 #include "engine/Input.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Physics2D.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/FoundVector.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 

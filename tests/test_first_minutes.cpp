@@ -12,6 +12,7 @@
 #include "core/Element.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"

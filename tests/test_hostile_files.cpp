@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "engine/services/Analytics.h"

@@ -17,6 +17,7 @@
 #include "engine/Image.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"

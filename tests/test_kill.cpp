@@ -24,6 +24,7 @@
 #include "app/SimDriver.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "rules/Board.h"
 #include "solver/Solver.h"

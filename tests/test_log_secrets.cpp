@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Settings.h"
 #include "engine/services/DocumentDatabase.h"
 

@@ -30,6 +30,7 @@
 #include "core/BottleFactory.h"
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/headless/HeadlessBackend.h"

@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"

@@ -14,6 +14,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "engine/Time.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 

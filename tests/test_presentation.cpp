@@ -12,6 +12,7 @@
 #include "engine/ClipAnimation.h"
 #include "engine/IAudioBackend.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Scene.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"

@@ -17,6 +17,7 @@
 #include "app/SimDriver.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"

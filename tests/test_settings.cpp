@@ -10,6 +10,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Settings.h"
 
 #ifndef VELMORA_SOURCE_DIR

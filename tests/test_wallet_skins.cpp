@@ -17,6 +17,7 @@
 #include "core/Element.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

@@ -242,7 +242,7 @@ void HintControl::HideStuck() {
 
 std::string HintControl::StuckNotice() const {
   const engine::Text* text = _stuckText.Get();
-  return _stuckShown && text ? text->text : std::string();
+  return _stuckShown && text ? text->text.str() : std::string();
 }
 
 void HintControl::Answer(Search& search) {

@@ -15,6 +15,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/Log.h"
+#include "engine/LogSinks.h"
 
 namespace velmora::test {
 

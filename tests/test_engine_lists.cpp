@@ -1,0 +1,139 @@
+// The scene's own list and the in-place text fields: they stand in for std::vector and std::string, so
+// they are checked against those on the operations the scene and the game use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/List.h"
+#include "engine/Owned.h"
+#include "engine/SmallBlocks.h"
+#include "engine/StringField.h"
+
+namespace {
+
+using engine::List;
+
+// Records when it ends, to check that a list ends its elements once each and first to last.
+struct Noted {
+  explicit Noted(int v, std::vector<int>* log) : value(v), ended(log) {}
+  Noted(Noted&& o) noexcept : value(o.value), ended(o.ended) { o.ended = nullptr; }
+  Noted& operator=(Noted&& o) noexcept {
+    if (ended) ended->push_back(value);
+    value = o.value;
+    ended = o.ended;
+    o.ended = nullptr;
+    return *this;
+  }
+  ~Noted() {
+    if (ended) ended->push_back(value);
+  }
+  int value;
+  std::vector<int>* ended;
+};
+
+std::vector<int> Values(const List<int>& list) {
+  return std::vector<int>(list.begin(), list.end());
+}
+
+TEST(EngineList, EditsMatchAVector) {
+  // Each step done to both, then compared: growth past the first blocks, inserts at the ends and in the
+  // middle, erasing one and a range, the standard algorithms through the plain-pointer iterators.
+  List<int> list;
+  std::vector<int> expected;
+  for (int i = 0; i < 40; ++i) {
+    list.push_back(i);
+    expected.push_back(i);
+  }
+  list.insert(list.begin(), -1);
+  expected.insert(expected.begin(), -1);
+  list.insert(list.begin() + 7, 100);
+  expected.insert(expected.begin() + 7, 100);
+  list.insert(list.end(), 200);
+  expected.insert(expected.end(), 200);
+  EXPECT_EQ(list.erase(list.begin() + 3) - list.begin(), 3);
+  expected.erase(expected.begin() + 3);
+  list.erase(list.begin() + 10, list.begin() + 20);
+  expected.erase(expected.begin() + 10, expected.begin() + 20);
+  list.erase(std::remove_if(list.begin(), list.end(), [](int v) { return v % 3 == 0; }), list.end());
+  expected.erase(std::remove_if(expected.begin(), expected.end(), [](int v) { return v % 3 == 0; }),
+                 expected.end());
+  std::sort(list.begin(), list.end(), [](int a, int b) { return a > b; });
+  std::sort(expected.begin(), expected.end(), [](int a, int b) { return a > b; });
+  EXPECT_EQ(Values(list), expected);
+  list.resize(5);
+  expected.resize(5);
+  list.resize(8);
+  expected.resize(8);
+  EXPECT_EQ(Values(list), expected);
+  EXPECT_EQ(list.front(), expected.front());
+  EXPECT_EQ(list.back(), expected.back());
+
+  List<int> copy = list;
+  List<int> moved = static_cast<List<int>&&>(list);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(Values(copy), expected);
+  EXPECT_EQ(Values(moved), expected);
+  List<int> other{7, 8};
+  other.swap(moved);
+  EXPECT_EQ(Values(other), expected);
+  EXPECT_EQ(Values(moved), (std::vector<int>{7, 8}));
+
+  // An element of the list itself pushed while the list must grow.
+  List<int> self{1, 2, 3, 4};
+  self.push_back(self[0]);
+  EXPECT_EQ(Values(self), (std::vector<int>{1, 2, 3, 4, 1}));
+}
+
+TEST(EngineList, EndsEachElementOnceFirstToLast) {
+  std::vector<int> ended;
+  {
+    List<Noted, engine::SmallBlockAllocator<Noted>> list;
+    for (int i = 0; i < 6; ++i) list.push_back(Noted(i, &ended));  // grows twice: moved-from ends are silent
+    EXPECT_TRUE(ended.empty());
+    list.erase(list.begin() + 1);  // ends 1 (overwritten), the moved-from last slot is silent
+    EXPECT_EQ(ended, (std::vector<int>{1}));
+    ended.clear();
+    list.clear();
+    EXPECT_EQ(ended, (std::vector<int>{0, 2, 3, 4, 5}));
+    ended.clear();
+    list.push_back(Noted(9, &ended));
+  }
+  EXPECT_EQ(ended, (std::vector<int>{9}));
+
+  // Owners of children: a list of owned objects frees every one of them.
+  std::vector<int> freed;
+  {
+    List<engine::Owned<Noted>> owned;
+    for (int i = 0; i < 5; ++i) owned.push_back(engine::Owned<Noted>(new Noted(i, &freed)));
+    owned.erase(owned.begin() + 2);
+  }
+  std::sort(freed.begin(), freed.end());
+  EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(EngineStringField, ReadsAndAssignsLikeAString) {
+  engine::StringField field;
+  EXPECT_TRUE(field.empty());
+  field = "cell_1";
+  EXPECT_EQ(field, "cell_1");
+  EXPECT_EQ(field, std::string("cell_1"));
+  EXPECT_NE(field, "cell_2");
+  const std::string& asString = field;
+  EXPECT_EQ(asString.size(), 6u);
+  field = std::string(300, 'x');  // longer than any in-place buffer
+  EXPECT_EQ(field.str(), std::string(300, 'x'));
+  engine::StringField copy = field;
+  field.str() += "y";
+  EXPECT_EQ(copy.str().size(), 300u);
+  EXPECT_EQ(field.str().size(), 301u);
+  copy = field;
+  EXPECT_EQ(copy, field);
+  std::ostringstream printed;
+  printed << engine::StringField("door_3");
+  EXPECT_EQ(printed.str(), "door_3");
+}
+
+}  // namespace
