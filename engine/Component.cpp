@@ -28,7 +28,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
-  if (!owner_->activeInHierarchy() || destroyPending()) return;
+  if (!owner_->activeInHierarchy() || destroyPending_) return;
   if (value) {
     owner_->scene()->Wake(this);
   } else if (enableDelivered_) {

@@ -43,9 +43,7 @@ class Component : public Object {
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
-  bool isDestroyed() const {
-    return destroyPending();
-  }  // marked for destruction (it goes at the frame's end)
+  bool isDestroyed() const { return destroyPending_; }  // marked for destruction (it goes at the frame's end)
 
   // The owner's finders. GameObject and Scene need to be complete only where these are used (include
   // engine/GameObject.h, or engine/Scene.h for the scene-wide two); the lists come back as the
@@ -122,6 +120,7 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableDelivered_ = false;  // OnEnable sent and OnDisable not yet
+  bool destroyPending_ = false;
   bool tornDown_ = false;
   DrawRole drawRole_ = DrawRole::None;
   bool noUpdate_ = false;      // its class has no Update of its own

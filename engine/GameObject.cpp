@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/Scene.h"
@@ -52,7 +51,7 @@ void GameObject::PropagateActivation(bool nowActive) {
   size_t count = components_.size();
   for (size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (c->destroyPending()) continue;
+    if (c->destroyPending_) continue;
     if (nowActive) {
       scene_->Wake(c);
     } else {
@@ -91,8 +90,6 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   Quaternion rot = transform_.rotation();
   Vector3 scale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
-  // Marked with the subtree it leaves: it stays marked on its own.
-  if (!destroyPending_ && destroyPending()) scene_->MarkPending(this);
 
   if (instance_ && instance_->objects.front() != this) LeaveInstance();
   Owned<GameObject> self = scene_->Detach(this);
@@ -103,7 +100,6 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   } else {
     scene_->roots_.push_back(std::move(self));
   }
-  Regroup(Scene::GroupUnder(newParent));
   if (worldPositionStays) {
     transform_.SetPosition(pos);
     transform_.SetRotation(rot);
@@ -122,7 +118,7 @@ GameObject* GameObject::FindChild(const std::string& nameOrPath) const {
         nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (const auto& child : at->children_) {
-      if (!child->destroyPending() && child->name() == part) {
+      if (!child->destroyPending_ && child->name() == part) {
         next = child.get();
         break;
       }
@@ -146,16 +142,6 @@ GameObject* GameObject::CreateChild(std::string name) {
   return scene_->CreateObject(std::move(name), this);
 }
 
-void GameObject::Regroup(detail::DoomGroup* group) {
-  if (instance_ && instance_->objects.front() == this) {
-    instance_->outer = group;  // a kept subtree's own root keeps its group, now inside the new one
-    return;
-  }
-  group_ = group;
-  for (auto& c : components_) c->group_ = group;
-  for (auto& child : children_) child->Regroup(group);
-}
-
 void GameObject::LeaveInstance() {
   // A part of a pooled subtree moved elsewhere: that subtree can no longer be built again in place.
   detail::PoolInstance* from = instance_;
@@ -175,10 +161,7 @@ void* GameObject::TakeForReuse(const std::type_info& type) {
     Component* c = components_[reuseNext_].get();
     if (!c->owner_ && typeid(*c) == type) {
       void* memory = dynamic_cast<void*>(c);
-      // The new one is made in the same memory and takes the slot the kept one renewed when it was put away.
-      const handles::Id id = std::exchange(c->id_, handles::Id{});
       c->~Component();
-      handles::Reserve(id);
       return memory;
     }
   }
@@ -201,7 +184,6 @@ void GameObject::Attach(Owned<Component> component) {
 
 void GameObject::Joined(Component* c) {
   c->owner_ = this;
-  c->group_ = destroyPending() ? nullptr : group_;
   scene_->Register(c);
   if (scene_->constructing()) {
     scene_->pendingWake_.push_back(Ref<Component>(c));

@@ -36,7 +36,7 @@ class GameObject : public Object {
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
   void SetActive(bool value);
-  bool isDestroyed() const { return destroyPending(); }
+  bool isDestroyed() const { return destroyPending_; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -79,7 +79,6 @@ class GameObject : public Object {
   void Attach(Owned<Component> component);
   void Joined(Component* c);
   void LeaveInstance();
-  void Regroup(detail::DoomGroup* group);  // after a move: the kept subtree this one now lies in
   // While a kept subtree is built again: the next kept component when it is a T, its old self ended.
   void* TakeForReuse(const std::type_info& type);
   void Reattach(Component* c);
@@ -90,6 +89,7 @@ class GameObject : public Object {
   Scene* scene_;
   InPlaceString name_;
   bool activeSelf_ = true;
+  bool destroyPending_ = false;
   Transform transform_{this};
   GameObject* parent_ = nullptr;
   ObjectList children_;
@@ -118,7 +118,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
-    if (c->destroyPending()) continue;
+    if (c->destroyPending_) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   }
   return nullptr;
@@ -128,7 +128,7 @@ template <typename T>
 FoundList<T> GameObject::GetComponents() const {
   FoundList<T> out;
   for (const auto& c : components_) {
-    if (c->destroyPending()) continue;
+    if (c->destroyPending_) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   return out;
@@ -144,10 +144,10 @@ T* GameObject::GetComponentInParent() const {
 
 template <typename T, typename F>
 void GameObject::VisitComponents(bool includeInactive, F&& fn) const {
-  if (destroyPending()) return;
+  if (destroyPending_) return;
   if (!includeInactive && !activeInHierarchy()) return;
   for (const auto& c : components_) {
-    if (c->destroyPending()) continue;
+    if (c->destroyPending_) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) {
       if (!fn(t)) return;
     }

@@ -94,12 +94,12 @@ struct ScenePart {
 struct HandleSlot {
   Object* object = nullptr;
   uint32_t generation = 1;
+  bool doomed = false;
 };
 
 struct HandlePart {
   std::vector<HandleSlot> slots = std::vector<HandleSlot>(1);  // slot 0 stays the null handle
   std::vector<uint32_t> free;
-  handles::Id reserved;  // see handles::Reserve
   std::size_t Live() const { return slots.size() - 1 - free.size(); }
 };
 

@@ -43,7 +43,6 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   Owned<GameObject> object(new GameObject(this, std::move(name)));
   GameObject* raw = object.get();
   raw->parent_ = parent;
-  raw->group_ = GroupUnder(parent);
   if (parent) {
     if (parent->children_.empty()) parent->children_.reserve(4);
     parent->children_.push_back(std::move(object));
@@ -109,11 +108,11 @@ void Scene::Unregister(Component* c) {
 }
 
 void Scene::Wake(Component* c) {
-  if (c->destroyPending() || !c->owner_->activeInHierarchy()) return;
+  if (c->destroyPending_ || !c->owner_->activeInHierarchy()) return;
   if (!c->awoken_) {
     c->awoken_ = true;
     c->Awake();
-    if (c->destroyPending() || !c->owner_->activeInHierarchy()) return;
+    if (c->destroyPending_ || !c->owner_->activeInHierarchy()) return;
   }
   if (c->enabled_ && !c->enableDelivered_) {
     c->enableDelivered_ = true;
@@ -123,14 +122,14 @@ void Scene::Wake(Component* c) {
 }
 
 bool Scene::Findable(const Component* c, bool includeInactive) {
-  if (!c || c->destroyPending() || c->owner_->destroyPending()) return false;
+  if (!c || c->destroyPending_ || c->owner_->destroyPending_) return false;
   return includeInactive || c->owner_->activeInHierarchy();
 }
 
 GameObject* Scene::Find(const std::string& name) const {
   GameObject* found = nullptr;
   std::function<bool(GameObject*)> visit = [&](GameObject* o) {
-    if (o->destroyPending() || !o->activeSelf_) return false;
+    if (o->destroyPending_ || !o->activeSelf_) return false;
     if (o->name() == name) {
       found = o;
       return true;
@@ -149,7 +148,7 @@ GameObject* Scene::Find(const std::string& name) const {
 List<GameObject*> Scene::FindAllIncludingInactive(const std::string& name) const {
   List<GameObject*> out;
   std::function<void(GameObject*)> visit = [&](GameObject* o) {
-    if (o->destroyPending()) return;
+    if (o->destroyPending_) return;
     if (o->name() == name) out.push_back(o);
     for (const auto& c : o->children_) visit(c.get());
   };
@@ -165,47 +164,28 @@ GameObject* Scene::FindIncludingInactive(const std::string& name) const {
 // ---- destruction ----
 
 void Scene::Doom(Component* c) {
-  c->destroyPending_ = true;  // which its handles read
-  StopAllRoutines(c);         // a step that is running still runs to its end
+  c->destroyPending_ = true;
+  handles::Doom(c->HandleId());
+  StopAllRoutines(c);  // a step that is running still runs to its end
 }
 
 void Scene::MarkPending(GameObject* object) {
   object->destroyPending_ = true;
+  handles::Doom(object->HandleId());
   for (auto& c : object->components_) Doom(c.get());
   for (auto& child : object->children_) MarkPending(child.get());
 }
 
 // A doomed object is gone for the game from the call on: nothing of it may act later in the frame.
 void Scene::Destroy(GameObject* object) {
-  if (!object || object->destroyPending()) return;
+  if (!object || object->destroyPending_) return;
   destroyObjects_.push_back(object->HandleId());
-  detail::PoolInstance* inst = object->instance_;
-  if (inst && !inst->parked && inst->objects.front() == object) {
-    // A kept subtree goes as one: everything in it reads as marked through its group, and its routines stop.
-    object->destroyPending_ = true;
-    inst->Mark(true);
-    StopDoomedRoutines();
-  } else {
-    MarkPending(object);
-  }
+  MarkPending(object);
   StopTiedRoutines();
 }
 
-void Scene::StopDoomedRoutines() {
-  for (auto& r : routines_) {
-    if (!r->handle || r->stopped || !r->owner || !r->owner->destroyPending()) continue;
-    r->stopped = true;
-    if (!r->running) Finish(*r);
-  }
-}
-
-detail::DoomGroup* Scene::GroupUnder(const GameObject* parent) {
-  // What is made or moved under a marked object is not marked with it: it goes with it at the frame's end.
-  return parent && !parent->destroyPending() ? parent->group_ : nullptr;
-}
-
 void Scene::Destroy(Component* component) {
-  if (!component || component->destroyPending()) return;
+  if (!component || component->destroyPending_) return;
   destroyComponents_.push_back(component->HandleId());
   Doom(component);
   StopTiedRoutines();
@@ -319,10 +299,10 @@ void Scene::RunDestruction() {
 RoutineId Scene::StartRoutine(Component* owner, Routine routine, List<handles::Id> tiedTo) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
-  if (!owner || owner->destroyPending() || !owner->owner_->activeInHierarchy()) {
+  if (!owner || owner->destroyPending_ || !owner->owner_->activeInHierarchy()) {
     Debug::LogError("Routine couldn't be started because the object '" +
                     (owner ? owner->name() : std::string("?")) +
-                    (owner && owner->destroyPending() ? "' is being destroyed" : "' is inactive"));
+                    (owner && owner->destroyPending_ ? "' is being destroyed" : "' is inactive"));
     h.destroy();
     return {};
   }
@@ -435,7 +415,7 @@ void Scene::RunStarts() {
   bool joined = false;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = pending[i];
-    if (!c || c->started_ || c->destroyPending()) continue;
+    if (!c || c->started_ || c->destroyPending_) continue;
     if (!c->isActiveAndEnabled()) {
       continue;  // queued again when it is next enabled
     }
@@ -463,7 +443,7 @@ void Scene::RunUpdates(bool late) {
   size_t count = updatable_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = updatable_[i];
-    if (!c || !c->started_ || c->destroyPending() || !c->enabled_ || !c->enableDelivered_) continue;
+    if (!c || !c->started_ || c->destroyPending_ || !c->enabled_ || !c->enableDelivered_) continue;
     if (late) {
       if (c->noLateUpdate_) continue;
       c->LateUpdate();

@@ -152,8 +152,6 @@ class Scene {
   void MarkPending(GameObject* object);
   void Doom(Component* c);
   void StopTiedRoutines();
-  void StopDoomedRoutines();
-  static detail::DoomGroup* GroupUnder(const GameObject* parent);
   // Kept subtrees (TemplatePool.cpp).
   void Salvage(Owned<GameObject> object);
   bool Park(Owned<GameObject>& root);

@@ -133,8 +133,6 @@ void Scene::Record(GameObject* object, GameObject* parent) {
     }
   }
   object->instance_ = inst;
-  if (inst->objects.empty()) inst->outer = object->group_;
-  object->group_ = inst;
   inst->objects.push_back(object);
   inst->parents.push_back(parentIndex);
 }
@@ -152,14 +150,13 @@ GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
     s.diverged = true;
     return nullptr;
   }
+  o->id_ = handles::Register(o);
   o->activeSelf_ = true;
   o->destroyPending_ = false;
   o->transform_ = Transform(o);
   o->reuse_ = true;
   o->reuseNext_ = 0;
   if (isRoot) {
-    inst->Mark(false);
-    inst->outer = GroupUnder(parent);
     o->parent_ = parent;
     auto& list = parent ? parent->children_ : roots_;
     list.push_back(std::move(s.spareRoot));
@@ -216,20 +213,18 @@ bool Scene::Park(Owned<GameObject>& root) {
   for (size_t i = 0; i < n; ++i) {
     if (inst->objects[i]->children_.size() != seen[i]) return false;
   }
-  // Each keeps its slot under a new generation, so every handle to it reads as gone from here on and the
-  // next build hands out the new one without looking for a slot.
   for (GameObject* o : inst->objects) {
     for (auto& c : o->components_) {
       Unregister(c.get());
-      c->id_ = handles::Renew(c->id_);
+      handles::Release(c->id_);
+      c->id_ = {};
       c->owner_ = nullptr;  // marks it kept: its end (in TakeForReuse or when freed) leaves the scene alone
     }
-    o->id_ = handles::Renew(o->id_);
+    handles::Release(o->id_);
+    o->id_ = {};
   }
   TemplatePoolState& pool = *inst->pool;
   inst->parked = true;
-  inst->Mark(false);
-  inst->outer = nullptr;  // which may be freed before this is built again
   if (pool.live > 0) --pool.live;
   root->parent_ = nullptr;
   pool.spares.push_back(std::move(root));

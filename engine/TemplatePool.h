@@ -13,7 +13,7 @@ struct TemplatePoolState;
 
 // One subtree built by a pooled template: its objects in the order the template made them, and what the
 // template gave each, so that a later build can check it finds the same shape and make it anew in place.
-struct PoolInstance : DoomGroup {
+struct PoolInstance {
   TemplatePoolState* pool = nullptr;
   std::vector<GameObject*> objects;        // root first; owned by the tree, the root owns this record
   std::vector<short> parents;              // index in objects of each one's parent (-1: the root)

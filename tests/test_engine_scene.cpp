@@ -467,64 +467,6 @@ TEST_F(PooledSceneTest, ThePoolGrowsToWhatIsOutAndGivesBackWhatASmallerBuildLeav
   EXPECT_TRUE(log.Lines().empty());
 }
 
-// A kept subtree is marked for destruction as one, whatever lies in it: its own parts, a pooled subtree built
-// inside it, what it gained later. Things moved out keep the mark; things moved in do not take it before the
-// frame's end, as with any marked object.
-TEST_F(PooledSceneTest, EverythingInADestroyedKeptSubtreeReadsAsGoneAtOnce) {
-  GameObject* board = scene.CreateObject("Board");
-  GameObject* a = scene.Instantiate(cell, board);
-  GameObject* door = a->FindChild("Door");
-  GameObject* nested = scene.Instantiate(cell, a);  // built inside a, kept on its own
-  GameObject* glow = a->CreateChild("Glow");
-  auto* extra = a->AddComponent<Probe>();
-  auto* nestedRunner = nested->GetComponent<Runner>();
-  Frames(1);
-  nestedRunner->StartRoutine(nestedRunner->Forever());
-  GameObject* leaving = nested->CreateChild("Leaving");
-  GameObject* visitor = scene.CreateObject("Visitor");
-  const size_t idle = scene.RunningRoutineCount();
-
-  std::vector<Ref<Object>> parts = {a,
-                                    door,
-                                    a->GetComponent<Runner>(),
-                                    nested,
-                                    nested->FindChild("Door")->GetComponent<Probe>(),
-                                    nestedRunner,
-                                    glow,
-                                    extra,
-                                    leaving};
-  Component::Destroy(a);
-  for (size_t i = 0; i < parts.size(); ++i) EXPECT_FALSE(parts[i]) << "part " << i;
-  EXPECT_TRUE(nested->isDestroyed());
-  EXPECT_TRUE(extra->isDestroyed());
-  EXPECT_EQ(scene.RunningRoutineCount(), idle - 1) << "its routines stop at once";
-  EXPECT_EQ(board->GetComponentInChildren<Probe>(true), nullptr);
-
-  leaving->SetParent(nullptr);
-  EXPECT_TRUE(leaving->isDestroyed()) << "moved out, still marked";
-  visitor->SetParent(a);
-  visitor->AddComponent<Probe>()->tag = "visitor";
-  GameObject* late = a->CreateChild("Late");
-  EXPECT_FALSE(visitor->isDestroyed()) << "moved in after the mark: goes with it at the frame's end";
-  EXPECT_FALSE(late->isDestroyed());
-  Ref<GameObject> visitorRef = visitor;
-  trace.clear();
-  Frames(1);
-  EXPECT_FALSE(visitorRef);
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), "visitor.OnDestroy"), 1);
-
-  // Built again, then moved under another board: the mark of the new one follows it there.
-  GameObject* b = scene.Instantiate(cell, board);
-  GameObject* other = scene.CreateObject("Other");
-  GameObject* c = scene.Instantiate(cell, other);
-  b->SetParent(c);
-  Component::Destroy(c);
-  EXPECT_TRUE(b->isDestroyed());
-  EXPECT_FALSE(Ref<Probe>(b->GetComponent<Probe>()));
-  Frames(1);
-  EXPECT_TRUE(log.Lines().empty());
-}
-
 // A subtree that lost a part of its own since it was built is freed, not kept.
 TEST_F(PooledSceneTest, ASubtreeMissingAPartIsNotKept) {
   GameObject* a = scene.Instantiate(cell);
