@@ -26,6 +26,16 @@ const std::vector<velmora::rules::Board>& Dealt() {
   return boards;
 }
 
+// The largest board's solution as the level start's plain search finds it (not shortened), decided once.
+const std::vector<velmora::rules::Move>& LargestBoardLine() {
+  static const std::vector<velmora::rules::Move> line = [] {
+    velmora::solver::Limits plain;
+    plain.shorten = false;
+    return velmora::solver::Decide(Dealt()[300], plain).moves;
+  }();
+  return line;
+}
+
 void AllLevels(benchmark::State& state, bool optimal) {
   const auto& boards = Dealt();
   const int threads = static_cast<int>(state.range(0));
@@ -167,9 +177,7 @@ void BM_CheckOffTheLineLargestBoard(benchmark::State& state) {
 // level start's check found: the mean time of a check (and the slowest, in the counter) with that memory.
 void BM_CheckEveryLandingLargestBoard(benchmark::State& state) {
   const velmora::rules::Board start = Dealt()[300];
-  velmora::solver::Limits plain;
-  plain.shorten = false;
-  const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
+  const std::vector<velmora::rules::Move> line = LargestBoardLine();
   double slowest = 0;
   size_t landings = 0;
   uint64_t states = 0, most = 0;
@@ -295,9 +303,7 @@ constexpr uint64_t kSlice = 512;
 // a check took, and the mean time of a whole check.
 void BM_CheckSlicedEveryLandingLargestBoard(benchmark::State& state) {
   const velmora::rules::Board start = Dealt()[300];
-  velmora::solver::Limits plain;
-  plain.shorten = false;
-  const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
+  const std::vector<velmora::rules::Move> line = LargestBoardLine();
   double slowest = 0;
   uint64_t frames = 0;
   size_t landings = 0;
@@ -344,9 +350,7 @@ void BM_CheckSlicedEveryLandingLargestBoard(benchmark::State& state) {
 // of the look-ahead, and the most frames and positions one look-ahead took.
 void BM_CheckAheadLargestBoard(benchmark::State& state) {
   const velmora::rules::Board start = Dealt()[300];
-  velmora::solver::Limits plain;
-  plain.shorten = false;
-  const std::vector<velmora::rules::Move> line = velmora::solver::Decide(start, plain).moves;
+  const std::vector<velmora::rules::Move> line = LargestBoardLine();
   double slowestLanding = 0, slowestSlice = 0;
   uint64_t mostFrames = 0, mostPositions = 0, known = 0, searched = 0;
   size_t landings = 0;

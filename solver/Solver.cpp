@@ -375,6 +375,16 @@ struct Frame {
   bool proven;  // the check's search: every move tried so far led to a position proven lost
 };
 
+// A frame's move played: the child, its sorted cells (from the frame's, without sorting again) and its
+// key.
+void PlayFromFrame(const Frame& top, const Shape& shape, const Scored& m, State& child, Sorted& sorted,
+                   uint64_t* key) {
+  Step(top.state, shape, m.from, m.to, child);
+  SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape), KeyForm(top.state.cell[m.to], shape),
+              KeyForm(child.cell[m.from], shape), KeyForm(child.cell[m.to], shape), sorted);
+  PackKey(sorted, shape, key);
+}
+
 struct DecideScratch {
   std::unique_ptr<StateTable> seen;
   std::vector<Scored> pending;
@@ -564,11 +574,7 @@ Result Search(const Board& board, const Limits& limits) {
     }
     const Scored m = pending[top.next++];
     State child;
-    Step(top.state, shape, m.from, m.to, child);
-    SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
-                KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
-                KeyForm(child.cell[m.to], shape), sorted);
-    PackKey(sorted, shape, key.data());
+    PlayFromFrame(top, shape, m, child, sorted, key.data());
     if (!seen.Insert(key.data(), 0)) continue;
     if (limits.maxStates && seen.Size() > limits.maxStates) {
       result.states = seen.Size();
@@ -706,11 +712,7 @@ struct CheckRun::Search {
       ++spent;
       const Scored m = pending[top.next++];
       State child;
-      Step(top.state, shape, m.from, m.to, child);
-      SortedAfter(top.sorted, shape, KeyForm(top.state.cell[m.from], shape),
-                  KeyForm(top.state.cell[m.to], shape), KeyForm(child.cell[m.from], shape),
-                  KeyForm(child.cell[m.to], shape), sorted);
-      PackKey(sorted, shape, key.data());
+      PlayFromFrame(top, shape, m, child, sorted, key.data());
       const uint64_t hash = seen.HashOf(key.data());
       const auto [mark, added] = seen.Emplace(key.data(), 0, hash);
       if (!added) {
