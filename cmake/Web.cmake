@@ -154,6 +154,18 @@ function(velmora_web_targets)
   foreach(_layer velmora_engine velmora_game velmora_scene velmora_sim_driver)
     velmora_web_small_copy(${_layer})
   endforeach()
+  # velmora-sim, its page twin and the node suite link the layers above the board rules as LLVM bitcode,
+  # optimised across files at the link (-flto): the frame's calls from one file into another (a scene
+  # object's lookups, the handles, the ad networks' ticks) are inlined as in one file. velmora-sim's own
+  # link takes the optimised-for-linking builds of the C and C++ libraries too. Set here, after the
+  # page's size-compiled copies were made, so those stay plain objects: the page is built as before.
+  foreach(_layer velmora_engine velmora_game velmora_scene velmora_sim_driver)
+    target_compile_options(${_layer} PRIVATE -flto)
+  endforeach()
+  if(TARGET velmora-sim)
+    target_link_options(velmora-sim PRIVATE -flto)
+  endif()
+
   add_executable(velmora-web ${CMAKE_SOURCE_DIR}/app/web_main.cpp ${CMAKE_SOURCE_DIR}/engine/web/WebBackend.cpp)
   target_compile_options(velmora-web PRIVATE -Os)
   target_link_libraries(velmora-web PRIVATE velmora_sim_driver_small)  # an app: sees every layer below it
