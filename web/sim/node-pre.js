@@ -5,3 +5,13 @@
 // work on V8's background threads, all at once; hot functions still move on to TurboFan as before.
 // Only how the code is compiled changes, never what it does.
 require("v8").setFlagsFromString("--no-wasm-lazy-compilation");
+
+// The glue makes its /dev/random device at load, and asking whether a `crypto` object exists is what
+// loads node's Web Crypto (a few milliseconds of every start). velmora-sim reads the host's own files
+// (NODERAWFS), so that device is almost never read: this stand-in, seen by the glue in place of the
+// global one, loads node's crypto module at the first read and fills the buffer from the same source.
+var crypto = {
+  getRandomValues: function (array) {
+    return require("crypto").randomFillSync(array);
+  },
+};
