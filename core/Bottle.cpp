@@ -48,6 +48,7 @@ void Bottle::createElement(bool isEmty, bool isHide, int elementAmount, bool isR
   }
   // Slots run along world x whatever the bottle's rotation: from the outer end toward the doors.
   const engine::Vector3 origin = start->transform().position();
+  if (elementAmount > 0) _elements.reserve(_elements.size() + static_cast<size_t>(elementAmount));
   for (int i = 0; i < elementAmount; ++i) {
     engine::GameObject* slotObject = scene()->Instantiate(_spawnElement, gameObject());
     Element* slot = slotObject ? slotObject->GetComponent<Element>() : nullptr;

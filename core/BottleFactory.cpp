@@ -103,6 +103,8 @@ void BottleFactory::SetLVL(bool isHideLVL) {
   } else {
     engine::Debug::LogError("BottleFactory: _bottleController is not set; the level can never be won");
   }
+  _spawnedBottles.reserve(static_cast<size_t>(_totalAmount));
+  _spawnedHub.reserve(static_cast<size_t>(_totalAmount));
   int row = 0;
   for (int i = 0; i < _totalAmount; ++i) {
     createElement(_startPosition.Get(), isHideLVL, PlaceOf(i, row), RotationOf(i));
@@ -143,6 +145,7 @@ engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, boo
   snapshot.position = object->transform().position() + kSnapshotLift;
   snapshot.rotation = object->transform().rotation();
   snapshot.localScale = object->transform().localScale();
+  snapshot.slots.reserve(bottle->Elements().size());
   for (Element* e : bottle->Elements())
     snapshot.slots.push_back({e->ElementColor(), e->IsHide(), e->Number()});
   _spawnedHub.push_back(std::move(snapshot));

@@ -62,7 +62,12 @@ std::shared_ptr<const Catalogues> AddWalletAndSkins(engine::Scene& scene, const 
 }
 
 engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Catalogues> catalogues) {
-  return [bottle, catalogues](engine::GameObject* parent) -> engine::GameObject* {
+  // The gates' names are made once here, not per cell.
+  std::vector<std::string> gateNames;
+  gateNames.reserve(catalogues->gates.size());
+  for (size_t race = 0; race < catalogues->gates.size(); ++race)
+    gateNames.push_back("Gate." + std::to_string(race));
+  return [bottle, catalogues, gateNames](engine::GameObject* parent) -> engine::GameObject* {
     engine::GameObject* root = bottle ? bottle(parent) : nullptr;
     Bottle* cell = root ? root->GetComponent<Bottle>() : nullptr;
     if (!cell) {
@@ -79,8 +84,9 @@ engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Cata
     // One gate per race, indexed by race; all hidden until the cell is completed. They stand with the
     // closing effect, which is kept upright on both sides of the board.
     engine::GameObject* gateParent = cell->VFX ? cell->VFX.Get() : root;
-    for (size_t race = 0; race < catalogues->gates.size(); ++race) {
-      engine::GameObject* gate = gateParent->CreateChild("Gate." + std::to_string(race));
+    cell->_vfxGates.reserve(cell->_vfxGates.size() + gateNames.size());
+    for (size_t race = 0; race < gateNames.size(); ++race) {
+      engine::GameObject* gate = gateParent->CreateChild(gateNames[race].c_str());
       auto* sprite = gate->AddComponent<engine::SpriteRenderer>();
       sprite->sprite = catalogues->gates[race];
       sprite->size = {kGateSize, kGateSize};
