@@ -114,27 +114,28 @@ void BottleFactory::SetLVL(bool isHideLVL) {
   _yOffset = row;
 }
 
-engine::GameObject* BottleFactory::MakeBottle(engine::GameObject* parent, engine::Vector3 position,
-                                              engine::Quaternion rotation) {
+Bottle* BottleFactory::MakeBottle(engine::GameObject* parent, engine::Vector3 position,
+                                  engine::Quaternion rotation) {
   engine::GameObject* object = scene()->Instantiate(_spawnPrefab, parent);
   if (!object) return nullptr;
   object->transform().SetPosition(position);
   object->transform().SetRotation(rotation);
   object->transform().SetLocalScale(object->transform().localScale() * _scaleBottle);
-  if (!object->GetComponent<Bottle>()) {
+  Bottle* bottle = object->GetComponent<Bottle>();
+  if (!bottle) {
     engine::Debug::LogError("BottleFactory: the bottle template has no Bottle");
     Destroy(object);
     return nullptr;
   }
-  return object;
+  return bottle;
 }
 
 engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, bool isHide,
                                                  engine::Vector3 position, engine::Quaternion rotation) {
   engine::Debug::Log("createElement");
-  engine::GameObject* object = MakeBottle(parent, position, rotation);
-  if (!object) return nullptr;
-  Bottle* bottle = object->GetComponent<Bottle>();
+  Bottle* bottle = MakeBottle(parent, position, rotation);
+  if (!bottle) return nullptr;
+  engine::GameObject* object = bottle->gameObject();
   const bool isEmty = spawnedAmount >= _totalAmount - _emptyBottlesAmount;
   const bool isRight = spawnedAmount % 2 == 0;
   bottle->createElement(isEmty, isHide, _elementAmount, isRight);
@@ -176,10 +177,10 @@ bool BottleFactory::AddExtraBottle() {
   }
   engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "true");
   const int i = spawnedAmount;
-  engine::GameObject* object = MakeBottle(_startPosition.Get(), PlaceOf(i, _yOffset), RotationOf(i));
-  if (!object) return false;
-  object->GetComponent<Bottle>()->createElement(true, false, _elementAmount, i % 2 == 0);
-  _spawnedBottles.emplace_back(object);
+  Bottle* bottle = MakeBottle(_startPosition.Get(), PlaceOf(i, _yOffset), RotationOf(i));
+  if (!bottle) return false;
+  bottle->createElement(true, false, _elementAmount, i % 2 == 0);
+  _spawnedBottles.emplace_back(bottle->gameObject());
   player->BottleAdd();
   ++spawnedAmount;
   return true;
@@ -197,11 +198,11 @@ void BottleFactory::Restart() {
     engine::GameObject* old = _spawnedBottles[i].Get();
     if (!old) continue;
     const BottleSnapshot& snapshot = _spawnedHub[i];
-    engine::GameObject* object =
+    Bottle* bottle =
         MakeBottle(_startPosition.Get(), old->transform().position(), old->transform().rotation());
-    if (!object) break;
+    if (!bottle) break;
+    engine::GameObject* object = bottle->gameObject();
     object->transform().SetLocalScale(snapshot.localScale);
-    Bottle* bottle = object->GetComponent<Bottle>();
     bottle->createElement(true, false, static_cast<int>(snapshot.slots.size()), snapshot.isRight);
     std::vector<Element*>& slots = bottle->Elements();
     for (size_t s = 0; s < slots.size() && s < snapshot.slots.size(); ++s) {

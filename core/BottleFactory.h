@@ -70,8 +70,8 @@ class BottleFactory : public engine::Component {
   void ClearLVL();
   engine::GameObject* createElement(engine::GameObject* parent, bool isHide, engine::Vector3 position,
                                     engine::Quaternion rotation);
-  engine::GameObject* MakeBottle(engine::GameObject* parent, engine::Vector3 position,
-                                 engine::Quaternion rotation);
+  // The new cell's Bottle (its object is the cell), or null when none could be made.
+  Bottle* MakeBottle(engine::GameObject* parent, engine::Vector3 position, engine::Quaternion rotation);
   engine::Vector3 PlaceOf(int index, int row) const;
   static engine::Quaternion RotationOf(int index);
   PlayerStat* Player() const;
