@@ -92,7 +92,7 @@ void Element::clearElemet() {
   _elementColor = ColorGeneratorOLD::NullColor();
 }
 
-void Element::Move(std::vector<engine::Vector3> points, std::function<void()> callback) {
+void Element::Move(engine::List<engine::Vector3> points, engine::Function<void()> callback) {
   ElementsMovement* movement = _elementsMovement.Get();
   if (!movement) movement = GetComponent<ElementsMovement>();
   ElementDraw* draw = _drawElement.Get();

@@ -166,10 +166,10 @@ void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
 }
 
 void ElementSwitcher::HandOver(Element* from, Element* to, const std::function<void()>& landed) {
-  std::vector<engine::Vector3> path;
+  engine::List<engine::Vector3> path;
   if (PathMaker* maker = _pathMaker.Get()) path = maker->MakePath(from, to);
   engine::GameObject* drawObject = from->DrawElement() ? from->DrawElement()->gameObject() : nullptr;
-  from->Move(path, landed);
+  from->Move(std::move(path), landed);
   to->SetDrawElement(drawObject, from->ElementColor());
   if (drawObject) drawObject->SetParent(to->gameObject(), true);
   from->clearElemet();

@@ -81,6 +81,14 @@ TEST(EngineList, EditsMatchAVector) {
   EXPECT_EQ(Values(other), expected);
   EXPECT_EQ(Values(moved), (std::vector<int>{7, 8}));
 
+  // Equal as the vector is: same length and same elements in order; made from a vector's range.
+  EXPECT_EQ(copy, List<int>(expected.begin(), expected.end()));
+  EXPECT_FALSE(copy == moved);
+  List<int> longer = copy;
+  longer.push_back(1);
+  EXPECT_FALSE(copy == longer);
+  EXPECT_TRUE(List<int>() == List<int>(expected.end(), expected.end()));
+
   // An element of the list itself pushed while the list must grow.
   List<int> self{1, 2, 3, 4};
   self.push_back(self[0]);
