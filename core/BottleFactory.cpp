@@ -2,17 +2,21 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/BottleController.h"
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/PrefKeys.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "progression/PlayerStat.h"
+#include "rules/Board.h"
 
 namespace velmora {
 
@@ -189,7 +193,7 @@ void BottleFactory::Restart() {
     engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "false");
     player->RefillBackTurns();
   }
-  std::vector<engine::Ref<engine::GameObject>> restored;
+  engine::List<engine::Ref<engine::GameObject>> restored;
   for (size_t i = 0; i < _spawnedHub.size() && i < _spawnedBottles.size(); ++i) {
     engine::GameObject* old = _spawnedBottles[i].Get();
     if (!old) continue;
@@ -215,17 +219,20 @@ void BottleFactory::Restart() {
   if (BottleController* controller = Controller()) controller->Restart();
 }
 
-std::vector<Bottle*> BottleFactory::Bottles() const {
-  std::vector<Bottle*> out;
+template <typename B>
+engine::FoundList<B> BottleFactory::Bottles() const {
+  engine::FoundList<B> out;
   for (const auto& b : _spawnedBottles) {
     if (engine::GameObject* o = b.Get()) {
       if (!o->isDestroyed()) {
-        if (Bottle* bottle = o->GetComponent<Bottle>()) out.push_back(bottle);
+        if (B* bottle = o->GetComponent<B>()) out.push_back(bottle);
       }
     }
   }
   return out;
 }
+
+template engine::FoundList<Bottle> BottleFactory::Bottles<Bottle>() const;
 
 bool BottleFactory::ReadBoard(const ColorGenerator& colors, rules::Board& out) const {
   const std::vector<Bottle*> bottles = Bottles();

@@ -9,6 +9,7 @@
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Jobs.h"

@@ -8,6 +8,7 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
 #include "engine/BoxCollider2D.h"
+#include "engine/FoundVector.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 

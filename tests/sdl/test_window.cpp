@@ -17,6 +17,7 @@
 #include "core/Element.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/FoundVector.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
