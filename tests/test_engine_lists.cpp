@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/Held.h"
 #include "engine/List.h"
 #include "engine/Owned.h"
 #include "engine/SmallBlocks.h"
@@ -142,6 +144,33 @@ TEST(EngineStringField, ReadsAndAssignsLikeAString) {
   std::ostringstream printed;
   printed << engine::StringField("door_3");
   EXPECT_EQ(printed.str(), "door_3");
+}
+
+TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
+  std::weak_ptr<const int> watch;
+  engine::Held<int> held;
+  EXPECT_FALSE(held);
+  {
+    auto shared = std::make_shared<int>(7);
+    watch = shared;
+    held = shared;
+  }
+  ASSERT_FALSE(watch.expired());  // the scene's pointer is gone, the held one keeps it
+  EXPECT_EQ(*held, 7);
+  EXPECT_EQ(held.get(), watch.lock().get());
+
+  engine::Held<int> moved = static_cast<engine::Held<int>&&>(held);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(held.get(), nullptr);
+  EXPECT_EQ(*moved, 7);
+
+  moved = std::make_shared<const int>(8);  // a new target lets the old one go
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(*moved, 8);
+  moved = nullptr;
+  EXPECT_FALSE(moved);
+  moved = std::shared_ptr<int>();  // an empty owner holds nothing
+  EXPECT_FALSE(moved);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/services/AdNetworks.h"
 #include "engine/services/Analytics.h"
 #include "presentation/GameAssetsManager.h"
+#include "presentation/PrisonerShopDatabase.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/NextLVLControll.h"
