@@ -204,7 +204,7 @@ void BottleFactory::Restart() {
     object->transform().SetLocalScale(snapshot.localScale);
     Bottle* bottle = object->GetComponent<Bottle>();
     bottle->createElement(true, false, static_cast<int>(snapshot.slots.size()), snapshot.isRight);
-    std::vector<Element*>& slots = bottle->Elements();
+    engine::List<Element*>& slots = bottle->Elements();
     for (size_t s = 0; s < slots.size() && s < snapshot.slots.size(); ++s) {
       const BottleSnapshot::Slot& record = snapshot.slots[s];
       slots[s]->spawnDraw(record.color, record.hidden, record.number);

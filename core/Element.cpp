@@ -1,5 +1,7 @@
 #include "core/Element.h"
 
+#include <utility>
+
 #include "core/Bottle.h"
 #include "core/ColorGenerator.h"
 #include "core/ColorGeneratorOLD.h"

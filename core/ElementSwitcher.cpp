@@ -123,8 +123,8 @@ void ElementSwitcher::Update() {
 void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
   Bottle* source = SelctedBottle();
   if (!source || !switchTo) return;
-  const std::vector<Element*>& s = source->Elements();
-  const std::vector<Element*>& t = switchTo->Elements();
+  const engine::List<Element*>& s = source->Elements();
+  const engine::List<Element*>& t = switchTo->Elements();
 
   // The board rules decide: both cells read with ids of their own (only equality matters), the run the
   // rule moves counted from the top of the source, the room the empty slots of the target.
