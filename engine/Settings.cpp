@@ -113,14 +113,6 @@ bool HasControlOrBlank(const std::string& s) {
   return false;
 }
 
-bool IsHostName(const std::string& host) {
-  if (host.empty() || host.size() > 253) return false;
-  for (char c : host) {
-    if (!IsAlnum(c) && c != '.' && c != '-') return false;
-  }
-  return host.front() != '.' && host.front() != '-';
-}
-
 // "12", "0.5", "-1", "2.5e1": JSON's number form. strtod alone would also take "0x10", "inf" and "nan".
 bool IsDecimalNumber(const std::string& s) {
   size_t i = 0;
@@ -524,9 +516,11 @@ SettingsLoad LoadSettings(const std::string& defaultsFile, const std::string& ov
   // A setting no layer mentioned is as unusable as a wrong one, and says so.
   for (const Field& f : Fields()) {
     if (load.settings.Valid(f.name)) continue;
+    std::string quoted = "'";
+    quoted.append(f.name).push_back('\'');
     bool reported = false;
     for (const std::string& e : load.errors) {
-      if (e.find("'" + std::string(f.name) + "'") != std::string::npos) reported = true;
+      if (e.find(quoted) != std::string::npos) reported = true;
     }
     if (!reported)
       load.errors.push_back(std::string("settings: setting '") + f.name + "' is not set anywhere");

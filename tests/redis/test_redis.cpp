@@ -317,7 +317,7 @@ TEST_F(OnRedis, RepliesLargerThanTheirPathCanHoldFailWithOneWarningWhileTheScore
   // A score table of 3 MB: more than any single value may be, well within what the table may be.
   const std::string pad(15000, 'p');
   for (int i = 0; i < 200; ++i) {
-    const std::string login = "p" + std::to_string(i);
+    const std::string login = std::string("p").append(std::to_string(i));
     outside.Command({"HSET", "scores", login,
                      R"({"userName":")" + login + R"(","steps":1,"passedLVLs":1,"pad":")" + pad + "\"}"});
   }
