@@ -1,5 +1,6 @@
 #include "core/Bottle.h"
 
+#include <string>
 #include <vector>
 
 #include "core/BottleController.h"

@@ -19,6 +19,7 @@
 #include "engine/Camera.h"
 #include "engine/FoundVector.h"
 #include "engine/Input.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
