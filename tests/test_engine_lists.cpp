@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Held.h"
@@ -122,6 +124,15 @@ TEST(EngineList, EndsEachElementOnceFirstToLast) {
   }
   std::sort(freed.begin(), freed.end());
   EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4}));
+
+  // A std::unique_ptr handed over converts (the owner is left empty); one that is only named does not.
+  static_assert(std::is_convertible_v<std::unique_ptr<Noted>&&, engine::Owned<Noted>>);
+  static_assert(!std::is_convertible_v<std::unique_ptr<Noted>&, engine::Owned<Noted>>);
+  std::unique_ptr<Noted> unique = std::make_unique<Noted>(7, &freed);
+  Noted* raw = unique.get();
+  engine::Owned<Noted> taken = std::move(unique);
+  EXPECT_EQ(unique, nullptr);
+  EXPECT_EQ(taken.get(), raw);
 }
 
 TEST(EngineStringField, ReadsAndAssignsLikeAString) {
