@@ -16,6 +16,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"

@@ -1,5 +1,8 @@
 #include "core/Bottle.h"
 
+#include <string>
+#include <vector>
+
 #include "core/BottleController.h"
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
@@ -104,7 +107,8 @@ void Bottle::WrongSelect() {
   if (BottleMovement* movement = bottleMovement.Get()) movement->WrongSelect();
 }
 
-bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
+template <typename Ids>
+bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, Ids& prisoners,
                       int& covered) const {
   prisoners.clear();
   covered = 0;
@@ -118,6 +122,8 @@ bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, s
   }
   return true;
 }
+template bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf,
+                               std::vector<int>& prisoners, int& covered) const;
 
 bool Bottle::IsComplete() const {
   if (_elements.empty()) return false;

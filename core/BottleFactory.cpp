@@ -2,17 +2,21 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/BottleController.h"
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/PrefKeys.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "progression/PlayerStat.h"
+#include "rules/Board.h"
 
 namespace velmora {
 
@@ -193,7 +197,7 @@ void BottleFactory::Restart() {
     engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "false");
     player->RefillBackTurns();
   }
-  std::vector<engine::Ref<engine::GameObject>> restored;
+  engine::List<engine::Ref<engine::GameObject>> restored;
   for (size_t i = 0; i < _spawnedHub.size() && i < _spawnedBottles.size(); ++i) {
     engine::GameObject* old = _spawnedBottles[i].Get();
     if (!old) continue;
@@ -204,7 +208,7 @@ void BottleFactory::Restart() {
     engine::GameObject* object = bottle->gameObject();
     object->transform().SetLocalScale(snapshot.localScale);
     bottle->createElement(true, false, static_cast<int>(snapshot.slots.size()), snapshot.isRight);
-    std::vector<Element*>& slots = bottle->Elements();
+    engine::List<Element*>& slots = bottle->Elements();
     for (size_t s = 0; s < slots.size() && s < snapshot.slots.size(); ++s) {
       const BottleSnapshot::Slot& record = snapshot.slots[s];
       slots[s]->spawnDraw(record.color, record.hidden, record.number);
@@ -219,17 +223,20 @@ void BottleFactory::Restart() {
   if (BottleController* controller = Controller()) controller->Restart();
 }
 
-std::vector<Bottle*> BottleFactory::Bottles() const {
-  std::vector<Bottle*> out;
+template <typename B>
+engine::FoundList<B> BottleFactory::Bottles() const {
+  engine::FoundList<B> out;
   for (const auto& b : _spawnedBottles) {
     if (engine::GameObject* o = b.Get()) {
       if (!o->isDestroyed()) {
-        if (Bottle* bottle = o->GetComponent<Bottle>()) out.push_back(bottle);
+        if (B* bottle = o->GetComponent<B>()) out.push_back(bottle);
       }
     }
   }
   return out;
 }
+
+template engine::FoundList<Bottle> BottleFactory::Bottles<Bottle>() const;
 
 bool BottleFactory::ReadBoard(const ColorGenerator& colors, rules::Board& out) const {
   const std::vector<Bottle*> bottles = Bottles();

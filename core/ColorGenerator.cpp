@@ -2,12 +2,18 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "progression/PlayerStat.h"
 #include "rules/Deal.h"
 
 namespace velmora {
+
+int ColorGenerator::LevelSeed(int level) {
+  return rules::LevelSeed(level);
+}
 
 void ColorGenerator::Awake() {
   instance_ = this;

@@ -1,10 +1,15 @@
 #include "scene/WalletAssembly.h"
 
+#include <string>
+#include <vector>
+
 #include "core/Bottle.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
+#include "engine/List.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/StringField.h"
 #include "presentation/AssetLoader.h"
 #include "presentation/BackgroundDraw.h"
 #include "presentation/BottleDraw.h"
@@ -20,6 +25,11 @@ namespace {
 constexpr int kBackgroundOrder = -1000;  // behind everything on the board
 constexpr int kGateOrder = 90;           // over the prisoners of the tallest cell (6 slots)
 constexpr float kGateSize = 5.0f;
+
+// A catalogue's list of sprite names as the skin store keeps it.
+engine::List<engine::StringField> Names(const std::vector<std::string>& names) {
+  return engine::List<engine::StringField>(names.begin(), names.end());
+}
 
 }  // namespace
 
@@ -42,11 +52,11 @@ std::shared_ptr<const Catalogues> AddWalletAndSkins(engine::Scene& scene, const 
   assets->_coinSprite = catalogues->coinSprite;
 
   auto* loader = scene.CreateObject("AssetLoader")->AddComponent<AssetLoader>();
-  loader->_elementColorSprites = catalogues->elementColorSprites;
-  loader->_elementNoColorSprites = catalogues->elementNoColorSprites;
-  loader->_bottlesSprites = catalogues->bottlesSprites;
-  loader->_doorSprites = catalogues->doorSprites;
-  loader->_backgroundSprites = catalogues->backgroundSprites;
+  loader->_elementColorSprites = Names(catalogues->elementColorSprites);
+  loader->_elementNoColorSprites = Names(catalogues->elementNoColorSprites);
+  loader->_bottlesSprites = Names(catalogues->bottlesSprites);
+  loader->_doorSprites = Names(catalogues->doorSprites);
+  loader->_backgroundSprites = Names(catalogues->backgroundSprites);
 
   // A world sprite covering the camera's view: screen images would be drawn over the board.
   engine::GameObject* background = scene.CreateObject("Background");

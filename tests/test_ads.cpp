@@ -18,6 +18,7 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/IPlatform.h"
 #include "engine/Log.h"

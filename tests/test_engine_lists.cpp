@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/Held.h"
 #include "engine/List.h"
 #include "engine/Owned.h"
 #include "engine/SmallBlocks.h"
@@ -81,6 +85,14 @@ TEST(EngineList, EditsMatchAVector) {
   EXPECT_EQ(Values(other), expected);
   EXPECT_EQ(Values(moved), (std::vector<int>{7, 8}));
 
+  // Equal as the vector is: same length and same elements in order; made from a vector's range.
+  EXPECT_EQ(copy, List<int>(expected.begin(), expected.end()));
+  EXPECT_FALSE(copy == moved);
+  List<int> longer = copy;
+  longer.push_back(1);
+  EXPECT_FALSE(copy == longer);
+  EXPECT_TRUE(List<int>() == List<int>(expected.end(), expected.end()));
+
   // An element of the list itself pushed while the list must grow.
   List<int> self{1, 2, 3, 4};
   self.push_back(self[0]);
@@ -112,6 +124,15 @@ TEST(EngineList, EndsEachElementOnceFirstToLast) {
   }
   std::sort(freed.begin(), freed.end());
   EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4}));
+
+  // A std::unique_ptr handed over converts (the owner is left empty); one that is only named does not.
+  static_assert(std::is_convertible_v<std::unique_ptr<Noted>&&, engine::Owned<Noted>>);
+  static_assert(!std::is_convertible_v<std::unique_ptr<Noted>&, engine::Owned<Noted>>);
+  std::unique_ptr<Noted> unique = std::make_unique<Noted>(7, &freed);
+  Noted* raw = unique.get();
+  engine::Owned<Noted> taken = std::move(unique);
+  EXPECT_EQ(unique, nullptr);
+  EXPECT_EQ(taken.get(), raw);
 }
 
 TEST(EngineStringField, ReadsAndAssignsLikeAString) {
@@ -134,6 +155,33 @@ TEST(EngineStringField, ReadsAndAssignsLikeAString) {
   std::ostringstream printed;
   printed << engine::StringField("door_3");
   EXPECT_EQ(printed.str(), "door_3");
+}
+
+TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
+  std::weak_ptr<const int> watch;
+  engine::Held<int> held;
+  EXPECT_FALSE(held);
+  {
+    auto shared = std::make_shared<int>(7);
+    watch = shared;
+    held = shared;
+  }
+  ASSERT_FALSE(watch.expired());  // the scene's pointer is gone, the held one keeps it
+  EXPECT_EQ(*held, 7);
+  EXPECT_EQ(held.get(), watch.lock().get());
+
+  engine::Held<int> moved = static_cast<engine::Held<int>&&>(held);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(held.get(), nullptr);
+  EXPECT_EQ(*moved, 7);
+
+  moved = std::make_shared<const int>(8);  // a new target lets the old one go
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(*moved, 8);
+  moved = nullptr;
+  EXPECT_FALSE(moved);
+  moved = std::shared_ptr<int>();  // an empty owner holds nothing
+  EXPECT_FALSE(moved);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Jobs.h"
 #include "engine/Log.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"

@@ -1,5 +1,7 @@
 #include "ui/AudioController.h"
 
+#include <string>
+
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "ui/Constants.h"

@@ -9,6 +9,7 @@
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Jobs.h"
@@ -298,7 +299,7 @@ void HintControl::Mark(int source, int target, size_t run, size_t filled) {
   auto* pulse = glowObject->AddComponent<HintPulse>();
   const float pitch = std::fabs(from->_gap) > 0.01f ? std::fabs(from->_gap) : 1.0f;
   pulse->baseSize = {pitch * 1.5f, pitch * 1.5f};
-  const std::vector<Element*>& slots = from->Elements();
+  const engine::List<Element*>& slots = from->Elements();
   const size_t top = filled < slots.size() ? filled : slots.size();  // packed from the bottom
   for (size_t i = 0; i < run && i < top; ++i) {
     Element* slot = slots[top - 1 - i];
