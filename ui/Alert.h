@@ -1,11 +1,12 @@
 #pragma once
 // The one-line message panel every refusal goes through. A message stays for one second of game time;
 // a new one replaces it and restarts the second.
-#include <string>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class Text;
@@ -39,7 +40,7 @@ class Alert : public engine::Component {
   engine::Routine HideLater();
 
   static inline Alert* instance_ = nullptr;
-  std::vector<std::string> _shown;
+  engine::List<engine::StringField> _shown;
 };
 
 }  // namespace velmora
