@@ -1,5 +1,8 @@
 #include "shop/ShopPurchaseGroupUI.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "shop/ShopPurchaseButtonUI.h"
@@ -8,7 +11,7 @@ namespace velmora {
 
 namespace {
 
-void Rewire(engine::Button* button, std::function<void()> action, const char* field) {
+void Rewire(engine::Button* button, engine::Function<void()> action, const char* field) {
   if (!button) {
     engine::Debug::LogError(std::string("ShopPurchaseGroupUI: ") + field + " is not set");
     return;
@@ -19,15 +22,15 @@ void Rewire(engine::Button* button, std::function<void()> action, const char* fi
 
 }  // namespace
 
-void ShopPurchaseGroupUI::OnPrew(std::function<void()> action) {
+void ShopPurchaseGroupUI::OnPrew(engine::Function<void()> action) {
   Rewire(_prewButton.Get(), std::move(action), "_prewButton");
 }
 
-void ShopPurchaseGroupUI::OnNext(std::function<void()> action) {
+void ShopPurchaseGroupUI::OnNext(engine::Function<void()> action) {
   Rewire(_nextButton.Get(), std::move(action), "_nextButton");
 }
 
-void ShopPurchaseGroupUI::OnPurchase(std::function<void()> action) {
+void ShopPurchaseGroupUI::OnPurchase(engine::Function<void()> action) {
   if (ShopPurchaseButtonUI* button = _purchaseButton.Get()) {
     button->OnPurchase(std::move(action));
   } else {
