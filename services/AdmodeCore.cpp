@@ -1,5 +1,7 @@
 #include "services/AdmodeCore.h"
 
+#include <string>
+
 #include "engine/Log.h"
 #include "ui/Alert.h"
 
