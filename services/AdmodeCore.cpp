@@ -1,7 +1,5 @@
 #include "services/AdmodeCore.h"
 
-#include <string>
-
 #include "engine/Log.h"
 #include "ui/Alert.h"
 

@@ -1,6 +1,5 @@
 #include "shop/ShopPurchaseGroupUI.h"
 
-#include <string>
 #include <utility>
 
 #include "engine/Button.h"
@@ -11,9 +10,10 @@ namespace velmora {
 
 namespace {
 
-void Rewire(engine::Button* button, engine::Function<void()> action, const char* field) {
+// notSet: the whole line logged when the button is missing.
+void Rewire(engine::Button* button, engine::Function<void()> action, const char* notSet) {
   if (!button) {
-    engine::Debug::LogError(std::string("ShopPurchaseGroupUI: ") + field + " is not set");
+    engine::Debug::LogError(notSet);
     return;
   }
   button->onClick.RemoveAllListeners();
@@ -23,11 +23,11 @@ void Rewire(engine::Button* button, engine::Function<void()> action, const char*
 }  // namespace
 
 void ShopPurchaseGroupUI::OnPrew(engine::Function<void()> action) {
-  Rewire(_prewButton.Get(), std::move(action), "_prewButton");
+  Rewire(_prewButton.Get(), std::move(action), "ShopPurchaseGroupUI: _prewButton is not set");
 }
 
 void ShopPurchaseGroupUI::OnNext(engine::Function<void()> action) {
-  Rewire(_nextButton.Get(), std::move(action), "_nextButton");
+  Rewire(_nextButton.Get(), std::move(action), "ShopPurchaseGroupUI: _nextButton is not set");
 }
 
 void ShopPurchaseGroupUI::OnPurchase(engine::Function<void()> action) {

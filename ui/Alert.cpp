@@ -31,6 +31,10 @@ void Alert::ShowAlert(const std::string& message) {
   }
 }
 
+void Alert::ShowAlert(const char* message) {
+  ShowAlert(std::string(message ? message : ""));
+}
+
 std::vector<std::string> Alert::TakeShownMessages() {
   std::vector<std::string> shown;
   shown.reserve(_shown.size());

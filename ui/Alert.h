@@ -28,6 +28,8 @@ class Alert : public engine::Component {
 
   // Never fails its caller: a missing panel or label is logged and nothing is shown.
   void ShowAlert(const std::string& message);
+  // The same for a literal, so a file that shows fixed messages needs no <string> of its own.
+  void ShowAlert(const char* message);
 
   // Messages shown since the last call, oldest first (the simulator's dump reads them).
   std::vector<std::string> TakeShownMessages();
