@@ -173,7 +173,8 @@ TEST(EngineShared, SharesOwnershipLikeASharedPointer) {
     back.reset();
     held = nullptr;
     EXPECT_EQ(watch.use_count(), 1);
-    copy = copy;  // itself: still held
+    const engine::Shared<Base>& same = copy;
+    copy = same;  // itself: still held
     EXPECT_EQ(copy->value, 2);
     EXPECT_TRUE(ended.empty());
     copy = engine::Shared<Base>();  // the last owner gone
