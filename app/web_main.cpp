@@ -24,6 +24,7 @@
 #include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 #include "engine/web/WebBackend.h"
 #include "scene/GameData.h"
 #include "scene/HeadlessGame.h"

@@ -31,6 +31,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 #include "engine/services/TestAdNetworks.h"
 #include "progression/GameDataManager.h"
 #include "progression/PlayerStat.h"

@@ -13,6 +13,7 @@
 #include "engine/Held.h"
 #include "engine/List.h"
 #include "engine/Owned.h"
+#include "engine/Shared.h"
 #include "engine/SmallBlocks.h"
 #include "engine/StringField.h"
 
@@ -182,6 +183,54 @@ TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
   EXPECT_FALSE(moved);
   moved = std::shared_ptr<int>();  // an empty owner holds nothing
   EXPECT_FALSE(moved);
+}
+
+// The shared pointer a header holds without <memory>: it shares ownership exactly as the std::shared_ptr
+// it was made from, whether copied, reassigned, emptied or handed back.
+TEST(EngineShared, SharesOwnershipLikeASharedPointer) {
+  struct Base {
+    virtual ~Base() = default;
+    int value = 1;
+  };
+  struct Derived : Base {
+    explicit Derived(std::vector<int>* log) : ended(log) { value = 2; }
+    ~Derived() override { ended->push_back(value); }
+    std::vector<int>* ended;
+  };
+  std::vector<int> ended;
+  std::weak_ptr<Derived> watch;
+  {
+    engine::Shared<Base> held;
+    EXPECT_FALSE(held);
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_EQ(held.To<std::shared_ptr<Base>>(), nullptr);
+    auto made = std::make_shared<Derived>(&ended);
+    watch = made;
+    held = made;
+    made.reset();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->value, 2);
+    EXPECT_EQ(watch.use_count(), 1);
+    engine::Shared<Base> copy = held;
+    EXPECT_EQ(copy.get(), held.get());
+    EXPECT_EQ(watch.use_count(), 2);
+    std::shared_ptr<Base> back = copy.To<std::shared_ptr<Base>>();
+    EXPECT_EQ(back.get(), held.get());
+    EXPECT_EQ(watch.use_count(), 3);
+    back.reset();
+    held = nullptr;
+    EXPECT_EQ(watch.use_count(), 1);
+    const engine::Shared<Base>& same = copy;
+    copy = same;  // itself: still held
+    EXPECT_EQ(copy->value, 2);
+    EXPECT_TRUE(ended.empty());
+    copy = engine::Shared<Base>();  // the last owner gone
+    EXPECT_EQ(ended, (std::vector<int>{2}));
+    engine::Shared<const Base> readOnly = std::make_shared<Base>();  // as the shop's catalogues are held
+    EXPECT_EQ(readOnly->value, 1);
+  }
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(ended, (std::vector<int>{2}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 #include "engine/services/DocumentDatabase.h"
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "engine/services/RealtimeDatabase.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "ui/Constants.h"
