@@ -6,6 +6,7 @@
 
 #include "app/SimDriver.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 #include "services/AdsControl.h"
 
 namespace velmora::sim {

@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
 #include "engine/NumberText.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 #include "engine/RectTransform.h"

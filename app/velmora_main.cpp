@@ -20,6 +20,7 @@
 #include "engine/SceneManager.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 #include "scene/AutoPlay.h"
 #include "scene/Scenes.h"
 #include "scene/StartupCheck.h"

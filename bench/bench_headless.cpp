@@ -11,6 +11,7 @@
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
 #include "engine/DrawList.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Jobs.h"
 #include "engine/Prefs.h"

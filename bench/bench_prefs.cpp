@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "boosters/BottleAddAds.h"
 
+#include <string>
+
 #include "core/BottleFactory.h"
 #include "engine/Button.h"
 #include "engine/Log.h"

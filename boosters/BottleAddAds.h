@@ -1,10 +1,9 @@
 #pragma once
 // The older extra-bottle button that talks to the second ad network itself: a finished rewarded video
 // places the extra bottle, with no prison spent and no step penalty.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
 #include "engine/services/AdNetworks.h"
 
 namespace engine {
@@ -19,8 +18,8 @@ class PlayerStat;
 class BottleAddAds : public engine::Component, public engine::IAdsListener {
  public:
   bool _testMode = true;
-  std::string _gameId;
-  std::string _rewardedVideo = "Rewarded_Android";
+  engine::StringField _gameId;
+  engine::StringField _rewardedVideo = "Rewarded_Android";
 
   void ShowRewardedVideo();
 

@@ -1,9 +1,8 @@
 #pragma once
 // The extra-cell button: one spare prison buys one more empty cell for this attempt, at 10 steps; without
 // prisons it offers a rewarded advertisement whose prison is spent at once.
-#include <string>
-
 #include "engine/Component.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class Button;
@@ -20,7 +19,7 @@ class BottleAdder : public engine::Component {
  public:
   engine::Text* _amountText = nullptr;   // set by the scene assembly
   engine::GameObject* AdIcon = nullptr;  // set by the scene assembly
-  std::string alertMessage = "You used all extra bottle";
+  engine::StringField alertMessage = "You used all extra bottle";
   int _stepsToAdd = 10;
 
   void AddBottle();

@@ -1,5 +1,8 @@
 #include "core/Bottle.h"
 
+#include <string>
+#include <vector>
+
 #include "core/BottleController.h"
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
@@ -48,6 +51,7 @@ void Bottle::createElement(bool isEmty, bool isHide, int elementAmount, bool isR
   }
   // Slots run along world x whatever the bottle's rotation: from the outer end toward the doors.
   const engine::Vector3 origin = start->transform().position();
+  if (elementAmount > 0) _elements.reserve(_elements.size() + static_cast<size_t>(elementAmount));
   for (int i = 0; i < elementAmount; ++i) {
     engine::GameObject* slotObject = scene()->Instantiate(_spawnElement, gameObject());
     Element* slot = slotObject ? slotObject->GetComponent<Element>() : nullptr;
@@ -103,7 +107,8 @@ void Bottle::WrongSelect() {
   if (BottleMovement* movement = bottleMovement.Get()) movement->WrongSelect();
 }
 
-bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
+template <typename Ids>
+bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, Ids& prisoners,
                       int& covered) const {
   prisoners.clear();
   covered = 0;
@@ -117,6 +122,8 @@ bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf, s
   }
   return true;
 }
+template bool Bottle::ReadCell(const engine::Function<int(const engine::Color&)>& idOf,
+                               std::vector<int>& prisoners, int& covered) const;
 
 bool Bottle::IsComplete() const {
   if (_elements.empty()) return false;

@@ -1,11 +1,10 @@
 #pragma once
 // One prison cell: a column of slots, bottom (index 0) to the door (top index).
-#include <vector>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Function.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -25,7 +24,7 @@ class Bottle : public engine::Component {
   engine::Ref<engine::GameObject> _startSpawnPosition;
   engine::Ref<engine::AudioSource> audioSource;
   engine::Ref<engine::GameObject> VFX;
-  std::vector<engine::Ref<engine::GameObject>> _vfxGates;
+  engine::List<engine::Ref<engine::GameObject>> _vfxGates;
   float _gap = 0.4f;
 
   // Written only by checkFull.
@@ -51,12 +50,12 @@ class Bottle : public engine::Component {
 
   // The cell as the board rules see it: the prisoners' colour ids bottom first (`idOf` names a colour,
   // -1 when it cannot) and how many at the bottom are covered, up to the highest covered one. False
-  // when a colour has no id.
-  bool ReadCell(const engine::Function<int(const engine::Color&)>& idOf, std::vector<int>& prisoners,
-                int& covered) const;
+  // when a colour has no id. `Ids` is a std::vector<int> (a rules board's cell), made in Bottle.cpp.
+  template <typename Ids>
+  bool ReadCell(const engine::Function<int(const engine::Color&)>& idOf, Ids& prisoners, int& covered) const;
 
-  std::vector<Element*>& Elements() { return _elements; }
-  const std::vector<Element*>& Elements() const { return _elements; }
+  engine::List<Element*>& Elements() { return _elements; }
+  const engine::List<Element*>& Elements() const { return _elements; }
   bool isRight() const { return _isRight; }
 
  protected:
@@ -66,7 +65,7 @@ class Bottle : public engine::Component {
  private:
   void showAllElements();
 
-  std::vector<Element*> _elements;
+  engine::List<Element*> _elements;
   bool _isRight = false;
   engine::Action<Bottle*> _emptyListener;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // The fill counter: counts completed bottles and raises the level's completion event.
-#include <vector>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 
 namespace velmora {
 
@@ -28,7 +27,7 @@ class BottleController : public engine::Component {
  private:
   void isAllFilled();
 
-  std::vector<engine::Ref<Bottle>> filledBottles;
+  engine::List<engine::Ref<Bottle>> filledBottles;
 };
 
 }  // namespace velmora

@@ -2,17 +2,21 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/BottleController.h"
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/PrefKeys.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "progression/PlayerStat.h"
+#include "rules/Board.h"
 
 namespace velmora {
 
@@ -103,6 +107,8 @@ void BottleFactory::SetLVL(bool isHideLVL) {
   } else {
     engine::Debug::LogError("BottleFactory: _bottleController is not set; the level can never be won");
   }
+  _spawnedBottles.reserve(static_cast<size_t>(_totalAmount));
+  _spawnedHub.reserve(static_cast<size_t>(_totalAmount));
   int row = 0;
   for (int i = 0; i < _totalAmount; ++i) {
     createElement(_startPosition.Get(), isHideLVL, PlaceOf(i, row), RotationOf(i));
@@ -112,27 +118,28 @@ void BottleFactory::SetLVL(bool isHideLVL) {
   _yOffset = row;
 }
 
-engine::GameObject* BottleFactory::MakeBottle(engine::GameObject* parent, engine::Vector3 position,
-                                              engine::Quaternion rotation) {
+Bottle* BottleFactory::MakeBottle(engine::GameObject* parent, engine::Vector3 position,
+                                  engine::Quaternion rotation) {
   engine::GameObject* object = scene()->Instantiate(_spawnPrefab, parent);
   if (!object) return nullptr;
   object->transform().SetPosition(position);
   object->transform().SetRotation(rotation);
   object->transform().SetLocalScale(object->transform().localScale() * _scaleBottle);
-  if (!object->GetComponent<Bottle>()) {
+  Bottle* bottle = object->GetComponent<Bottle>();
+  if (!bottle) {
     engine::Debug::LogError("BottleFactory: the bottle template has no Bottle");
     Destroy(object);
     return nullptr;
   }
-  return object;
+  return bottle;
 }
 
 engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, bool isHide,
                                                  engine::Vector3 position, engine::Quaternion rotation) {
   engine::Debug::Log("createElement");
-  engine::GameObject* object = MakeBottle(parent, position, rotation);
-  if (!object) return nullptr;
-  Bottle* bottle = object->GetComponent<Bottle>();
+  Bottle* bottle = MakeBottle(parent, position, rotation);
+  if (!bottle) return nullptr;
+  engine::GameObject* object = bottle->gameObject();
   const bool isEmty = spawnedAmount >= _totalAmount - _emptyBottlesAmount;
   const bool isRight = spawnedAmount % 2 == 0;
   bottle->createElement(isEmty, isHide, _elementAmount, isRight);
@@ -143,6 +150,7 @@ engine::GameObject* BottleFactory::createElement(engine::GameObject* parent, boo
   snapshot.position = object->transform().position() + kSnapshotLift;
   snapshot.rotation = object->transform().rotation();
   snapshot.localScale = object->transform().localScale();
+  snapshot.slots.reserve(bottle->Elements().size());
   for (Element* e : bottle->Elements())
     snapshot.slots.push_back({e->ElementColor(), e->IsHide(), e->Number()});
   _spawnedHub.push_back(std::move(snapshot));
@@ -173,10 +181,10 @@ bool BottleFactory::AddExtraBottle() {
   }
   engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "true");
   const int i = spawnedAmount;
-  engine::GameObject* object = MakeBottle(_startPosition.Get(), PlaceOf(i, _yOffset), RotationOf(i));
-  if (!object) return false;
-  object->GetComponent<Bottle>()->createElement(true, false, _elementAmount, i % 2 == 0);
-  _spawnedBottles.emplace_back(object);
+  Bottle* bottle = MakeBottle(_startPosition.Get(), PlaceOf(i, _yOffset), RotationOf(i));
+  if (!bottle) return false;
+  bottle->createElement(true, false, _elementAmount, i % 2 == 0);
+  _spawnedBottles.emplace_back(bottle->gameObject());
   player->BottleAdd();
   ++spawnedAmount;
   return true;
@@ -189,18 +197,18 @@ void BottleFactory::Restart() {
     engine::PlayerPrefs::SetString(prefkeys::BottleAddedOnLevel(player->CurrentLVL()), "false");
     player->RefillBackTurns();
   }
-  std::vector<engine::Ref<engine::GameObject>> restored;
+  engine::List<engine::Ref<engine::GameObject>> restored;
   for (size_t i = 0; i < _spawnedHub.size() && i < _spawnedBottles.size(); ++i) {
     engine::GameObject* old = _spawnedBottles[i].Get();
     if (!old) continue;
     const BottleSnapshot& snapshot = _spawnedHub[i];
-    engine::GameObject* object =
+    Bottle* bottle =
         MakeBottle(_startPosition.Get(), old->transform().position(), old->transform().rotation());
-    if (!object) break;
+    if (!bottle) break;
+    engine::GameObject* object = bottle->gameObject();
     object->transform().SetLocalScale(snapshot.localScale);
-    Bottle* bottle = object->GetComponent<Bottle>();
     bottle->createElement(true, false, static_cast<int>(snapshot.slots.size()), snapshot.isRight);
-    std::vector<Element*>& slots = bottle->Elements();
+    engine::List<Element*>& slots = bottle->Elements();
     for (size_t s = 0; s < slots.size() && s < snapshot.slots.size(); ++s) {
       const BottleSnapshot::Slot& record = snapshot.slots[s];
       slots[s]->spawnDraw(record.color, record.hidden, record.number);
@@ -215,17 +223,20 @@ void BottleFactory::Restart() {
   if (BottleController* controller = Controller()) controller->Restart();
 }
 
-std::vector<Bottle*> BottleFactory::Bottles() const {
-  std::vector<Bottle*> out;
+template <typename B>
+engine::FoundList<B> BottleFactory::Bottles() const {
+  engine::FoundList<B> out;
   for (const auto& b : _spawnedBottles) {
     if (engine::GameObject* o = b.Get()) {
       if (!o->isDestroyed()) {
-        if (Bottle* bottle = o->GetComponent<Bottle>()) out.push_back(bottle);
+        if (B* bottle = o->GetComponent<B>()) out.push_back(bottle);
       }
     }
   }
   return out;
 }
+
+template engine::FoundList<Bottle> BottleFactory::Bottles<Bottle>() const;
 
 bool BottleFactory::ReadBoard(const ColorGenerator& colors, rules::Board& out) const {
   const std::vector<Bottle*> bottles = Bottles();

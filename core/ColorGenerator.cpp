@@ -2,12 +2,18 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "progression/PlayerStat.h"
 #include "rules/Deal.h"
 
 namespace velmora {
+
+int ColorGenerator::LevelSeed(int level) {
+  return rules::LevelSeed(level);
+}
 
 void ColorGenerator::Awake() {
   instance_ = this;
@@ -54,7 +60,7 @@ bool ColorGenerator::setColorGenerator(int colorsAmount, int elementAmount, int 
   for (int p : dealt.slots) _colorList.push_back(_colors[static_cast<size_t>(p)]);
   // The shared generator is left where the mixing left it, as the game has always done.
   engine::Random::InitState(rules::LevelSeed(level));
-  for (uint64_t k = 0; k < dealt.mixingDraws; ++k) engine::Random::Shared().NextUInt();
+  engine::Random::Shared().Advance(dealt.mixingDraws);
   return true;
 }
 

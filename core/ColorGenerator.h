@@ -1,13 +1,9 @@
 #pragma once
 // Holds the palette and hands out the colours of the level being laid out; the deal itself (which
 // colours, how they are mixed) is rules::DealColors, seeded from the level number.
-#include <cstdint>
-#include <vector>
-
 #include "engine/Component.h"
+#include "engine/List.h"
 #include "engine/Math.h"
-#include "engine/Random.h"
-#include "rules/Deal.h"
 
 namespace velmora {
 
@@ -15,10 +11,10 @@ class ColorGenerator : public engine::Component {
  public:
   static ColorGenerator* colorGenerator() { return instance_; }
   // Unsigned, so a stored level near the int limit wraps as a seed instead of overflowing.
-  static int LevelSeed(int level) { return rules::LevelSeed(level); }
+  static int LevelSeed(int level);
 
   // Editor data: the palette.
-  std::vector<engine::Color> _colors;
+  engine::List<engine::Color> _colors;
 
   // Prepares the current level (CurrentLVL of the player). False, with an error logged, when the
   // palette cannot supply the colours; the layout must then stop.
@@ -28,8 +24,8 @@ class ColorGenerator : public engine::Component {
   engine::Color GetColor();
   bool HasNextColor() const;
 
-  const std::vector<engine::Color>& SelectedColors() const { return _selectedColors; }
-  const std::vector<engine::Color>& ColorList() const { return _colorList; }
+  const engine::List<engine::Color>& SelectedColors() const { return _selectedColors; }
+  const engine::List<engine::Color>& ColorList() const { return _colorList; }
   // Position of a colour in the palette, or -1.
   int PaletteIndex(engine::Color color) const;
 
@@ -39,10 +35,10 @@ class ColorGenerator : public engine::Component {
 
  private:
   static inline ColorGenerator* instance_ = nullptr;
-  std::vector<engine::Color> _selectedColors;
+  engine::List<engine::Color> _selectedColors;
   int colorAmount = 0;
   int _elementAmount = 0;
-  std::vector<engine::Color> _colorList;
+  engine::List<engine::Color> _colorList;
   int _currentColorList = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "core/Element.h"
 
+#include <utility>
+
 #include "core/Bottle.h"
 #include "core/ColorGenerator.h"
 #include "core/ColorGeneratorOLD.h"
@@ -92,7 +94,7 @@ void Element::clearElemet() {
   _elementColor = ColorGeneratorOLD::NullColor();
 }
 
-void Element::Move(std::vector<engine::Vector3> points, std::function<void()> callback) {
+void Element::Move(engine::List<engine::Vector3> points, engine::Function<void()> callback) {
   ElementsMovement* movement = _elementsMovement.Get();
   if (!movement) movement = GetComponent<ElementsMovement>();
   ElementDraw* draw = _drawElement.Get();

@@ -1,10 +1,9 @@
 #pragma once
 // One slot of a bottle. It owns the drawing object of the prisoner it holds; an empty slot has NullColor.
-#include <functional>
-#include <vector>
-
 #include "engine/Component.h"
+#include "engine/Function.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 #include "engine/Math.h"
 #include "engine/Scene.h"
 
@@ -27,7 +26,7 @@ class Element : public engine::Component {
   void SetDrawElement(engine::GameObject* element, engine::Color color);
   void clearElemet();
   void SetOrderLayer(int number) { _number = number; }
-  void Move(std::vector<engine::Vector3> points, std::function<void()> callback);
+  void Move(engine::List<engine::Vector3> points, engine::Function<void()> callback);
 
   bool IsHide() const { return _isHide; }
   Bottle* ParentBottle() const;

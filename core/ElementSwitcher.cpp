@@ -1,6 +1,7 @@
 #include "core/ElementSwitcher.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/DoorCloser.h"
@@ -24,7 +25,7 @@ constexpr float kUnlockDelay = 0.5f;       // after the move was recorded
 constexpr float kUndoSendInterval = 0.2f;  // between the prisoners of an undo
 
 // Slots held weakly across waits: a board cleared mid-move must not leave the routine on freed slots.
-std::vector<engine::Ref<Element>> Weak(const std::vector<Element*>& list) {
+std::vector<engine::Ref<Element>> Weak(const engine::List<Element*>& list) {
   std::vector<engine::Ref<Element>> out;
   out.reserve(list.size());
   for (Element* e : list) out.emplace_back(e);
@@ -122,8 +123,8 @@ void ElementSwitcher::Update() {
 void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
   Bottle* source = SelctedBottle();
   if (!source || !switchTo) return;
-  const std::vector<Element*>& s = source->Elements();
-  const std::vector<Element*>& t = switchTo->Elements();
+  const engine::List<Element*>& s = source->Elements();
+  const engine::List<Element*>& t = switchTo->Elements();
 
   // The board rules decide: both cells read with ids of their own (only equality matters), the run the
   // rule moves counted from the top of the source, the room the empty slots of the target.
@@ -146,9 +147,9 @@ void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
     moving =
         rules::Moving(rules::Pack(sourceIds, sourceCovered), rules::Pack(targetIds, targetCovered), slots);
   }
-  std::vector<Element*> run;  // topmost first
+  engine::List<Element*> run;  // topmost first
   for (int k = 0; k < moving; ++k) run.push_back(s[sourceIds.size() - 1 - static_cast<size_t>(k)]);
-  std::vector<Element*> room;
+  engine::List<Element*> room;
   if (moving > 0) {
     for (size_t k = targetIds.size(); k < t.size(); ++k) room.push_back(t[k]);
   }
@@ -165,17 +166,17 @@ void ElementSwitcher::ElementSwitch(Bottle* switchTo) {
   StartRoutine(MoveElements(run, room, switchTo), {source, switchTo});
 }
 
-void ElementSwitcher::HandOver(Element* from, Element* to, const std::function<void()>& landed) {
-  std::vector<engine::Vector3> path;
+void ElementSwitcher::HandOver(Element* from, Element* to, const engine::Function<void()>& landed) {
+  engine::List<engine::Vector3> path;
   if (PathMaker* maker = _pathMaker.Get()) path = maker->MakePath(from, to);
   engine::GameObject* drawObject = from->DrawElement() ? from->DrawElement()->gameObject() : nullptr;
-  from->Move(path, landed);
+  from->Move(std::move(path), landed);
   to->SetDrawElement(drawObject, from->ElementColor());
   if (drawObject) drawObject->SetParent(to->gameObject(), true);
   from->clearElemet();
 }
 
-engine::Routine ElementSwitcher::MoveElements(std::vector<Element*> fromList, std::vector<Element*> toList,
+engine::Routine ElementSwitcher::MoveElements(engine::List<Element*> fromList, engine::List<Element*> toList,
                                               Bottle* toBottle) {
   HandOverLock lock(this, false);
   auto from = Weak(fromList);
@@ -217,17 +218,17 @@ void ElementSwitcher::turnBack() {
     _TurnHistory.pop_back();
     return;
   }
-  std::vector<Bottle*> checkBottles{turn.elementsInTo()[0]->ParentBottle(),
-                                    turn.elementsinFrom()[0]->ParentBottle()};
+  engine::List<Bottle*> checkBottles{turn.elementsInTo()[0]->ParentBottle(),
+                                     turn.elementsinFrom()[0]->ParentBottle()};
   if (PlayerStat* stat = _playerStat.Get()) stat->RemoveBackTurn();
   _TurnHistory.pop_back();
   StartRoutine(MoveBackElements(turn.elementsInTo(), turn.elementsinFrom(), checkBottles),
                {checkBottles[0], checkBottles[1]});
 }
 
-engine::Routine ElementSwitcher::MoveBackElements(std::vector<Element*> fromList,
-                                                  std::vector<Element*> toList,
-                                                  std::vector<Bottle*> checkBottleList) {
+engine::Routine ElementSwitcher::MoveBackElements(engine::List<Element*> fromList,
+                                                  engine::List<Element*> toList,
+                                                  engine::List<Bottle*> checkBottleList) {
   // Held for the whole hand-over so no move or other undo touches these slots meanwhile.
   HandOverLock lock(this, true);
   std::vector<engine::Ref<Bottle>> checkBottles;

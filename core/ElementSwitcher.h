@@ -1,12 +1,11 @@
 #pragma once
 // The move engine: reads taps on the board, keeps the selected bottle, applies the move rule and runs
 // each accepted move as a routine; keeps the move history and takes moves back.
-#include <functional>
-#include <vector>
-
 #include "core/Turn.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Function.h"
+#include "engine/List.h"
 
 namespace velmora {
 
@@ -41,7 +40,7 @@ class ElementSwitcher : public engine::Component {
   // Drops the selection, closing its door.
   void Disslect();
 
-  const std::vector<Turn>& TurnHistory() const { return _TurnHistory; }
+  const engine::List<Turn>& TurnHistory() const { return _TurnHistory; }
   bool undoInProgress() const { return _undoHandOvers > 0; }
 
   // True from the start of an accepted move until 0.5 s after it was recorded, and during an undo's
@@ -56,10 +55,10 @@ class ElementSwitcher : public engine::Component {
 
  private:
   void Select(Bottle* bottle);
-  engine::Routine MoveElements(std::vector<Element*> from, std::vector<Element*> to, Bottle* toBottle);
-  engine::Routine MoveBackElements(std::vector<Element*> from, std::vector<Element*> to,
-                                   std::vector<Bottle*> checkBottles);
-  void HandOver(Element* from, Element* to, const std::function<void()>& landed);
+  engine::Routine MoveElements(engine::List<Element*> from, engine::List<Element*> to, Bottle* toBottle);
+  engine::Routine MoveBackElements(engine::List<Element*> from, engine::List<Element*> to,
+                                   engine::List<Bottle*> checkBottles);
+  void HandOver(Element* from, Element* to, const engine::Function<void()>& landed);
 
   // Holds the move lock (and for an undo the hand-over count) for one routine; given back when the
   // routine ends, also when it is stopped because its board went.
@@ -69,7 +68,7 @@ class ElementSwitcher : public engine::Component {
   // The selected bottle, checked through its handle so a destroyed board never leaves it dangling.
   Bottle* _selectedBottle = nullptr;
   engine::Ref<engine::Component> _selectedHandle;
-  std::vector<Turn> _TurnHistory;
+  engine::List<Turn> _TurnHistory;
   engine::Ref<PathMaker> _pathMaker;
   engine::Ref<PlayerStat> _playerStat;
   engine::Event<> _onSelect;

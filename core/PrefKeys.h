@@ -4,7 +4,7 @@
 // constants (SaveLoadManager::MONEY_KEY, TutorialManager::STEP_KEY, ...) are these same values; the
 // engine, which cannot see this file, keeps its two (the service client's login and token) checked
 // against these in services/OnlineDataCore.cpp.
-#include <string>
+#include "engine/StringFwd.h"
 
 namespace velmora::prefkeys {
 
@@ -34,14 +34,9 @@ inline constexpr const char* COLOR_SYMBOLS = "colorSymbols";
 inline constexpr const char* LOGIN = "login";
 inline constexpr const char* LOGIN_TOKEN = "loginToken";  // kept by the online service's client
 
-inline std::string PassedLevel(int level) {
-  return PASSED_LEVEL_PREFIX + std::to_string(level);
-}
-inline std::string StepsOnLevel(int level) {
-  return STEPS_ON_LEVEL_PREFIX + std::to_string(level);
-}
-inline std::string BottleAddedOnLevel(int level) {
-  return BOTTLE_ADDED_PREFIX + std::to_string(level);
-}
+// The per-level keys (made in PrefKeys.cpp; a caller includes <string> for the result).
+std::string PassedLevel(int level);
+std::string StepsOnLevel(int level);
+std::string BottleAddedOnLevel(int level);
 
 }  // namespace velmora::prefkeys

@@ -1,6 +1,6 @@
 #pragma once
 // One accepted move: entry k of elementsInTo received the prisoner that left entry k of elementsinFrom.
-#include <vector>
+#include "engine/List.h"
 
 namespace velmora {
 
@@ -10,14 +10,14 @@ class Turn {
  public:
   void addElement(Element* eInTo, Element* eInFrom);
 
-  std::vector<Element*>& elementsInTo() { return _elementsInTo; }
-  std::vector<Element*>& elementsinFrom() { return _elementsinFrom; }
-  const std::vector<Element*>& elementsInTo() const { return _elementsInTo; }
-  const std::vector<Element*>& elementsinFrom() const { return _elementsinFrom; }
+  engine::List<Element*>& elementsInTo() { return _elementsInTo; }
+  engine::List<Element*>& elementsinFrom() { return _elementsinFrom; }
+  const engine::List<Element*>& elementsInTo() const { return _elementsInTo; }
+  const engine::List<Element*>& elementsinFrom() const { return _elementsinFrom; }
 
  private:
-  std::vector<Element*> _elementsInTo;
-  std::vector<Element*> _elementsinFrom;
+  engine::List<Element*> _elementsInTo;
+  engine::List<Element*> _elementsinFrom;
 };
 
 }  // namespace velmora

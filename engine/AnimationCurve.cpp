@@ -2,22 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/Json.h"
 
 namespace engine {
 
-AnimationCurve::AnimationCurve() = default;
-
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+AnimationCurve::AnimationCurve(List<Keyframe> keys) {
   std::stable_sort(keys.begin(), keys.end(),
                    [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-  if (!keys.empty()) keys_ = std::make_shared<const std::vector<Keyframe>>(std::move(keys));
+  if (!keys.empty()) keys_ = new SharedKeys{std::move(keys)};
 }
 
-const std::vector<Keyframe>& AnimationCurve::Keys() const {
-  static const std::vector<Keyframe> none;
-  return keys_ ? *keys_ : none;
+const List<Keyframe>& AnimationCurve::Keys() const {
+  static const List<Keyframe> none;
+  return keys_ ? keys_->keys : none;
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -36,7 +36,7 @@ AnimationCurve AnimationCurve::Constant(float v) {
 }
 
 float AnimationCurve::Evaluate(float t) const {
-  const std::vector<Keyframe>& keys = Keys();
+  const List<Keyframe>& keys = Keys();
   if (keys.empty()) return 0.0f;
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
@@ -83,7 +83,8 @@ bool ReadFourNumbers(const Json& value, const char* field, float (&out)[4], std:
 
 }  // namespace
 
-bool AnimationCurve::FromJson(const Json& j, AnimationCurve& out, std::string& error) {
+template <typename JsonValue>
+bool AnimationCurve::FromJson(const JsonValue& j, AnimationCurve& out, std::string& error) {
   if (!j.is_object()) {
     error = "a curve must be an object with 'keys', 'linear' or 'easeInOut'";
     return false;
@@ -113,7 +114,7 @@ bool AnimationCurve::FromJson(const Json& j, AnimationCurve& out, std::string& e
     error = "field 'keys' must be an array of keys";
     return false;
   }
-  std::vector<Keyframe> parsed;
+  List<Keyframe> parsed;
   parsed.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     const Json& entry = list[i];
@@ -139,5 +140,7 @@ bool AnimationCurve::FromJson(const Json& j, AnimationCurve& out, std::string& e
   out = AnimationCurve(std::move(parsed));
   return true;
 }
+
+template bool AnimationCurve::FromJson<Json>(const Json& j, AnimationCurve& out, std::string& error);
 
 }  // namespace engine

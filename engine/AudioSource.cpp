@@ -1,5 +1,7 @@
 #include "engine/AudioSource.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/IAudioBackend.h"
 

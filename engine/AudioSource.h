@@ -1,22 +1,21 @@
 #pragma once
 // Plays clips through the audio backend. Like any engine's source, an inactive or disabled one plays
 // nothing.
-#include <string>
-
 #include "engine/Component.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
-using AudioClip = std::string;  // clips are named; the backend maps names to sounds
+using AudioClip = StringField;  // clips are named; the backend maps names to sounds
 
 class AudioSource : public Component {
  public:
-  std::string clip;
+  StringField clip;
   float volume = 1;
   bool loop = false;
   bool mute = false;
   // Exposed mixer parameter (dB) whose level this source follows; empty: none.
-  std::string outputParameter;
+  StringField outputParameter;
 
   void Play();
   void PlayOneShot(const std::string& clipName, float volumeScale = 1);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/RuntimeParts.h"

@@ -1,10 +1,9 @@
 #pragma once
 // Plays one named clip at a time in scaled game time, without looping. Clip lengths come from a registry
 // filled from data.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
@@ -16,7 +15,7 @@ class ClipAnimation : public Component {
   void Play();                            // the current clip from its start
   void Play(const std::string& name);
   void Stop();
-  const std::string& clip() const { return clip_; }
+  const std::string& clip() const { return clip_.str(); }
   bool isPlaying() const { return playing_; }
   // 0 at the start, 1 at the end (also for a finished clip of length 0).
   float normalizedTime() const;
@@ -31,7 +30,7 @@ class ClipAnimation : public Component {
   void Update() override;
 
  private:
-  std::string clip_;
+  StringField clip_;
   bool playing_ = false;
   bool finished_ = false;
   float time_ = 0;

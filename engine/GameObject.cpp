@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,10 @@ GameObject* GameObject::FindChild(const char* nameOrPath) const {
 }
 
 GameObject* GameObject::CreateChild(const char* name) {
+  // A kept subtree being built again only compares the name: no string is made for it.
+  if (scene_->pools_ && scene_->pools_->replaying) {
+    if (GameObject* kept = scene_->Reclaim(name, std::strlen(name), this)) return kept;
+  }
   return CreateChild(std::string(name));
 }
 

@@ -1,5 +1,7 @@
 #include "engine/InputField.h"
 
+#include <string>
+
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"

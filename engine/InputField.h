@@ -1,15 +1,14 @@
 #pragma once
 // A one-line text entry.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/StringField.h"
 
 namespace engine {
 
 class InputField : public Component {
  public:
-  std::string text;
+  StringField text;
   int characterLimit = 0;  // in characters (UTF-8 code points); 0: no limit
   bool interactable = true;
   ControlEvent<std::string> onValueChanged;

@@ -32,6 +32,12 @@ class List {
     reserve(values.size());
     for (const T& v : values) push_back(v);
   }
+  // From any other sequence (a std::vector in a source that has one).
+  template <typename It>
+  requires requires(It it) { static_cast<T>(*it); }
+  List(It first, It last) {
+    for (; first != last; ++first) push_back(static_cast<T>(*first));
+  }
   List(const List& other) {
     reserve(other.size_);
     for (const T& v : other) push_back(v);
@@ -132,6 +138,13 @@ class List {
     }
   }
   void clear() { DestroyFrom(0); }
+  friend bool operator==(const List& a, const List& b) {
+    if (a.size_ != b.size_) return false;
+    for (size_type i = 0; i < a.size_; ++i) {
+      if (!(a.data_[i] == b.data_[i])) return false;
+    }
+    return true;
+  }
   void swap(List& other) noexcept {
     Swap(data_, other.data_);
     Swap(size_, other.size_);

@@ -17,6 +17,12 @@ class Owned {
   template <typename U>
   requires std::is_convertible_v<U*, T*> Owned(Owned<U>&& other)
   noexcept : target_(other.release()) {}
+  // Takes over from another sole owner that frees with plain delete (a std::unique_ptr<T> handed over as
+  // an rvalue), so an interface can take one without <memory> in its header.
+  template <typename P>
+  requires(!std::is_lvalue_reference_v<P> && requires(P & p) { static_cast<T*>(p.release()); })
+      Owned(P&& owner)
+  noexcept : target_(owner.release()) {}
   Owned& operator=(Owned&& other) noexcept {
     if (this != &other) reset(other.release());
     return *this;

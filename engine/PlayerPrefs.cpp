@@ -1,6 +1,8 @@
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/RuntimeParts.h"
 
@@ -25,8 +27,8 @@ PlayerPrefs::Batch::~Batch() {
   if (store && store->Id() == storeId_) store->EndBatch();
 }
 
-void PlayerPrefs::Use(std::unique_ptr<PreferencesStore> store) {
-  CurrentStore() = std::move(store);
+void PlayerPrefs::Use(Owned<PreferencesStore> store) {
+  CurrentStore().reset(store.release());
 }
 
 PreferencesStore& PlayerPrefs::Store() {
@@ -58,6 +60,24 @@ bool PlayerPrefs::HasKey(const std::string& key) {
 }
 void PlayerPrefs::DeleteKey(const std::string& key) {
   Store().DeleteKey(key);
+}
+int PlayerPrefs::GetInt(const char* key, int defaultValue) {
+  return GetInt(std::string(key), defaultValue);
+}
+float PlayerPrefs::GetFloat(const char* key, float defaultValue) {
+  return GetFloat(std::string(key), defaultValue);
+}
+void PlayerPrefs::SetInt(const char* key, int value) {
+  SetInt(std::string(key), value);
+}
+void PlayerPrefs::SetFloat(const char* key, float value) {
+  SetFloat(std::string(key), value);
+}
+bool PlayerPrefs::HasKey(const char* key) {
+  return HasKey(std::string(key));
+}
+void PlayerPrefs::DeleteKey(const char* key) {
+  DeleteKey(std::string(key));
 }
 void PlayerPrefs::DeleteAll() {
   Store().DeleteAll();

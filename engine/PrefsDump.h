@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Json.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 
 namespace engine {

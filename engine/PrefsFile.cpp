@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsSql.h"
 #include "engine/SafeFile.h"

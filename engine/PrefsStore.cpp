@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 #include "engine/PrefsSql.h"

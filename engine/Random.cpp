@@ -20,6 +20,23 @@ uint32_t RandomGenerator::NextUInt() {
   return (xorshifted >> rot) | (xorshifted << ((0u - rot) & 31u));
 }
 
+void RandomGenerator::Advance(uint64_t draws) {
+  // n steps of s -> a*s + c are s -> A*s + C with A = a^n and C = c*(a^(n-1) + ... + a + 1), both built by
+  // squaring (all arithmetic modulo 2^64, as the steps themselves are).
+  uint64_t multiply = 1, add = 0;
+  uint64_t stepMultiply = 6364136223846793005ULL, stepAdd = inc;
+  while (draws > 0) {
+    if (draws & 1u) {
+      multiply *= stepMultiply;
+      add = add * stepMultiply + stepAdd;
+    }
+    stepAdd = (stepMultiply + 1) * stepAdd;
+    stepMultiply *= stepMultiply;
+    draws >>= 1u;
+  }
+  state = multiply * state + add;
+}
+
 int RandomGenerator::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   const uint32_t bound = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);

@@ -18,6 +18,8 @@ class RandomGenerator {
   void Seed(uint64_t seed, uint64_t stream);
 
   uint32_t NextUInt();
+  // Where `draws` calls of NextUInt would leave the generator, in a few dozen steps however many.
+  void Advance(uint64_t draws);
   // Uniform in [minInclusive, maxExclusive), without modulo bias. Returns minInclusive when the
   // range is empty (maxExclusive <= minInclusive); callers that care check the range first.
   int Range(int minInclusive, int maxExclusive);

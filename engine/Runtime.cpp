@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Jobs.h"
 #include "engine/Log.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/RuntimeParts.h"
 #include "engine/Settings.h"

@@ -37,7 +37,7 @@ Scene::~Scene() {
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   if (pools_) {
     if (pools_->replaying) {
-      if (GameObject* kept = Reclaim(name, parent)) return kept;
+      if (GameObject* kept = Reclaim(name.data(), name.size(), parent)) return kept;
     }
   }
   Owned<GameObject> object(new GameObject(this, std::move(name)));

@@ -155,7 +155,8 @@ class Scene {
   // Kept subtrees (TemplatePool.cpp).
   void Salvage(Owned<GameObject> object);
   bool Park(Owned<GameObject>& root);
-  GameObject* Reclaim(const std::string& name, GameObject* parent);
+  // The kept object a build in progress makes next, when it has this name and parent; else null.
+  GameObject* Reclaim(const char* name, size_t length, GameObject* parent);
   void Record(GameObject* object, GameObject* parent);
 
   InPlaceString name_;

@@ -1,7 +1,7 @@
 #pragma once
 // Scenes by build index, built in code. There is one current scene; loading replaces it.
-#include <functional>
-#include <string>
+#include "engine/Function.h"
+#include "engine/StringFwd.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ class Scene;
 
 class SceneManager {
  public:
-  using Builder = std::function<void(Scene&)>;
+  using Builder = Function<void(Scene&)>;
 
   // Registering an index again replaces its builder.
   static void Register(int buildIndex, const std::string& name, Builder builder);

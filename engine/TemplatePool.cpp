@@ -137,7 +137,7 @@ void Scene::Record(GameObject* object, GameObject* parent) {
   inst->parents.push_back(parentIndex);
 }
 
-GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
+GameObject* Scene::Reclaim(const char* name, size_t length, GameObject* parent) {
   detail::ScenePools& s = *pools_;
   PoolInstance* inst = s.replaying;
   if (s.diverged || s.next >= inst->objects.size()) {
@@ -146,7 +146,9 @@ GameObject* Scene::Reclaim(const std::string& name, GameObject* parent) {
   }
   GameObject* o = inst->objects[s.next];
   const bool isRoot = s.next == 0;
-  if (o->name() != name || (isRoot ? !s.spareRoot : o->parent_ != parent)) {
+  const std::string& kept = o->name();
+  if (kept.size() != length || kept.compare(0, length, name, length) != 0 ||
+      (isRoot ? !s.spareRoot : o->parent_ != parent)) {
     s.diverged = true;
     return nullptr;
   }

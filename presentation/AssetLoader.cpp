@@ -1,6 +1,7 @@
 #include "presentation/AssetLoader.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -57,7 +58,7 @@ int AssetLoader::CurrentIndex() const {
   return it == _elementColorSprites.end() ? -1 : static_cast<int>(it - _elementColorSprites.begin());
 }
 
-std::string AssetLoader::Entry(const std::vector<std::string>& list) const {
+std::string AssetLoader::Entry(const engine::List<engine::StringField>& list) const {
   const int k = CurrentIndex();
   if (k < 0) return {};
   if (k >= static_cast<int>(list.size())) {

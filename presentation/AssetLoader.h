@@ -1,13 +1,12 @@
 #pragma once
 // The older store of element skins. A skin is known by the name of its master (clothes) sprite; owned
 // skins and the current one live in the preferences store under those names.
-#include <string>
-#include <vector>
-
 #include "core/PrefKeys.h"
 #include "engine/Action.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/List.h"
+#include "engine/StringField.h"
 
 namespace velmora {
 
@@ -18,11 +17,11 @@ class AssetLoader : public engine::Component {
   static constexpr const char* CURRENT_ELEMENT_SPRITE_KEY = prefkeys::CURRENT_ELEMENT_SPRITE;
 
   // Set by the scene: the master list and its parallel lists (entry i of each belongs to skin i).
-  std::vector<std::string> _elementColorSprites;
-  std::vector<std::string> _elementNoColorSprites;
-  std::vector<std::string> _bottlesSprites;
-  std::vector<std::string> _doorSprites;
-  std::vector<std::string> _backgroundSprites;
+  engine::List<engine::StringField> _elementColorSprites;
+  engine::List<engine::StringField> _elementNoColorSprites;
+  engine::List<engine::StringField> _bottlesSprites;
+  engine::List<engine::StringField> _doorSprites;
+  engine::List<engine::StringField> _backgroundSprites;
 
   // Raised in this order whenever the current skin is set. The scene may add its own listeners.
   engine::ControlEvent<> onCurrentElementSpriteChanged;
@@ -32,8 +31,8 @@ class AssetLoader : public engine::Component {
   void SetElementSprite(const std::string& sprite);
   void BuySkin(const std::string& sprite);  // the price is taken by the caller
   bool isAvalibleSprite(const std::string& sprite) const;
-  const std::vector<std::string>& AvalibleSkins() const { return _avalibleSkins; }
-  const std::string& CurrentElementSpriteName() const { return _currentElementSprite; }
+  const engine::List<engine::StringField>& AvalibleSkins() const { return _avalibleSkins; }
+  const std::string& CurrentElementSpriteName() const { return _currentElementSprite.str(); }
 
   // The current skin's sprites; empty when the current name matches no master sprite.
   std::string CurrentColorElementSprite() const;
@@ -62,11 +61,11 @@ class AssetLoader : public engine::Component {
 
  private:
   int CurrentIndex() const;  // -1 when no master sprite has the current name
-  std::string Entry(const std::vector<std::string>& list) const;
+  std::string Entry(const engine::List<engine::StringField>& list) const;
 
   static inline AssetLoader* instance_ = nullptr;
-  std::string _currentElementSprite;
-  std::vector<std::string> _avalibleSkins;
+  engine::StringField _currentElementSprite;
+  engine::List<engine::StringField> _avalibleSkins;
 };
 
 }  // namespace velmora

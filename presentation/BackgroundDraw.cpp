@@ -1,9 +1,12 @@
 #include "presentation/BackgroundDraw.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/GameAssetsManager.h"
+#include "presentation/PrisonModel.h"
 #include "progression/GameDataManager.h"
 
 namespace velmora {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/Bottle.h"
 #include "core/BottleFactory.h"
@@ -9,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"

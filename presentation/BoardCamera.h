@@ -4,10 +4,9 @@
 // the board (both columns and every row, with room kept for one extra cell) inside the screen between
 // the heads-up band at the top and the button bar at the bottom, a margin from the edges, and it
 // stretches each cell's collider over its whole half-row so a tap a little beside a cell still picks it.
-#include <vector>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 #include "engine/Math.h"
 #include "engine/RectTransform.h"
 
@@ -47,7 +46,7 @@ class BoardCamera final : public engine::Component {
  private:
   bool BoardChanged() const;
 
-  std::vector<engine::Ref<engine::GameObject>> _fitted;
+  engine::List<engine::Ref<engine::GameObject>> _fitted;
   int _fittedScreen[2] = {0, 0};
   engine::Rect _bounds{};
 };

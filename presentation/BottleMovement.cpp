@@ -1,5 +1,7 @@
 #include "presentation/BottleMovement.h"
 
+#include <string>
+
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"

@@ -1,12 +1,11 @@
 #pragma once
 // Door swings and the refusal shake of one bottle. Holds no puzzle state: the bottle and the move
 // engine drive it.
-#include <string>
-
 #include "engine/AnimationCurve.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class AudioSource;
@@ -27,7 +26,7 @@ class BottleMovement final : public engine::Component {
   engine::Quaternion LeftOpenQuaternion{0, 0, -1, 0};
   // The refusal is heard as well as seen: this source plays the clip with the shake (either may be unset).
   engine::AudioSource* _refusalAudio = nullptr;
-  std::string _refusalClip;
+  engine::StringField _refusalClip;
 
   void Select(bool isRight);
   void Unselect();

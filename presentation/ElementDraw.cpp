@@ -1,5 +1,7 @@
 #include "presentation/ElementDraw.h"
 
+#include <string>
+
 #include "engine/AudioSource.h"
 #include "engine/ClipAnimation.h"
 #include "engine/GameObject.h"
@@ -8,6 +10,7 @@
 #include "engine/SpriteRenderer.h"
 #include "presentation/ColorSymbol.h"
 #include "presentation/GameAssetsManager.h"
+#include "presentation/PrisonerGenderModel.h"
 #include "progression/GameDataManager.h"
 
 namespace velmora {

@@ -1,12 +1,11 @@
 #pragma once
 // Draws one prisoner: clothes tinted with its colour, the cover while it is hidden, the drawing orders
 // that stack a bottle's prisoners, and the landing clip and sound.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Function.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class GameObject;
@@ -36,8 +35,8 @@ class ElementDraw final : public engine::Component {
   int _ColorSpriteDefoultLayer = 1;
   int _NoColorSpriteDefoultLayer = 2;
   engine::ClipAnimation* animation = nullptr;
-  std::string _rightDrop;
-  std::string _lefrtDrop;
+  engine::StringField _rightDrop;
+  engine::StringField _lefrtDrop;
   engine::AudioSource* audioSource = nullptr;
   ColorSymbol* symbols = nullptr;  // refreshed when the colour, cover or drawing order changes
 

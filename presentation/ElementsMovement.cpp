@@ -35,7 +35,7 @@ std::unordered_map<uint64_t, ElementsMovement::Flight*>& Owners() {
 
 struct ElementsMovement::Flight {
   engine::Ref<engine::GameObject> object;
-  std::vector<Vector3> points;
+  engine::List<Vector3> points;
   engine::OnceCallback<> callback;
   engine::Ref<ElementsMovement> carrier;
   engine::RoutineId routine{};
@@ -53,8 +53,8 @@ bool ElementsMovement::IsFlying(const engine::GameObject* drawElement) {
   return Owners().count(KeyOf(drawElement->HandleId())) > 0;
 }
 
-void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vector3> points,
-                              std::function<void()> callback) {
+void ElementsMovement::MoveTo(engine::GameObject* drawElement, engine::List<Vector3> points,
+                              engine::Function<void()> callback) {
   if (!drawElement || drawElement->isDestroyed()) {
     engine::Debug::LogError("ElementsMovement: MoveTo was given no drawing object");
     return;
@@ -67,7 +67,7 @@ void ElementsMovement::MoveTo(engine::GameObject* drawElement, std::vector<Vecto
     return;
   }
 
-  auto flight = std::make_unique<Flight>();
+  engine::Owned<Flight> flight(new Flight());
   flight->object = drawElement;
   flight->points = std::move(points);
   flight->callback = std::move(callback);
@@ -111,7 +111,7 @@ const engine::AnimationCurve& ElementsMovement::CurveForLeg(size_t k, size_t cou
   return k == 0 ? _startMoveCurve : _middlePointMoveCurve;
 }
 
-engine::Routine ElementsMovement::moveTo(std::unique_ptr<Flight> flight) {
+engine::Routine ElementsMovement::moveTo(engine::Owned<Flight> flight) {
   const size_t count = flight->points.size();
   engine::GameObject* object = nullptr;
   for (size_t k = 0; k < count; ++k) {

@@ -1,13 +1,12 @@
 #pragma once
 // Walks prisoners' drawing objects along flight paths, leg by leg, and reports each landing once.
 // One component can carry several flights at once, each on its own drawing object.
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include "engine/AnimationCurve.h"
 #include "engine/Component.h"
+#include "engine/Function.h"
+#include "engine/List.h"
 #include "engine/Math.h"
+#include "engine/Owned.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -25,8 +24,8 @@ class ElementsMovement final : public engine::Component {
 
   // The callback runs once: at the landing, or at once when a later flight of the same drawing object
   // takes it over. A drawing object destroyed on the way ends its flight without a callback.
-  void MoveTo(engine::GameObject* drawElement, std::vector<engine::Vector3> points,
-              std::function<void()> callback);
+  void MoveTo(engine::GameObject* drawElement, engine::List<engine::Vector3> points,
+              engine::Function<void()> callback);
 
   // Whether a flight currently moves this drawing object.
   static bool IsFlying(const engine::GameObject* drawElement);
@@ -34,7 +33,7 @@ class ElementsMovement final : public engine::Component {
   struct Flight;
 
  private:
-  engine::Routine moveTo(std::unique_ptr<Flight> flight);
+  engine::Routine moveTo(engine::Owned<Flight> flight);
   const engine::AnimationCurve& CurveForLeg(size_t k, size_t count) const;
 };
 

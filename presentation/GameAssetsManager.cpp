@@ -1,6 +1,12 @@
 #include "presentation/GameAssetsManager.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/Log.h"
+#include "presentation/PrisonModelDatabase.h"
+#include "presentation/PrisonerModelDatabase.h"
+#include "presentation/PrisonerShopDatabase.h"
 #include "progression/GameDataManager.h"
 
 namespace velmora {
@@ -15,7 +21,8 @@ void GameAssetsManager::OnDestroy() {
 
 int GameAssetsManager::RaceToDraw(int count, const char* catalogue) const {
   auto report = [this](const std::string& text) {
-    if (!_reported.insert(text).second) return;
+    if (std::find(_reported.begin(), _reported.end(), text) != _reported.end()) return;
+    _reported.push_back(text);
     engine::Debug::LogError("GameAssetsManager: " + text);
   };
   if (count <= 0) {

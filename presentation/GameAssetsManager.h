@@ -1,25 +1,28 @@
 #pragma once
 // Hands out the art of the selected race and gender, the race catalogue and the coin picture.
-#include <memory>
-#include <set>
-#include <string>
-
 #include "engine/Component.h"
-#include "presentation/PrisonModelDatabase.h"
-#include "presentation/PrisonerModelDatabase.h"
-#include "presentation/PrisonerShopDatabase.h"
+#include "engine/Held.h"
+#include "engine/List.h"
+#include "engine/StringField.h"
 
 namespace velmora {
+
+struct PrisonModel;
+struct PrisonModelDatabase;
+struct PrisonerGenderModel;
+struct PrisonerModelDatabase;
+struct PrisonerShopDatabase;
 
 class GameAssetsManager : public engine::Component {
  public:
   static GameAssetsManager* Instance() { return instance_; }
 
   // Catalogues and the coin picture, set by the scene. One race index addresses all three catalogues.
-  std::shared_ptr<const PrisonerModelDatabase> _prisoners;
-  std::shared_ptr<const PrisonModelDatabase> _prisons;
-  std::shared_ptr<const PrisonerShopDatabase> _prisonerShop;
-  std::string _coinSprite;
+  // Each kept alive by the shared pointer it is assigned from.
+  engine::Held<PrisonerModelDatabase> _prisoners;
+  engine::Held<PrisonModelDatabase> _prisons;
+  engine::Held<PrisonerShopDatabase> _prisonerShop;
+  engine::StringField _coinSprite;
 
   // The look of the selected race and gender. A selected race outside the catalogue is logged and
   // drawn as race 0; null (logged) only when the catalogue has no races at all.
@@ -27,7 +30,7 @@ class GameAssetsManager : public engine::Component {
   // The prison of the selected race, whatever the gender; the same fallback as above.
   const PrisonModel* GetPrisonModel() const;
   const PrisonerShopDatabase* GetPrisonerShop() const { return _prisonerShop.get(); }
-  const std::string& GetCoinImage() const { return _coinSprite; }
+  const std::string& GetCoinImage() const { return _coinSprite.str(); }
 
  protected:
   void Awake() override;
@@ -39,7 +42,7 @@ class GameAssetsManager : public engine::Component {
 
   static inline GameAssetsManager* instance_ = nullptr;
   // Each distinct fault is logged once, not on every repaint.
-  mutable std::set<std::string> _reported;
+  mutable engine::List<engine::StringField> _reported;
 };
 
 }  // namespace velmora

@@ -1,9 +1,8 @@
 #pragma once
 // The closing effect of a filled cell: two hammer blows, then the cell counts as filled.
-#include <string>
-#include <vector>
-
 #include "engine/Component.h"
+#include "engine/List.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class AudioSource;
@@ -16,8 +15,8 @@ class BottleController;
 
 class HummerVFX : public engine::Component {
  public:
-  engine::AudioSource* audioSource = nullptr;  // set by the scene assembly
-  std::vector<std::string> audioClips;         // entries 0 and 1: the two blows
+  engine::AudioSource* audioSource = nullptr;    // set by the scene assembly
+  engine::List<engine::StringField> audioClips;  // entries 0 and 1: the two blows
 
  protected:
   void OnEnable() override;  // each showing starts the sequence again

@@ -34,18 +34,18 @@ bool OutPointOf(const engine::GameObject* slot, const char* role, engine::Vector
 
 }  // namespace
 
-std::vector<engine::Vector3> PathMaker::MakePath(engine::GameObject* fromSlot,
-                                                 engine::GameObject* toSlot) const {
+engine::List<engine::Vector3> PathMaker::MakePath(engine::GameObject* fromSlot,
+                                                  engine::GameObject* toSlot) const {
   engine::Vector3 a, b;
   if (!OutPointOf(fromSlot, "source", a) || !OutPointOf(toSlot, "target", b)) return {};
-  std::vector<engine::Vector3> path{a};
+  engine::List<engine::Vector3> path{a};
   // Doors at the same height: straight from one door into the slot.
   if (b.y != a.y) path.push_back(b);
   path.push_back(toSlot->transform().position());
   return path;
 }
 
-std::vector<engine::Vector3> PathMaker::MakePath(Element* from, Element* to) const {
+engine::List<engine::Vector3> PathMaker::MakePath(Element* from, Element* to) const {
   return MakePath(from ? from->gameObject() : nullptr, to ? to->gameObject() : nullptr);
 }
 

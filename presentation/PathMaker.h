@@ -1,9 +1,8 @@
 #pragma once
 // Builds the points a prisoner flies through: out of its bottle's door, across to the target bottle's
 // door when it stands at another height, and into the target slot.
-#include <vector>
-
 #include "engine/Component.h"
+#include "engine/List.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -17,8 +16,8 @@ class Element;
 class PathMaker final : public engine::Component {
  public:
   // Empty (and logged) when a slot has no bottle or a bottle has no "OutPoint" child.
-  std::vector<engine::Vector3> MakePath(engine::GameObject* fromSlot, engine::GameObject* toSlot) const;
-  std::vector<engine::Vector3> MakePath(Element* from, Element* to) const;
+  engine::List<engine::Vector3> MakePath(engine::GameObject* fromSlot, engine::GameObject* toSlot) const;
+  engine::List<engine::Vector3> MakePath(Element* from, Element* to) const;
 };
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "presentation/PrisonArtDraw.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"

@@ -1,10 +1,9 @@
 #pragma once
 // Shared by the cell and door drawers: one sprite renderer on this object shows a piece of the prison
 // art of the selected race. The gender does not change prison art, so only race changes repaint it.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringFwd.h"
 
 namespace engine {
 class SpriteRenderer;

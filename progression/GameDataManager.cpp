@@ -1,6 +1,7 @@
 #include "progression/GameDataManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Saturate.h"
@@ -75,7 +76,7 @@ void GameDataManager::AddPurchasedRace(int raceIndex) {
 }
 
 bool GameDataManager::IsRacePurchased(int index) const {
-  const std::vector<int>& owned = _racesShopData.purchasedRacesIndexes;
+  const engine::List<int>& owned = _racesShopData.purchasedRacesIndexes;
   return std::find(owned.begin(), owned.end(), index) != owned.end();
 }
 

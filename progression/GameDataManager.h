@@ -57,7 +57,7 @@ class GameDataManager : public engine::Component {
   void AddPurchasedRace(int raceIndex);
   bool IsRacePurchased(int index) const;
   int GetPurchasePrice() const;
-  const std::vector<int>& PurchasedRaces() const { return _racesShopData.purchasedRacesIndexes; }
+  const engine::List<int>& PurchasedRaces() const { return _racesShopData.purchasedRacesIndexes; }
 
  protected:
   void Awake() override;

@@ -1,5 +1,7 @@
 #include "progression/ItemPrizeWidget.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The gift that was won: its picture and, for coins, the amount.
 #include <cstdint>
-#include <string>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringFwd.h"
 #include "progression/GiftData.h"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include "engine/Saturate.h"
 #include "engine/Text.h"
 #include "presentation/GameAssetsManager.h"
+#include "presentation/PrisonerShopDatabase.h"
 #include "progression/ExtraRewardControl.h"
 #include "progression/GameDataManager.h"
 #include "progression/ItemPrizeWidget.h"

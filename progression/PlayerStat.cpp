@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "core/BottleFactory.h"
 #include "core/PrefKeys.h"

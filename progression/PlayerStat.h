@@ -1,13 +1,11 @@
 #pragma once
 // The player's progress through the levels, and the difficulty table that turns a level number into
 // its layout.
-#include <string>
-#include <vector>
-
 #include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 #include "progression/LevelSettings.h"
 
 namespace velmora {
@@ -38,7 +36,7 @@ class PlayerStat : public engine::Component {
   // The name of that row of the table: L1, L2 or T0..T5.
   static const char* RowName(int lvl);
 
-  const std::vector<int>& PassedLVL() const { return _passedLVL; }
+  const engine::List<int>& PassedLVL() const { return _passedLVL; }
   float Money() const { return _money; }
   int CurrentLVL() const { return _currentLVL; }
   int BackTurnAmount() const { return _backTurnAmount; }
@@ -93,7 +91,7 @@ class PlayerStat : public engine::Component {
   int _currentLVL = 0;
   int _backTurnAmount = 0;
   float _money = 0;
-  std::vector<int> _passedLVL;
+  engine::List<int> _passedLVL;
   int _totalStepAmount = 0;
   int _stepsOnCurrentLVL = 0;
   // Only used when the scene has no wallet; read from the store on first use.

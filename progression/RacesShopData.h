@@ -1,12 +1,12 @@
 #pragma once
 // The races the player owns, in the order they were acquired. Race 0 is owned from the start.
-#include <string>
-#include <vector>
+#include "engine/List.h"
+#include "engine/StringFwd.h"
 
 namespace velmora {
 
 struct RacesShopData {
-  std::vector<int> purchasedRacesIndexes{0};
+  engine::List<int> purchasedRacesIndexes{0};
 
   // Compact: {"purchasedRacesIndexes":[0,3]}.
   std::string ToJson() const;

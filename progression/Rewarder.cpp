@@ -19,7 +19,7 @@ int Rewarder::ColculateReward() const {
     return 0;
   }
   const int level = player->CurrentLVL();
-  const std::vector<int>& passed = player->PassedLVL();
+  const engine::List<int>& passed = player->PassedLVL();
   // The level being completed is not in the passed list yet, so this tells a replay from a first win.
   if (std::find(passed.begin(), passed.end(), level) != passed.end()) return DEFAULT_REWARD;
   const int place = engine::PositiveMod(level, 5);  // no negative reward for a level below 1

@@ -1,5 +1,7 @@
 #include "progression/SaveLoadManager.h"
 
+#include <string>
+
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 

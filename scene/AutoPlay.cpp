@@ -10,6 +10,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 #include "progression/PlayerStat.h"
 #include "scene/HeadlessGame.h"
 #include "services/AdScreenUI.h"

@@ -107,7 +107,8 @@ bool BuildGameScene(engine::Scene& scene) {
   audio->_winAudioClip = "win";
 
   auto* colors = scene.CreateObject("ColorGenerator")->AddComponent<ColorGenerator>();
-  colors->_colors = PaletteColors(palette);
+  const std::vector<engine::Color> paletteColors = PaletteColors(palette);
+  colors->_colors = engine::List<engine::Color>(paletteColors.begin(), paletteColors.end());
   auto* controller = scene.CreateObject("BottleController")->AddComponent<BottleController>();
 
   engine::GameObject* anchor = scene.CreateObject("Board");

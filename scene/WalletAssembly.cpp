@@ -1,10 +1,15 @@
 #include "scene/WalletAssembly.h"
 
+#include <string>
+#include <vector>
+
 #include "core/Bottle.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
+#include "engine/List.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/StringField.h"
 #include "presentation/AssetLoader.h"
 #include "presentation/BackgroundDraw.h"
 #include "presentation/BottleDraw.h"
@@ -20,6 +25,11 @@ namespace {
 constexpr int kBackgroundOrder = -1000;  // behind everything on the board
 constexpr int kGateOrder = 90;           // over the prisoners of the tallest cell (6 slots)
 constexpr float kGateSize = 5.0f;
+
+// A catalogue's list of sprite names as the skin store keeps it.
+engine::List<engine::StringField> Names(const std::vector<std::string>& names) {
+  return engine::List<engine::StringField>(names.begin(), names.end());
+}
 
 }  // namespace
 
@@ -42,11 +52,11 @@ std::shared_ptr<const Catalogues> AddWalletAndSkins(engine::Scene& scene, const 
   assets->_coinSprite = catalogues->coinSprite;
 
   auto* loader = scene.CreateObject("AssetLoader")->AddComponent<AssetLoader>();
-  loader->_elementColorSprites = catalogues->elementColorSprites;
-  loader->_elementNoColorSprites = catalogues->elementNoColorSprites;
-  loader->_bottlesSprites = catalogues->bottlesSprites;
-  loader->_doorSprites = catalogues->doorSprites;
-  loader->_backgroundSprites = catalogues->backgroundSprites;
+  loader->_elementColorSprites = Names(catalogues->elementColorSprites);
+  loader->_elementNoColorSprites = Names(catalogues->elementNoColorSprites);
+  loader->_bottlesSprites = Names(catalogues->bottlesSprites);
+  loader->_doorSprites = Names(catalogues->doorSprites);
+  loader->_backgroundSprites = Names(catalogues->backgroundSprites);
 
   // A world sprite covering the camera's view: screen images would be drawn over the board.
   engine::GameObject* background = scene.CreateObject("Background");
@@ -62,7 +72,12 @@ std::shared_ptr<const Catalogues> AddWalletAndSkins(engine::Scene& scene, const 
 }
 
 engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Catalogues> catalogues) {
-  return [bottle, catalogues](engine::GameObject* parent) -> engine::GameObject* {
+  // The gates' names are made once here, not per cell.
+  std::vector<std::string> gateNames;
+  gateNames.reserve(catalogues->gates.size());
+  for (size_t race = 0; race < catalogues->gates.size(); ++race)
+    gateNames.push_back("Gate." + std::to_string(race));
+  return [bottle, catalogues, gateNames](engine::GameObject* parent) -> engine::GameObject* {
     engine::GameObject* root = bottle ? bottle(parent) : nullptr;
     Bottle* cell = root ? root->GetComponent<Bottle>() : nullptr;
     if (!cell) {
@@ -79,8 +94,9 @@ engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Cata
     // One gate per race, indexed by race; all hidden until the cell is completed. They stand with the
     // closing effect, which is kept upright on both sides of the board.
     engine::GameObject* gateParent = cell->VFX ? cell->VFX.Get() : root;
-    for (size_t race = 0; race < catalogues->gates.size(); ++race) {
-      engine::GameObject* gate = gateParent->CreateChild("Gate." + std::to_string(race));
+    cell->_vfxGates.reserve(cell->_vfxGates.size() + gateNames.size());
+    for (size_t race = 0; race < gateNames.size(); ++race) {
+      engine::GameObject* gate = gateParent->CreateChild(gateNames[race].c_str());
       auto* sprite = gate->AddComponent<engine::SpriteRenderer>();
       sprite->sprite = catalogues->gates[race];
       sprite->size = {kGateSize, kGateSize};

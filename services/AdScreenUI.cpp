@@ -1,12 +1,14 @@
 #include "services/AdScreenUI.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/services/AdNetworks.h"
+#include "engine/services/AdScreen.h"
 
 namespace velmora {
 

@@ -4,7 +4,6 @@
 // when Close is pressed after its countdown (closing sooner skips it); an interstitial can be closed
 // once its own countdown is over.
 #include <cstdint>
-#include <string>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"

@@ -1,10 +1,8 @@
 #pragma once
 // The first ad network's wrapper: a banner view, an interstitial and a rewarded ad, requested as soon as
 // it starts (whatever the provider key) and replaced after every close.
-#include <memory>
-#include <string>
-
 #include "engine/Component.h"
+#include "engine/StringField.h"
 #include "engine/services/AdNetworks.h"
 #include "services/RewardAction.h"
 
@@ -15,13 +13,13 @@ class AdmodeCore : public engine::Component {
   static AdmodeCore* Instance() { return instance_; }
 
   // Settings: publisher id, "/" and ten digits each; set by the scene assembly.
-  std::string _bannerAdUnitId;
-  std::string _interstitialAdUnitId;
-  std::string _rewardedAdUnitId;
+  engine::StringField _bannerAdUnitId;
+  engine::StringField _interstitialAdUnitId;
+  engine::StringField _rewardedAdUnitId;
 
-  std::shared_ptr<engine::IBannerView> bannerView;
-  std::shared_ptr<engine::IRewardedAd> rewardedAd;
-  std::shared_ptr<engine::IInterstitialAd> interstitial;
+  engine::Shared<engine::IBannerView> bannerView;
+  engine::Shared<engine::IRewardedAd> rewardedAd;
+  engine::Shared<engine::IInterstitialAd> interstitial;
   RewardAction rewardCallback;  // the reward of the latest rewarded show
 
   void UpdateRequests();

@@ -1,5 +1,7 @@
 #include "services/AdsControl.h"
 
+#include <string>
+
 #include "engine/Log.h"
 #include "services/AdmodeCore.h"
 #include "services/AdsCore.h"
@@ -19,7 +21,7 @@ void AdsControl::Start() {
   instance_ = this;
   OnlineDataCore* online = OnlineDataCore::Instance();
   if (!online) {
-    engine::Debug::LogError("AdsControl: there is no OnlineDataCore; the provider stays " + adsType);
+    engine::Debug::LogError("AdsControl: there is no OnlineDataCore; the provider stays " + adsType.str());
     return;
   }
   // The routine is this component's, so it never outlives it.
@@ -49,9 +51,9 @@ void AdsControl::SetSettings(const std::string& key) {
     }
   }
   // The first network's banner was requested when its wrapper started.
-  if (firstNotice_) {
-    const std::string notice = *firstNotice_;
-    firstNotice_.reset();
+  if (noticeWaiting_) {
+    const std::string notice = firstNotice_.str();
+    noticeWaiting_ = false;
     if (notice != key) ChangeProvider(notice);
   }
 }
@@ -61,21 +63,22 @@ void AdsControl::UpdateSettings(const std::string& key) {
     noticed_ = true;
     if (!answered_) {
       firstNotice_ = key;
+      noticeWaiting_ = true;
       StartRoutine(WaitAnswer());
       return;
     }
     if (key == startKey_) return;
   }
-  firstNotice_.reset();  // a later notice supersedes one still waiting for the answer
+  noticeWaiting_ = false;  // a later notice supersedes one still waiting for the answer
   ChangeProvider(key);
 }
 
 engine::Routine AdsControl::WaitAnswer() {
   // A read that failed never answers: the waiting notice is then taken as it stands.
   co_await engine::WaitRealSeconds(UPDATE_WAIT);
-  if (!answered_ && firstNotice_) {
-    const std::string notice = *firstNotice_;
-    firstNotice_.reset();
+  if (!answered_ && noticeWaiting_) {
+    const std::string notice = firstNotice_.str();
+    noticeWaiting_ = false;
     ChangeProvider(notice);
   }
 }
@@ -106,7 +109,8 @@ void AdsControl::ShowRewardedAds(RewardAction action) {
     second->ShowRewardedAds(std::move(action));
     return;
   }
-  engine::Debug::LogError("AdsControl: the " + adsType + " network's wrapper is missing; no advertisement");
+  engine::Debug::LogError("AdsControl: the " + adsType.str() +
+                          " network's wrapper is missing; no advertisement");
 }
 
 void AdsControl::ShowAdsVideo() {

@@ -2,12 +2,9 @@
 // The advertising facade every other part of the game calls. It routes each call to the network named
 // by the provider key: "admod" (exactly) selects the first network, any other key the second. The key is
 // "admod" until the online database answers, and follows the remote value afterwards.
-#include <optional>
-#include <string>
-#include <utility>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
 #include "services/RewardAction.h"
 
 namespace velmora {
@@ -20,7 +17,7 @@ class AdsControl : public engine::Component {
 
   static AdsControl* Instance() { return instance_; }
 
-  std::string adsType = FIRST_NETWORK_KEY;
+  engine::StringField adsType = FIRST_NETWORK_KEY;
 
   // The action runs later, exactly once, when the rewarded video was watched to its reward; never when
   // no advertisement is ready ("Ad is not ready") or the show fails or is skipped.
@@ -50,18 +47,19 @@ class AdsControl : public engine::Component {
   bool subscribed_ = false;
   bool answered_ = false;
   bool noticed_ = false;
-  std::string startKey_;
-  std::optional<std::string> firstNotice_;  // came before the answer
+  engine::StringField startKey_;
+  engine::StringField firstNotice_;  // came before the answer, while noticeWaiting_
+  bool noticeWaiting_ = false;
 };
 
 // Shows a rewarded ad whose reward is caller->Pay(), paid only if the caller still exists when the reward
-// is earned (a panel closed or a level left meanwhile pays nothing). `name` is the reward action's name in
-// the log. False, with nothing shown, when the scene has no AdsControl.
-template <auto Pay, typename T>
-bool ShowRewardedAdFor(T* caller, std::string name) {
+// is earned (a panel closed or a level left meanwhile pays nothing). `name` (a std::string or a literal) is
+// the reward action's name in the log. False, with nothing shown, when the scene has no AdsControl.
+template <auto Pay, typename T, typename Name>
+bool ShowRewardedAdFor(T* caller, Name&& name) {
   AdsControl* ads = AdsControl::Instance();
   if (!ads) return false;
-  ads->ShowRewardedAds(RewardAction(std::move(name), [self = engine::Ref<T>(caller)] {
+  ads->ShowRewardedAds(RewardAction(static_cast<Name&&>(name), [self = engine::Ref<T>(caller)] {
     if (T* still = self.Get()) (still->*Pay)();
   }));
   return true;

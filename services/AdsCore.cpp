@@ -1,6 +1,7 @@
 #include "services/AdsCore.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -58,7 +59,7 @@ void AdsCore::ShowAdsVideo() {
 }
 
 void AdsCore::ShowRewardedAds(RewardAction action) {
-  engine::Debug::Log("ShowRewardedAds " + action.name);
+  engine::Debug::Log("ShowRewardedAds " + action.name.str());
   engine::ISecondAdNetwork* network = engine::AdNetworks::Second();
   if (!network->IsReady()) {
     if (Alert* alert = Alert::Instance()) {

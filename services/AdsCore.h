@@ -1,10 +1,9 @@
 #pragma once
 // The second ad network's wrapper: initialised once with the game id, it shows named placements and
 // hears the end of every show. Reward actions wait for the end of the rewarded show they came with.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/StringField.h"
 #include "engine/services/AdNetworks.h"
 #include "services/RewardAction.h"
 
@@ -17,12 +16,12 @@ class AdsCore : public engine::Component, public engine::IAdsListener {
   static AdsCore* Instance() { return instance_; }
 
   bool _testMode = true;
-  std::string _androidGameID;  // a setting: seven digits
-  std::string _AppleGameID;    // a setting: seven digits
-  std::string _currentGameID;
-  std::string _video = "Interstitial_Android";
-  std::string _rewardedVideo = "Rewarded_Android";
-  std::string _banner = "Banner_Android";
+  engine::StringField _androidGameID;  // a setting: seven digits
+  engine::StringField _AppleGameID;    // a setting: seven digits
+  engine::StringField _currentGameID;
+  engine::StringField _video = "Interstitial_Android";
+  engine::StringField _rewardedVideo = "Rewarded_Android";
+  engine::StringField _banner = "Banner_Android";
   engine::Event<> onRewardedVieoFinished;
 
   const std::string& CurrentGameID() const;

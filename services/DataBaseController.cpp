@@ -1,5 +1,7 @@
 #include "services/DataBaseController.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Application.h"

@@ -2,9 +2,8 @@
 // The remote enable switch: when the scene is created, reads the document database's "DBEnable"
 // collection and quits the app when it holds no document. A database that cannot be reached or a
 // failed query is logged once and the game goes on.
-#include <memory>
-
 #include "engine/Component.h"
+#include "engine/Shared.h"
 
 namespace engine {
 class IDocumentClient;
@@ -30,7 +29,7 @@ class DataBaseController : public engine::Component {
 
  private:
   static inline DataBaseController* instance_ = nullptr;
-  std::shared_ptr<engine::IDocumentClient> _client;  // the runtime's, as it was when this was made
+  engine::Shared<engine::IDocumentClient> _client;  // the runtime's, as it was when this was made
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "services/LoginFieldView.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/InputField.h"

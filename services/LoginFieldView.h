@@ -1,11 +1,10 @@
 #pragma once
 // What the login field shows: the name as it will be stored (lower case) with a blinking caret while the
 // field takes the typing, or the grey prompt while it is empty and not in use.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class InputField;
@@ -19,7 +18,7 @@ class LoginFieldView final : public engine::Component {
   // Set by the scene assembly.
   engine::Ref<engine::InputField> _field;
   engine::Ref<engine::Text> _shown;
-  std::string prompt;
+  engine::StringField prompt;
   engine::Color promptColor;
   engine::Color textColor;
 

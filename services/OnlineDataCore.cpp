@@ -1,11 +1,17 @@
 #include "services/OnlineDataCore.h"
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/PrefKeys.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/services/RealtimeDatabase.h"
 #include "engine/services/ServiceRealtimeDatabase.h"
+#include "services/UserData.h"
 
 namespace velmora {
 
@@ -13,12 +19,20 @@ namespace velmora {
 static_assert(std::string_view(engine::ServiceRealtimeDatabase::kLoginKey) == prefkeys::LOGIN);
 static_assert(std::string_view(engine::ServiceRealtimeDatabase::kTokenKey) == prefkeys::LOGIN_TOKEN);
 
+OnlineDataCore::OnlineDataCore() : _reference(new engine::DatabaseReference()) {}
+
+OnlineDataCore::~OnlineDataCore() = default;
+
+bool OnlineDataCore::IsUsableLogin(const std::string& text) {
+  return engine::RealtimeDatabase::IsValidKey(text);
+}
+
 void OnlineDataCore::Awake() {
   instance_ = this;
   engine::IRealtimeDatabase& database = engine::RealtimeDatabase::Service();
   if (engine::Application::isEditor()) database.SetPersistenceEnabled(false);
-  _reference = engine::RealtimeDatabase::RootReference();
-  adTypeListener_ = _reference.Child(ADS_KEY).AddValueChanged(
+  *_reference = engine::RealtimeDatabase::RootReference();
+  adTypeListener_ = _reference->Child(ADS_KEY).AddValueChanged(
       [this](const engine::DataSnapshot& value) { OnAdTypeChanged(value); });
 }
 
@@ -28,7 +42,7 @@ void OnlineDataCore::Update() {
 }
 
 void OnlineDataCore::OnDestroy() {
-  if (adTypeListener_ != 0) _reference.Child(ADS_KEY).RemoveValueChanged(adTypeListener_);
+  if (adTypeListener_ != 0) _reference->Child(ADS_KEY).RemoveValueChanged(adTypeListener_);
   adTypeListener_ = 0;
   if (instance_ == this) instance_ = nullptr;
 }
@@ -46,8 +60,8 @@ std::function<bool()> Completed(std::shared_ptr<engine::DatabaseRead> read) {
 
 // The routines below touch nothing of this component after their first wait: the caller owns them and
 // may outlive it.
-engine::Routine OnlineDataCore::GetAdsSettings(std::function<void(const std::string&)> callback) {
-  std::shared_ptr<engine::DatabaseRead> read = _reference.Child(ADS_KEY).GetValueAsync();
+engine::Routine OnlineDataCore::GetAdsSettings(engine::Function<void(const std::string&)> callback) {
+  std::shared_ptr<engine::DatabaseRead> read = _reference->Child(ADS_KEY).GetValueAsync();
   engine::WaitUntil completed(Completed(read));  // a named awaiter: no lambda temporary lives across the wait
   co_await completed;
   if (read->IsFaulted()) co_return;
@@ -57,25 +71,28 @@ engine::Routine OnlineDataCore::GetAdsSettings(std::function<void(const std::str
 
 void OnlineDataCore::SetScore(const std::string& userName, int steps, int lvls) {
   if (!IsUsableLogin(userName)) return;
-  _reference.Child(SCORES_KEY).Child(userName).SetRawJsonValueAsync(UserData(userName, steps, lvls).ToJson());
+  _reference->Child(SCORES_KEY)
+      .Child(userName)
+      .SetRawJsonValueAsync(UserData(userName, steps, lvls).ToJson());
 }
 
-engine::Routine OnlineDataCore::isLoginHave(std::string userName, std::function<void(bool)> callback) {
+engine::Routine OnlineDataCore::isLoginHave(std::string userName, engine::Function<void(bool)> callback) {
   std::shared_ptr<engine::DatabaseRead> read =
-      _reference.Child(SCORES_KEY).Child(userName).Child("userName").GetValueAsync();
+      _reference->Child(SCORES_KEY).Child(userName).Child("userName").GetValueAsync();
   engine::WaitUntil completed(Completed(read));  // a named awaiter: no lambda temporary lives across the wait
   co_await completed;
   if (read->IsFaulted()) co_return;
   if (callback) callback(read->Result().Exists());
 }
 
-engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback) {
+engine::Routine OnlineDataCore::GetScoreDataAll(
+    engine::Function<void(const std::vector<UserData>&)> callback) {
   return GetScoreDataAll(std::move(callback), nullptr);
 }
 
-engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback,
-                                                std::function<void()> onFailed) {
-  std::shared_ptr<engine::DatabaseRead> read = _reference.Child(SCORES_KEY).GetValueAsync();
+engine::Routine OnlineDataCore::GetScoreDataAll(engine::Function<void(const std::vector<UserData>&)> callback,
+                                                engine::Function<void()> onFailed) {
+  std::shared_ptr<engine::DatabaseRead> read = _reference->Child(SCORES_KEY).GetValueAsync();
   engine::WaitUntil completed(Completed(read));  // a named awaiter: no lambda temporary lives across the wait
   co_await completed;
   if (read->IsFaulted()) {
@@ -104,8 +121,8 @@ engine::Routine OnlineDataCore::GetScoreDataAll(std::function<void(const std::ve
 }
 
 engine::Routine OnlineDataCore::GetLeaderboard(int count, std::string ownLogin,
-                                               std::function<void(const engine::Leaderboard&)> callback,
-                                               std::function<void()> onFailed) {
+                                               engine::Function<void(const engine::Leaderboard&)> callback,
+                                               engine::Function<void()> onFailed) {
   std::shared_ptr<engine::LeaderboardRead> read =
       engine::RealtimeDatabase::Service().ReadLeaderboard(count, ownLogin);
   engine::WaitUntil completed([read] { return read->IsCompleted(); });

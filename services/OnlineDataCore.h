@@ -1,23 +1,34 @@
 #pragma once
 // The only component that talks to the realtime database: it follows the ad provider key for the ad
 // service, writes score records and answers whether a login is taken.
-#include <functional>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Function.h"
+#include "engine/Owned.h"
 #include "engine/Routine.h"
-#include "engine/services/RealtimeDatabase.h"
-#include "services/UserData.h"
+#include "engine/StringFwd.h"
+
+namespace engine {
+class DatabaseReference;
+class DataSnapshot;
+struct Leaderboard;
+}  // namespace engine
 
 namespace velmora {
+
+struct UserData;
 
 class OnlineDataCore : public engine::Component {
  public:
   static constexpr const char* ADS_KEY = "adtype";
   static constexpr const char* SCORES_KEY = "scores";
   static constexpr const char* DEFAULT_ADS_TYPE = "tellix";
+
+  OnlineDataCore();
+  ~OnlineDataCore() override;
 
   static OnlineDataCore* Instance() { return instance_; }
 
@@ -31,25 +42,25 @@ class OnlineDataCore : public engine::Component {
 
   // Timed routines for the caller to start on one of its own components. Each calls its callback once
   // when the read completes; a failed read ends the routine without calling it.
-  engine::Routine GetAdsSettings(std::function<void(const std::string&)> callback);
-  engine::Routine isLoginHave(std::string userName, std::function<void(bool)> callback);
-  engine::Routine GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback);
+  engine::Routine GetAdsSettings(engine::Function<void(const std::string&)> callback);
+  engine::Routine isLoginHave(std::string userName, engine::Function<void(bool)> callback);
+  engine::Routine GetScoreDataAll(engine::Function<void(const std::vector<UserData>&)> callback);
   // As above; onFailed runs instead when the read fails (the score panel says it is offline).
-  engine::Routine GetScoreDataAll(std::function<void(const std::vector<UserData>&)> callback,
-                                  std::function<void()> onFailed);
+  engine::Routine GetScoreDataAll(engine::Function<void(const std::vector<UserData>&)> callback,
+                                  engine::Function<void()> onFailed);
 
   // The score table's leaderboard: the best `count` rows (best level, then fewest steps, then login) and
   // the row of ownLogin (may be empty), answered by the database's index. onFailed runs instead when the
   // database cannot answer (offline, or a backend without the index).
   engine::Routine GetLeaderboard(int count, std::string ownLogin,
-                                 std::function<void(const engine::Leaderboard&)> callback,
-                                 std::function<void()> onFailed);
+                                 engine::Function<void(const engine::Leaderboard&)> callback,
+                                 engine::Function<void()> onFailed);
 
   // Replaces the record of userName; the result is not awaited. A name that cannot be a key writes nothing.
   void SetScore(const std::string& userName, int steps, int lvls);
 
   // Whether text can be one key of the score table.
-  static bool IsUsableLogin(const std::string& text) { return engine::RealtimeDatabase::IsValidKey(text); }
+  static bool IsUsableLogin(const std::string& text);
 
  protected:
   void Awake() override;
@@ -60,9 +71,9 @@ class OnlineDataCore : public engine::Component {
   void OnAdTypeChanged(const engine::DataSnapshot& value);
 
   static inline OnlineDataCore* instance_ = nullptr;
-  engine::DatabaseReference _reference;
+  engine::Owned<engine::DatabaseReference> _reference;  // the root
   engine::Event<std::string> _onAdTypeChangedCallbacks;
-  engine::ListenerId adTypeListener_ = 0;
+  uint64_t adTypeListener_ = 0;  // the database's listener id; 0 is none
 };
 
 }  // namespace velmora

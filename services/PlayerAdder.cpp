@@ -1,5 +1,7 @@
 #include "services/PlayerAdder.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"

@@ -2,11 +2,10 @@
 // The login form of the first launch: the player picks a login nobody has yet; it is stored on the device
 // and entered in the score table. "Later" puts the form away for this run, so a player without network
 // still reaches the board; it comes back at the next launch until a login is registered.
-#include <string>
-
 #include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class InputField;
@@ -24,7 +23,7 @@ class PlayerAdder : public engine::Component {
   engine::Ref<engine::InputField> inputField;
   engine::Ref<engine::GameObject> _education;  // shown once a login is registered; none yet is fine
 
-  std::string login;
+  engine::StringField login;
 
   // The confirm button.
   void SetLogin();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
 
 #include "engine/Button.h"
 #include "engine/GameObject.h"

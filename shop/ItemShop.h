@@ -1,10 +1,9 @@
 #pragma once
 // The older item panels, paid with the player's legacy money: extra bottles, and element skins.
-#include <string>
-#include <vector>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class Button;
@@ -29,8 +28,8 @@ class BottleShopItem : public engine::Component {
 class BottleShop : public engine::Component {
  public:
   // Scene data: parallel lists, one entry per offer.
-  std::vector<engine::Ref<engine::GameObject>> _bottleShopItemsText;
-  std::vector<engine::Ref<engine::GameObject>> _bottleShopBuyBTNs;
+  engine::List<engine::Ref<engine::GameObject>> _bottleShopItemsText;
+  engine::List<engine::Ref<engine::GameObject>> _bottleShopBuyBTNs;
   int currentItem = 0;
 
   void NextItem();
@@ -50,7 +49,7 @@ class RaceShopItem : public engine::Component {
  public:
   // Scene data.
   float _cost = 1100;
-  std::string _spriteToBuy;
+  engine::StringField _spriteToBuy;
   engine::Ref<engine::Text> _costText;
   engine::Ref<engine::Button> _buyBTN;
   engine::Ref<engine::Button> _nextBTN;
@@ -75,7 +74,7 @@ class RaceShopItem : public engine::Component {
 class RaceShop : public engine::Component {
  public:
   // Scene data: the offers in paging order; the scene shows offer 0 at first.
-  std::vector<engine::Ref<RaceShopItem>> _raceShopItems;
+  engine::List<engine::Ref<RaceShopItem>> _raceShopItems;
   int currentItem = 0;
 
   void NextItem();

@@ -1,5 +1,8 @@
 #include "shop/PrisonerInfoUI.h"
 
+#include <memory>
+#include <string>
+
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
@@ -19,7 +22,7 @@ void PrisonerInfoUI::SetPrisonerPreviewImage(const std::string& sprite) {
   if (engine::Image* image = _prisonerImage.Get()) image->sprite = sprite;
 }
 
-void PrisonerInfoUI::OnGenderSwitch(const std::shared_ptr<GenderChangeEvent>& action) {
+void PrisonerInfoUI::OnGenderSwitch(const engine::Shared<GenderChangeEvent>& action) {
   engine::Toggle* male = _maleGenderToggle.Get();
   engine::Toggle* female = _femaleGenderToggle.Get();
   if (!male || !female) {
@@ -30,7 +33,7 @@ void PrisonerInfoUI::OnGenderSwitch(const std::shared_ptr<GenderChangeEvent>& ac
   female->onValueChanged.RemoveAllListeners();
   if (!action) return;
   // Weakly: the event goes with the component that owns it.
-  std::weak_ptr<GenderChangeEvent> event = action;
+  std::weak_ptr<GenderChangeEvent> event = action.To<std::shared_ptr<GenderChangeEvent>>();
   male->onValueChanged.AddListener([event](bool on) {
     if (auto e = event.lock(); e && on) e->Invoke(PrisonerGender::Male);
   });

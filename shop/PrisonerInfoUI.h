@@ -1,12 +1,10 @@
 #pragma once
 // The race card of the shop and the free-race offer: name, description, a preview of the look on
 // show and the male / female toggles.
-#include <memory>
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
+#include "engine/Shared.h"
 #include "progression/PrisonerGender.h"
 
 namespace engine {
@@ -32,7 +30,7 @@ class PrisonerInfoUI : public engine::Component {
   void SetPrisonerRaceDescription(const std::string& description);
   void SetPrisonerPreviewImage(const std::string& sprite);
   // The toggles, when turned on, raise `action` with their gender; earlier code wiring is dropped.
-  void OnGenderSwitch(const std::shared_ptr<GenderChangeEvent>& action);
+  void OnGenderSwitch(const engine::Shared<GenderChangeEvent>& action);
 };
 
 }  // namespace velmora

@@ -1,9 +1,20 @@
 #include "shop/RaceCardUI.h"
 
+#include <memory>
+
 #include "engine/Log.h"
+#include "presentation/PrisonerShopDatabase.h"
 #include "progression/GameDataManager.h"
 
 namespace velmora {
+
+int RaceCardUI::Count() const {
+  return _prisonersDB ? _prisonersDB->Count() : 0;
+}
+
+const Prisoner* RaceCardUI::Race() const {
+  return _prisonersDB ? _prisonersDB->GetPrisoner(_raceIndex) : nullptr;
+}
 
 void RaceCardUI::WireGenderEvent() {
   if (!_genderSwitchEvent) _genderSwitchEvent = std::make_shared<GenderChangeEvent>();

@@ -1,16 +1,16 @@
 #pragma once
 // What the race tab and the free-race offer share: the race catalogue, the race card, the paging
 // row, the race and gender on show, and the card that follows the gender toggles.
-#include <memory>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "presentation/PrisonerShopDatabase.h"
+#include "engine/Shared.h"
 #include "shop/PrisonerInfoUI.h"
 
 namespace velmora {
 
 class ShopPurchaseGroupUI;
+struct PrisonerShopDatabase;
+struct Prisoner;
 class GameDataManager;
 
 class RaceCardUI : public engine::Component {
@@ -18,7 +18,7 @@ class RaceCardUI : public engine::Component {
   static constexpr const char* SELECT_ITEM_TEXT = "SELECT";
 
   // Scene data.
-  std::shared_ptr<const PrisonerShopDatabase> _prisonersDB;
+  engine::Shared<const PrisonerShopDatabase> _prisonersDB;
   engine::Ref<PrisonerInfoUI> _raceShopInfo;
   engine::Ref<ShopPurchaseGroupUI> _purchaseGroup;
 
@@ -26,8 +26,8 @@ class RaceCardUI : public engine::Component {
   PrisonerGender Gender() const { return _gender; }
 
  protected:
-  int Count() const { return _prisonersDB ? _prisonersDB->Count() : 0; }
-  const Prisoner* Race() const { return _prisonersDB ? _prisonersDB->GetPrisoner(_raceIndex) : nullptr; }
+  int Count() const;
+  const Prisoner* Race() const;
   // Makes the gender event if needed and (re)connects it to the gender and the preview.
   void WireGenderEvent();
   void LoadRaceInfo();
@@ -35,7 +35,7 @@ class RaceCardUI : public engine::Component {
   static GameDataManager* Wallet(const char* who);
 
   int _raceIndex = 0;
-  std::shared_ptr<GenderChangeEvent> _genderSwitchEvent;
+  engine::Shared<GenderChangeEvent> _genderSwitchEvent;
   PrisonerGender _gender = PrisonerGender::Male;
 
  private:

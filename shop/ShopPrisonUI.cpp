@@ -7,6 +7,7 @@
 #include "engine/Text.h"
 #include "progression/GameDataManager.h"
 #include "services/AdsControl.h"
+#include "shop/PrisonItemDatabase.h"
 #include "shop/ShopPurchaseGroupUI.h"
 #include "ui/Alert.h"
 

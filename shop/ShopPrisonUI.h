@@ -1,11 +1,9 @@
 #pragma once
 // The prison tab: pages through the prison offers and sells spare prisons for coins or for a watched
 // advertisement.
-#include <memory>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "shop/PrisonItemDatabase.h"
+#include "engine/Shared.h"
 
 namespace engine {
 class Text;
@@ -14,11 +12,13 @@ class Text;
 namespace velmora {
 
 class ShopPurchaseGroupUI;
+struct PrisonItem;
+struct PrisonItemDatabase;
 
 class ShopPrisonUI : public engine::Component {
  public:
   // Scene data.
-  std::shared_ptr<const PrisonItemDatabase> _itemsDB;
+  engine::Shared<const PrisonItemDatabase> _itemsDB;
   engine::Ref<engine::Text> _itemDescription;
   engine::Ref<ShopPurchaseGroupUI> _purchaseGroup;
 

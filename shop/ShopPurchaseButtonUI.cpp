@@ -1,5 +1,8 @@
 #include "shop/ShopPurchaseButtonUI.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -39,7 +42,7 @@ void ShopPurchaseButtonUI::SetAdvertismentContentMode() {
   }
 }
 
-void ShopPurchaseButtonUI::OnPurchase(std::function<void()> action) {
+void ShopPurchaseButtonUI::OnPurchase(engine::Function<void()> action) {
   engine::Button* button = _purchaseButton.Get();
   if (!button) {
     engine::Debug::LogError("ShopPurchaseButtonUI: _purchaseButton is not set");

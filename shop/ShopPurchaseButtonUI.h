@@ -1,10 +1,8 @@
 #pragma once
 // The purchase button of a shop tab: a coin price face or an advertisement face, and one operation
 // that a press runs. The owner of the widget decides what it shows and what it does.
-#include <functional>
-#include <string>
-
 #include "engine/Component.h"
+#include "engine/Function.h"
 #include "engine/Handle.h"
 
 namespace engine {
@@ -28,7 +26,7 @@ class ShopPurchaseButtonUI : public engine::Component {
   void SetAdvertismentContentMode();
   void HideAll();
   // Replaces whatever code wired before; the scene's own listeners stay.
-  void OnPurchase(std::function<void()> action);
+  void OnPurchase(engine::Function<void()> action);
 };
 
 }  // namespace velmora

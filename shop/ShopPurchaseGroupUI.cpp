@@ -1,5 +1,7 @@
 #include "shop/ShopPurchaseGroupUI.h"
 
+#include <utility>
+
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "shop/ShopPurchaseButtonUI.h"
@@ -8,9 +10,10 @@ namespace velmora {
 
 namespace {
 
-void Rewire(engine::Button* button, std::function<void()> action, const char* field) {
+// notSet: the whole line logged when the button is missing.
+void Rewire(engine::Button* button, engine::Function<void()> action, const char* notSet) {
   if (!button) {
-    engine::Debug::LogError(std::string("ShopPurchaseGroupUI: ") + field + " is not set");
+    engine::Debug::LogError(notSet);
     return;
   }
   button->onClick.RemoveAllListeners();
@@ -19,15 +22,15 @@ void Rewire(engine::Button* button, std::function<void()> action, const char* fi
 
 }  // namespace
 
-void ShopPurchaseGroupUI::OnPrew(std::function<void()> action) {
-  Rewire(_prewButton.Get(), std::move(action), "_prewButton");
+void ShopPurchaseGroupUI::OnPrew(engine::Function<void()> action) {
+  Rewire(_prewButton.Get(), std::move(action), "ShopPurchaseGroupUI: _prewButton is not set");
 }
 
-void ShopPurchaseGroupUI::OnNext(std::function<void()> action) {
-  Rewire(_nextButton.Get(), std::move(action), "_nextButton");
+void ShopPurchaseGroupUI::OnNext(engine::Function<void()> action) {
+  Rewire(_nextButton.Get(), std::move(action), "ShopPurchaseGroupUI: _nextButton is not set");
 }
 
-void ShopPurchaseGroupUI::OnPurchase(std::function<void()> action) {
+void ShopPurchaseGroupUI::OnPurchase(engine::Function<void()> action) {
   if (ShopPurchaseButtonUI* button = _purchaseButton.Get()) {
     button->OnPurchase(std::move(action));
   } else {

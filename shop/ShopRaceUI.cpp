@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "presentation/PrisonerShopDatabase.h"
 #include "progression/GameDataManager.h"
 #include "progression/LevelManager.h"
 #include "progression/PlayerStat.h"

@@ -1,7 +1,5 @@
 #include "shop/ShopUI.h"
 
-#include <string>
-
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -11,11 +9,12 @@ namespace velmora {
 
 namespace {
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool value, const char* what) {
+// notSet: the whole line logged when the object is missing.
+void SetActive(const engine::Ref<engine::GameObject>& object, bool value, const char* notSet) {
   if (engine::GameObject* o = object.Get()) {
     o->SetActive(value);
   } else {
-    engine::Debug::LogError(std::string(what) + " is not set");
+    engine::Debug::LogError(notSet);
   }
 }
 
@@ -49,16 +48,16 @@ void ShopUI::Start() {
 }
 
 void ShopUI::OpenShop() {
-  SetActive(_shopUI, true, "ShopUI: _shopUI");
+  SetActive(_shopUI, true, "ShopUI: _shopUI is not set");
 }
 void ShopUI::CloseShop() {
-  SetActive(_shopUI, false, "ShopUI: _shopUI");
+  SetActive(_shopUI, false, "ShopUI: _shopUI is not set");
 }
 void ShopUI::ShowRaceContent(bool on) {
-  SetActive(_raceShopContent, on, "ShopUI: _raceShopContent");
+  SetActive(_raceShopContent, on, "ShopUI: _raceShopContent is not set");
 }
 void ShopUI::ShowPrisonContent(bool on) {
-  SetActive(_prisonShopContent, on, "ShopUI: _prisonShopContent");
+  SetActive(_prisonShopContent, on, "ShopUI: _prisonShopContent is not set");
 }
 
 void CloseShopFix::Start() {
@@ -66,8 +65,8 @@ void CloseShopFix::Start() {
 }
 
 void CloseShopFix::Close() {
-  SetActive(_shopUI, false, "CloseShopFix: _shopUI");
-  SetActive(_menuUI, false, "CloseShopFix: _menuUI");
+  SetActive(_shopUI, false, "CloseShopFix: _shopUI is not set");
+  SetActive(_menuUI, false, "CloseShopFix: _menuUI is not set");
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
 #include "engine/AudioSource.h"
+#include "engine/FoundVector.h"
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
 #include "engine/Prefs.h"
@@ -29,11 +30,12 @@ using engine::Vector3;
 
 namespace {
 
-std::vector<Color> Palette() {
+engine::List<Color> Palette() {
   std::vector<PaletteEntry> palette;
   std::string error;
   EXPECT_TRUE(LoadPalette(DataFile("palette.json"), palette, error)) << error;
-  return PaletteColors(palette);
+  const std::vector<Color> colors = PaletteColors(palette);
+  return engine::List<Color>(colors.begin(), colors.end());
 }
 
 // The few objects a layout needs, with the bottle geometry of the real template.
@@ -286,7 +288,7 @@ TEST(ColorGeneratorDeal, NoLevelStartsWithACompleteBottleAndTheLastEntryStays) {
     const LevelSettings s = PlayerStat::SettingsForLevel(level);
     const int colorsAmount = s.TotalBottleAmount - s.EmtyBottles;
     ASSERT_TRUE(colors->setColorGenerator(colorsAmount, s.ElementAmount, level));
-    const std::vector<Color>& list = colors->ColorList();
+    const engine::List<Color>& list = colors->ColorList();
     ASSERT_EQ(list.size(), static_cast<size_t>(colorsAmount * s.ElementAmount));
     for (int k = 0; k < colorsAmount && level != 1; ++k) {
       bool allSame = true;

@@ -14,6 +14,7 @@
 #include "core/BottleFactory.h"
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
+#include "engine/FoundVector.h"
 #include "engine/Jobs.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/CellHighlight.h"

@@ -173,6 +173,29 @@ TEST(RandomTest, Pcg32MatchesReferenceOutput) {
   EXPECT_EQ(byDefaultStream.NextUInt(), 0xa15c02b7u);
 }
 
+// Skipping ahead lands where that many draws would, on any stream and across the powers of two.
+TEST(RandomTest, AdvanceMatchesDrawingOneByOne) {
+  const struct {
+    uint64_t seed, stream, draws;
+  } cases[] = {{42, 54, 0},
+               {42, 54, 1},
+               {42, 54, 2},
+               {7, 54, 63},
+               {7, 54, 64},
+               {301, 54, 1337},
+               {0xffffffffu, 54, 4096},
+               {12345, 1, 999},
+               {9, 0xdeadbeefULL, 70001}};
+  for (const auto& c : cases) {
+    RandomGenerator drawn, skipped;
+    drawn.Seed(c.seed, c.stream);
+    skipped.Seed(c.seed, c.stream);
+    for (uint64_t k = 0; k < c.draws; ++k) drawn.NextUInt();
+    skipped.Advance(c.draws);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(skipped.NextUInt(), drawn.NextUInt()) << c.seed << " " << c.draws;
+  }
+}
+
 TEST(RandomTest, SeededValuesArePinned) {
   // Boards are dealt from these; a change here changes every level.
   RandomGenerator rng(12345);

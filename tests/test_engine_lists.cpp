@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/Held.h"
 #include "engine/List.h"
 #include "engine/Owned.h"
+#include "engine/Shared.h"
 #include "engine/SmallBlocks.h"
 #include "engine/StringField.h"
 
@@ -81,6 +86,14 @@ TEST(EngineList, EditsMatchAVector) {
   EXPECT_EQ(Values(other), expected);
   EXPECT_EQ(Values(moved), (std::vector<int>{7, 8}));
 
+  // Equal as the vector is: same length and same elements in order; made from a vector's range.
+  EXPECT_EQ(copy, List<int>(expected.begin(), expected.end()));
+  EXPECT_FALSE(copy == moved);
+  List<int> longer = copy;
+  longer.push_back(1);
+  EXPECT_FALSE(copy == longer);
+  EXPECT_TRUE(List<int>() == List<int>(expected.end(), expected.end()));
+
   // An element of the list itself pushed while the list must grow.
   List<int> self{1, 2, 3, 4};
   self.push_back(self[0]);
@@ -112,6 +125,15 @@ TEST(EngineList, EndsEachElementOnceFirstToLast) {
   }
   std::sort(freed.begin(), freed.end());
   EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4}));
+
+  // A std::unique_ptr handed over converts (the owner is left empty); one that is only named does not.
+  static_assert(std::is_convertible_v<std::unique_ptr<Noted>&&, engine::Owned<Noted>>);
+  static_assert(!std::is_convertible_v<std::unique_ptr<Noted>&, engine::Owned<Noted>>);
+  std::unique_ptr<Noted> unique = std::make_unique<Noted>(7, &freed);
+  Noted* raw = unique.get();
+  engine::Owned<Noted> taken = std::move(unique);
+  EXPECT_EQ(unique, nullptr);
+  EXPECT_EQ(taken.get(), raw);
 }
 
 TEST(EngineStringField, ReadsAndAssignsLikeAString) {
@@ -134,6 +156,81 @@ TEST(EngineStringField, ReadsAndAssignsLikeAString) {
   std::ostringstream printed;
   printed << engine::StringField("door_3");
   EXPECT_EQ(printed.str(), "door_3");
+}
+
+TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
+  std::weak_ptr<const int> watch;
+  engine::Held<int> held;
+  EXPECT_FALSE(held);
+  {
+    auto shared = std::make_shared<int>(7);
+    watch = shared;
+    held = shared;
+  }
+  ASSERT_FALSE(watch.expired());  // the scene's pointer is gone, the held one keeps it
+  EXPECT_EQ(*held, 7);
+  EXPECT_EQ(held.get(), watch.lock().get());
+
+  engine::Held<int> moved = static_cast<engine::Held<int>&&>(held);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(held.get(), nullptr);
+  EXPECT_EQ(*moved, 7);
+
+  moved = std::make_shared<const int>(8);  // a new target lets the old one go
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(*moved, 8);
+  moved = nullptr;
+  EXPECT_FALSE(moved);
+  moved = std::shared_ptr<int>();  // an empty owner holds nothing
+  EXPECT_FALSE(moved);
+}
+
+// The shared pointer a header holds without <memory>: it shares ownership exactly as the std::shared_ptr
+// it was made from, whether copied, reassigned, emptied or handed back.
+TEST(EngineShared, SharesOwnershipLikeASharedPointer) {
+  struct Base {
+    virtual ~Base() = default;
+    int value = 1;
+  };
+  struct Derived : Base {
+    explicit Derived(std::vector<int>* log) : ended(log) { value = 2; }
+    ~Derived() override { ended->push_back(value); }
+    std::vector<int>* ended;
+  };
+  std::vector<int> ended;
+  std::weak_ptr<Derived> watch;
+  {
+    engine::Shared<Base> held;
+    EXPECT_FALSE(held);
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_EQ(held.To<std::shared_ptr<Base>>(), nullptr);
+    auto made = std::make_shared<Derived>(&ended);
+    watch = made;
+    held = made;
+    made.reset();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->value, 2);
+    EXPECT_EQ(watch.use_count(), 1);
+    engine::Shared<Base> copy = held;
+    EXPECT_EQ(copy.get(), held.get());
+    EXPECT_EQ(watch.use_count(), 2);
+    std::shared_ptr<Base> back = copy.To<std::shared_ptr<Base>>();
+    EXPECT_EQ(back.get(), held.get());
+    EXPECT_EQ(watch.use_count(), 3);
+    back.reset();
+    held = nullptr;
+    EXPECT_EQ(watch.use_count(), 1);
+    const engine::Shared<Base>& same = copy;
+    copy = same;  // itself: still held
+    EXPECT_EQ(copy->value, 2);
+    EXPECT_TRUE(ended.empty());
+    copy = engine::Shared<Base>();  // the last owner gone
+    EXPECT_EQ(ended, (std::vector<int>{2}));
+    engine::Shared<const Base> readOnly = std::make_shared<Base>();  // as the shop's catalogues are held
+    EXPECT_EQ(readOnly->value, 1);
+  }
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(ended, (std::vector<int>{2}));
 }
 
 }  // namespace

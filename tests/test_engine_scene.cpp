@@ -467,6 +467,44 @@ TEST_F(PooledSceneTest, ThePoolGrowsToWhatIsOutAndGivesBackWhatASmallerBuildLeav
   EXPECT_TRUE(log.Lines().empty());
 }
 
+// A template that names a part otherwise than when the kept subtree was built (same length, longer,
+// shorter, a prefix of the old name) gets a fresh part under its new name, never the kept one under the old
+// name; a name that is the same again takes the kept part back.
+TEST_F(PooledSceneTest, APartNamedOtherwiseThanLastTimeIsMadeAfresh) {
+  const struct {
+    const char* before;
+    const char* now;
+  } cases[] = {{"Door", "Door"}, {"Door", "Doos"}, {"Door", "Doorway"}, {"Door", "Do"}, {"Door", ""}};
+  for (const auto& c : cases) {
+    const char* name = c.before;
+    PooledTemplate renamed = [this, &name](GameObject* parent) {
+      GameObject* root = scene.CreateObject("Cell", parent);
+      root->CreateChild(name)->AddComponent<Probe>()->tag = "part";
+      root->CreateChild("Light");
+      return root;
+    };
+    GameObject* old = scene.Instantiate(renamed);
+    GameObject* keptPart = old->GetChild(0);
+    GameObject* out = scene.Instantiate(renamed);  // the board that is out while the old one goes
+    Component::Destroy(old);
+    Frames(1);
+    ASSERT_EQ(scene.PooledSpares(renamed), 1u) << c.now;
+    name = c.now;
+    GameObject* again = scene.Instantiate(renamed);
+    EXPECT_EQ(again, old) << "the kept root";
+    ASSERT_EQ(again->childCount(), 2u) << c.now;
+    EXPECT_EQ(again->GetChild(0)->name(), c.now);
+    EXPECT_EQ(again->GetChild(0) == keptPart, std::string(c.before) == c.now) << c.now;
+    EXPECT_EQ(again->GetChild(0)->GetComponents<Probe>().size(), 1u) << c.now;
+    EXPECT_EQ(again->GetChild(1)->name(), "Light") << c.now;
+    Component::Destroy(again);
+    Component::Destroy(out);
+    Frames(1);
+  }
+  EXPECT_TRUE(scene.FindObjectsOfType<Probe>(true).empty()) << "nothing left over";
+  EXPECT_TRUE(log.Lines().empty());
+}
+
 // A subtree that lost a part of its own since it was built is freed, not kept.
 TEST_F(PooledSceneTest, ASubtreeMissingAPartIsNotKept) {
   GameObject* a = scene.Instantiate(cell);

@@ -16,6 +16,7 @@
 
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "engine/services/Analytics.h"

@@ -25,6 +25,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "rules/Board.h"
 #include "solver/Solver.h"

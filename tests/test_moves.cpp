@@ -16,6 +16,7 @@
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
 #include "engine/Button.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/Log.h"

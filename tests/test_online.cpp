@@ -21,6 +21,7 @@
 #include "engine/services/LocalRealtimeDatabase.h"
 #include "services/OnlineDataCore.h"
 #include "services/PlayerAdder.h"
+#include "services/UserData.h"
 #include "ui/ScoresPanel.h"
 
 using namespace velmora;

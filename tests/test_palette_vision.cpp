@@ -17,6 +17,7 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/DoorCloser.h"
 #include "core/Element.h"
+#include "engine/FoundVector.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"

@@ -20,6 +20,7 @@
 
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/PrefsDump.h"
 
@@ -690,11 +691,28 @@ TEST_F(PrefsTest, PlayerPrefsGoesToTheCurrentStore) {
   EXPECT_EQ(engine::PlayerPrefs::Store().Path(), file);
   engine::PlayerPrefs::DeleteKey("login");
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("login"));
+  // A key given as text and the same key as a string are one row.
+  const std::string money = "money", steps = "stepsOnLVL3";
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(money), 7);
+  EXPECT_EQ(engine::PlayerPrefs::GetFloat(money), 1.5f);
+  EXPECT_TRUE(engine::PlayerPrefs::HasKey(money));
+  engine::PlayerPrefs::SetInt(steps, 4);
+  engine::PlayerPrefs::SetFloat(steps, 0.5f);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("stepsOnLVL3"), 4);
+  EXPECT_EQ(engine::PlayerPrefs::GetFloat("stepsOnLVL3"), 0.5f);
+  engine::PlayerPrefs::DeleteKey(steps);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("stepsOnLVL3"));
   engine::PlayerPrefs::Save();
 
   engine::PlayerPrefs::Use(nullptr);  // closes the file store
   EXPECT_EQ(PreferencesStore::Open(file)->GetInt("money"), 7);
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("money"));
+  std::unique_ptr<PreferencesStore> opened = PreferencesStore::Open(file);
+  const PreferencesStore* handed = opened.get();
+  engine::PlayerPrefs::Use(std::move(opened));  // the facade takes it over
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(&engine::PlayerPrefs::Store(), handed);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("money"), 7);
   engine::PlayerPrefs::DeleteAll();
   engine::PlayerPrefs::Use(nullptr);
   EXPECT_FALSE(LoggedError());

@@ -11,6 +11,7 @@
 #include "engine/AudioSource.h"
 #include "engine/ClipAnimation.h"
 #include "engine/IAudioBackend.h"
+#include "engine/List.h"
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
 #include "engine/Scene.h"
@@ -244,7 +245,7 @@ TEST_F(PathTest, PathGoesThroughTheTargetDoorOnlyWhenItStandsAtAnotherHeight) {
     SCOPED_TRACE(c.targetOutY);
     GameObject* from = MakeBottle("from", {-3, 0, 0}, 2);
     GameObject* to = MakeBottle("to", {3, 0, 0}, c.targetOutY);
-    const std::vector<Vector3> path = maker()->MakePath(from, to);
+    const engine::List<Vector3> path = maker()->MakePath(from, to);
     ASSERT_EQ(path.size(), c.points);
     EXPECT_EQ(path.front(), Vector3(-2, 3, 0));
     if (c.points == 3) {
@@ -301,7 +302,7 @@ class FlightTest : public PresentationTest {
 TEST_F(FlightTest, EachLegTakesMoveTimeWithStartMiddleAndLastCurves) {
   const Vector3 p0{10, 0, 0}, p1{10, 10, 0}, p2{20, 10, 0};
   struct Case {
-    std::vector<Vector3> points;
+    engine::List<Vector3> points;
     std::vector<float> curves;  // the eased fraction of each leg, in order
   } cases[] = {
       {{p2}, {0.3f}},            // a single point: the last curve wins

@@ -8,7 +8,9 @@
 #include "core/BottleFactory.h"
 #include "engine/AudioMixer.h"
 #include "engine/Button.h"
+#include "engine/FoundVector.h"
 #include "engine/Image.h"
+#include "engine/List.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -117,7 +119,7 @@ TEST_F(GameScene, PassedLevelsLoadAsAnUnbrokenRun) {
   }
   engine::PlayerPrefs::SetInt("currentLVL", 4);
   Launch();
-  EXPECT_EQ(PlayerStat::Player()->PassedLVL(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(PlayerStat::Player()->PassedLVL(), (engine::List<int>{1, 2}));
   EXPECT_EQ(PlayerStat::Player()->TotalStepAmount(), 30);
   EXPECT_EQ(PlayerStat::Player()->CurrentLVL(), 4);
 }
@@ -140,7 +142,7 @@ TEST_F(GameScene, LevelFlowReportsStartsCompletionsAndAbandonments) {
             (std::vector<AnalyticsEvent>{{"level_500", "Complete", 1}, {"level_1", "Start", 1}}));
   EXPECT_EQ(PlayerStat::Player()->CurrentLVL(), 1);
   EXPECT_EQ(engine::PlayerPrefs::GetInt("currentLVL"), 1);
-  EXPECT_EQ(PlayerStat::Player()->PassedLVL(), (std::vector<int>{500}));
+  EXPECT_EQ(PlayerStat::Player()->PassedLVL(), (engine::List<int>{500}));
   EXPECT_EQ(engine::PlayerPrefs::GetInt("stepsOnLVL500"), 7);
   EXPECT_EQ(PlayerStat::Player()->TotalStepAmount(), 7);
   EXPECT_EQ(manager->GetLevelState(), LevelState::Start);

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

@@ -11,6 +11,7 @@
 #include "core/DoorCloser.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

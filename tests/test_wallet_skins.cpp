@@ -15,14 +15,18 @@
 #include "core/BottleFactory.h"
 #include "core/DoorCloser.h"
 #include "core/Element.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
+#include "engine/List.h"
 #include "engine/Log.h"
 #include "engine/LogSinks.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/StringField.h"
 #include "engine/Time.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "presentation/AssetLoader.h"
@@ -90,7 +94,7 @@ TEST_F(WalletTest, FreshInstallOwnsRaceZeroAndTheFirstAcquiredRaceRaisesThePrice
   EXPECT_FALSE(wallet->TryUsePrison());
   EXPECT_EQ(wallet->GetSelectedRaceIndex(), 0);
   EXPECT_EQ(wallet->GetSelectedGender(), PrisonerGender::Male);
-  EXPECT_EQ(wallet->PurchasedRaces(), std::vector<int>{0});
+  EXPECT_EQ(wallet->PurchasedRaces(), engine::List<int>{0});
   EXPECT_TRUE(wallet->IsRacePurchased(0));
   EXPECT_FALSE(wallet->IsRacePurchased(1));
   EXPECT_EQ(wallet->GetPurchasePrice(), 400);
@@ -134,7 +138,7 @@ TEST_F(WalletTest, SelectionAndWalletSurviveAReopenedStore) {
   EXPECT_EQ(wallet->GetSelectedGender(), PrisonerGender::Female);
   EXPECT_EQ(wallet->GetCoins(), 75);
   EXPECT_EQ(wallet->GetPrison(), 3);
-  EXPECT_EQ(wallet->PurchasedRaces(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(wallet->PurchasedRaces(), (engine::List<int>{0, 2}));
 
   // Any stored gender other than 0 reads as Female.
   PlayerPrefs::SetInt("Gender", 7);
@@ -184,7 +188,7 @@ TEST_F(WalletTest, StoredOwnershipIsReadInOrderAndUnreadableTextIsKeptUntilOwner
       R"({"purchasedRacesIndexes":[0,)" + std::string(15000, '[') + std::string(15000, ']') + "]}";
   struct Case {
     const char* stored;  // null: key absent
-    std::vector<int> owned;
+    engine::List<int> owned;
     bool unreadable;
   } cases[] = {
       {nullptr, {0}, false},
@@ -495,7 +499,7 @@ TEST_F(AssetLoaderTest, FreshInstallOwnsAndWearsTheFirstSkinAndPurchasesAppend) 
   EXPECT_EQ(AssetLoader::assetLoader(), loader);
   EXPECT_EQ(PlayerPrefs::GetInt("skin_a"), 1);
   EXPECT_EQ(PlayerPrefs::GetString("currentElementSprite"), "skin_a");
-  EXPECT_EQ(loader->AvalibleSkins(), std::vector<std::string>{"skin_a"});
+  EXPECT_EQ(loader->AvalibleSkins(), engine::List<engine::StringField>{"skin_a"});
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"element", "bottle", "background"}));
 
   loader->SetElementSprite("skin_c");  // not owned
@@ -518,7 +522,7 @@ TEST_F(AssetLoaderTest, FreshInstallOwnsAndWearsTheFirstSkinAndPurchasesAppend) 
 
   // The next run lists owned skins in master order and keeps the stored choice without announcing it.
   StartLoader();
-  EXPECT_EQ(loader->AvalibleSkins(), (std::vector<std::string>{"skin_a", "skin_c"}));
+  EXPECT_EQ(loader->AvalibleSkins(), (engine::List<engine::StringField>{"skin_a", "skin_c"}));
   EXPECT_EQ(loader->CurrentDoorSprite(), "door_c");
   EXPECT_TRUE(TakeEvents().empty());
 }
@@ -528,7 +532,7 @@ TEST_F(AssetLoaderTest, UnknownNamesAreIgnoredAndAnEmptyMasterListIsAnError) {
   PlayerPrefs::SetInt("retired_skin", 1);
   PlayerPrefs::SetString("currentElementSprite", "retired_skin");
   StartLoader();
-  EXPECT_EQ(loader->AvalibleSkins(), std::vector<std::string>{"skin_a"});
+  EXPECT_EQ(loader->AvalibleSkins(), engine::List<engine::StringField>{"skin_a"});
   EXPECT_EQ(loader->CurrentColorElementSprite(), "");
   EXPECT_EQ(loader->CurrentBackgroundSprite(), "");
   EXPECT_TRUE(TakeEvents().empty());

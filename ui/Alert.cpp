@@ -1,6 +1,7 @@
 #include "ui/Alert.h"
 
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -30,8 +31,16 @@ void Alert::ShowAlert(const std::string& message) {
   }
 }
 
+void Alert::ShowAlert(const char* message) {
+  ShowAlert(std::string(message ? message : ""));
+}
+
 std::vector<std::string> Alert::TakeShownMessages() {
-  return std::exchange(_shown, {});
+  std::vector<std::string> shown;
+  shown.reserve(_shown.size());
+  for (const engine::StringField& message : _shown) shown.push_back(message.str());
+  _shown.clear();
+  return shown;
 }
 
 engine::Routine Alert::HideLater() {

@@ -1,11 +1,12 @@
 #pragma once
 // The one-line message panel every refusal goes through. A message stays for one second of game time;
 // a new one replaces it and restarts the second.
-#include <string>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class Text;
@@ -27,6 +28,8 @@ class Alert : public engine::Component {
 
   // Never fails its caller: a missing panel or label is logged and nothing is shown.
   void ShowAlert(const std::string& message);
+  // The same for a literal, so a file that shows fixed messages needs no <string> of its own.
+  void ShowAlert(const char* message);
 
   // Messages shown since the last call, oldest first (the simulator's dump reads them).
   std::vector<std::string> TakeShownMessages();
@@ -39,7 +42,7 @@ class Alert : public engine::Component {
   engine::Routine HideLater();
 
   static inline Alert* instance_ = nullptr;
-  std::vector<std::string> _shown;
+  engine::List<engine::StringField> _shown;
 };
 
 }  // namespace velmora

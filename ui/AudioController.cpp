@@ -1,5 +1,8 @@
 #include "ui/AudioController.h"
 
+#include <string>
+
+#include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "ui/Constants.h"

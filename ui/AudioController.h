@@ -1,8 +1,12 @@
 #pragma once
 // The scene's sound owner: plays the win sound and keeps the sound and vibration flags.
-#include "engine/AudioSource.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
+
+namespace engine {
+class AudioSource;
+}
 
 namespace velmora {
 
@@ -11,7 +15,7 @@ class AudioController : public engine::Component {
   static AudioController* I() { return instance_; }
 
   // Scene data.
-  engine::AudioClip _winAudioClip;
+  engine::StringField _winAudioClip;  // a clip's name
   engine::Ref<engine::AudioSource> _audioSource;
 
   void PlayWin();

@@ -1,5 +1,7 @@
 #include "ui/ColorSymbolsOption.h"
 
+#include <string>
+
 #include "engine/Prefs.h"
 #include "engine/Text.h"
 #include "presentation/ColorSymbol.h"

@@ -1,11 +1,10 @@
 #pragma once
 // The colour-blind help switch of the menu: when on, every prisoner wears a shape for its colour. The
 // choice is kept in the preferences store under "colorSymbols" (int 1 on, 0 off; off when absent).
-#include <string>
-
 #include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringFwd.h"
 
 namespace engine {
 class Text;

@@ -1,5 +1,7 @@
 #include "ui/EducationContol.h"
 
+#include <string>
+
 #include "core/ElementSwitcher.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"

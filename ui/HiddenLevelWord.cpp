@@ -1,5 +1,7 @@
 #include "ui/HiddenLevelWord.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"

@@ -1,6 +1,8 @@
 #include "ui/HintControl.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/ColorGenerator.h"
 #include "core/Element.h"
 #include "core/ElementSwitcher.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Jobs.h"
@@ -16,6 +19,8 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "progression/PlayerStat.h"
+#include "rules/Board.h"
+#include "solver/Solver.h"
 #include "ui/Alert.h"
 #include "ui/SplashImageControl.h"
 
@@ -41,6 +46,34 @@ class HintPulse final : public engine::Component {
 
 }  // namespace
 
+struct HintControl::Search {
+  Ask ask;
+  rules::Board board;
+  solver::Result result;
+  bool extraHelps = false;                      // level start only: the extra cell would make it winnable
+  std::shared_ptr<solver::CheckMemory> memory;  // checks only
+  std::atomic<bool> done{false};
+  std::atomic<bool> cancel{false};
+  // The work of a check, done a slice at a time by the job and dropped by it when it ends.
+  solver::Limits limits;
+  std::unique_ptr<solver::CheckRun> run;
+  std::unique_ptr<solver::CheckMemory> extraMemory;  // level start: the board with the extra cell
+  std::unique_ptr<solver::CheckRun> extraRun;
+  std::unique_ptr<solver::CheckAhead> ahead;
+};
+
+HintControl::HintControl()
+    : _memory(std::make_shared<solver::CheckMemory>()), _stuckBoard(new rules::Board()) {}
+
+HintControl::~HintControl() = default;
+
+void HintControl::OnLevelStart() {
+  _levelStarted = true;
+  if (_ahead) _ahead->cancel = true;
+  _ahead.reset();
+  _memory = std::make_shared<solver::CheckMemory>();  // a new layout: what was proven is of no use
+}
+
 void HintControl::Awake() {
   instance_ = this;
 }
@@ -65,8 +98,8 @@ void HintControl::OnDestroy() {
     s->_onTurnMade.RemoveListener(engine::Action<>::Bind<&HintControl::OnTurnMade>(this));
   }
   PlayerStat::OnRestartLVL.RemoveListener(engine::Action<>::Bind<&HintControl::OnLevelStart>(this));
-  for (const std::shared_ptr<Search>& search : {_check, _hint, _ahead}) {
-    if (search) search->cancel = true;
+  for (const engine::Shared<Search>* search : {&_check, &_hint, &_ahead}) {
+    if (*search) (*search)->cancel = true;
   }
   if (instance_ == this) instance_ = nullptr;
 }
@@ -91,7 +124,7 @@ void HintControl::Request(Ask ask) {
   auto search = std::make_shared<Search>();
   search->ask = ask;
   if (!ReadBoard(search->board)) return;
-  std::shared_ptr<Search>& slot = ask == Ask::Hint ? _hint : _check;
+  engine::Shared<Search>& slot = ask == Ask::Hint ? _hint : _check;
   if (slot) slot->cancel = true;  // an answer about an older board is no use
   slot = search;
   if (ask == Ask::Hint) {
@@ -108,17 +141,17 @@ void HintControl::Request(Ask ask) {
   if (BottleFactory* factory = _factory.Get()) _checkedCells = factory->SpawnedBottles().size();
   if (_ahead) _ahead->cancel = true;
   _ahead.reset();
-  search->memory = _memory;
+  search->memory = _memory.To<std::shared_ptr<solver::CheckMemory>>();
   engine::Jobs::SubmitSliced([search](uint64_t budget) { return CheckSlice(*search, budget); });
 }
 
 void HintControl::LookAhead(const rules::Board& board) {
   if (_ahead) _ahead->cancel = true;
-  _ahead = std::make_shared<Search>();
-  _ahead->ask = Ask::Ahead;
-  _ahead->board = board;
-  _ahead->memory = _memory;
-  std::shared_ptr<Search> search = _ahead;
+  auto search = std::make_shared<Search>();
+  search->ask = Ask::Ahead;
+  search->board = board;
+  search->memory = _memory.To<std::shared_ptr<solver::CheckMemory>>();
+  _ahead = search;
   engine::Jobs::SubmitSliced([search](uint64_t budget) { return CheckSlice(*search, budget); });
 }
 
@@ -185,9 +218,9 @@ void HintControl::Update() {
       Request(Ask::LevelStart);
     }
   }
-  for (std::shared_ptr<Search>* slot : {&_check, &_hint}) {
+  for (engine::Shared<Search>* slot : {&_check, &_hint}) {
     if (*slot && (*slot)->done) {
-      std::shared_ptr<Search> search = std::move(*slot);
+      engine::Shared<Search> search = *slot;
       slot->reset();
       Answer(*search);
     }
@@ -205,7 +238,7 @@ void HintControl::Update() {
   if (_stuckShown) {
     // The notice speaks of one board: a move, an undo, a restart or an added cell takes it away.
     rules::Board now;
-    if (!ReadBoard(now) || now.cells != _stuckBoard.cells || now.hidden != _stuckBoard.hidden) {
+    if (!ReadBoard(now) || now.cells != _stuckBoard->cells || now.hidden != _stuckBoard->hidden) {
       HideStuck();
     } else {
       const float wave = 0.5f + 0.5f * std::sin(engine::Time::time() * 5.0f);
@@ -217,7 +250,7 @@ void HintControl::Update() {
 }
 
 void HintControl::ShowStuck(const char* words, const rules::Board& board) {
-  _stuckBoard = board;
+  *_stuckBoard = board;
   engine::GameObject* notice = _stuckNotice.Get();
   if (!notice) {
     // A scene without the notice still tells the player, briefly.
@@ -298,7 +331,7 @@ void HintControl::Mark(int source, int target, size_t run, size_t filled) {
   auto* pulse = glowObject->AddComponent<HintPulse>();
   const float pitch = std::fabs(from->_gap) > 0.01f ? std::fabs(from->_gap) : 1.0f;
   pulse->baseSize = {pitch * 1.5f, pitch * 1.5f};
-  const std::vector<Element*>& slots = from->Elements();
+  const engine::List<Element*>& slots = from->Elements();
   const size_t top = filled < slots.size() ? filled : slots.size();  // packed from the bottom
   for (size_t i = 0; i < run && i < top; ++i) {
     Element* slot = slots[top - 1 - i];

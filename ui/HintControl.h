@@ -4,23 +4,31 @@
 // longer be won, and at the start of a level that cannot be won without the extra cell, that it needs
 // one. The searches run off the frame through the engine's job runner; the hidden colours are planned
 // with but never shown.
-#include <atomic>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Jobs.h"
-#include "solver/Solver.h"
+#include "engine/List.h"
+#include "engine/Owned.h"
+#include "engine/Shared.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class GameObject;
 class Image;
+struct Slice;
 class Text;
 }  // namespace engine
 
 namespace velmora {
+
+namespace rules {
+struct Board;
+}
+namespace solver {
+class CheckMemory;
+}
 
 class BottleFactory;
 class ColorGenerator;
@@ -31,6 +39,9 @@ class HintControl : public engine::Component {
   static constexpr const char* NO_WAY_FORWARD = "No way forward: undo, restart or add a cell";
   static constexpr const char* NEEDS_EXTRA_CELL = "This level needs the extra cell: add a cell";
   static constexpr float MARK_TIME = 4.0f;  // game seconds a hint stays on the board
+
+  HintControl();
+  ~HintControl() override;
 
   static HintControl* Instance() { return instance_; }
 
@@ -44,13 +55,13 @@ class HintControl : public engine::Component {
   int MarkedTarget() const;
 
   // The sprites of the marks; set by the scene assembly.
-  std::string sourceSprite = "vfx_burst";
-  std::string targetSprite = "icon_star";
+  engine::StringField sourceSprite = "vfx_burst";
+  engine::StringField targetSprite = "icon_star";
   // The notice that stays while the board as it stands is lost, and the glows behind the buttons that
   // get out of it (undo, restart, the extra cell); set by the scene assembly.
   engine::Ref<engine::GameObject> _stuckNotice;
   engine::Ref<engine::Text> _stuckText;
-  std::vector<engine::Ref<engine::Image>> _stuckMarks;
+  engine::List<engine::Ref<engine::Image>> _stuckMarks;
 
   // The notice's words while it shows, else empty.
   std::string StuckNotice() const;
@@ -65,29 +76,10 @@ class HintControl : public engine::Component {
   // LevelStart and Landed check the board; Ahead checks the boards one move on while the player thinks,
   // so the next landing's check finds its answer in the memory.
   enum class Ask { LevelStart, Landed, Hint, Ahead };
-  struct Search {
-    Ask ask;
-    rules::Board board;
-    solver::Result result;
-    bool extraHelps = false;                      // level start only: the extra cell would make it winnable
-    std::shared_ptr<solver::CheckMemory> memory;  // checks only
-    std::atomic<bool> done{false};
-    std::atomic<bool> cancel{false};
-    // The work of a check, done a slice at a time by the job and dropped by it when it ends.
-    solver::Limits limits;
-    std::unique_ptr<solver::CheckRun> run;
-    std::unique_ptr<solver::CheckMemory> extraMemory;  // level start: the board with the extra cell
-    std::unique_ptr<solver::CheckRun> extraRun;
-    std::unique_ptr<solver::CheckAhead> ahead;
-  };
+  struct Search;  // one search handed to the job runner, shared with its job
   static engine::Slice CheckSlice(Search& search, uint64_t budget);
 
-  void OnLevelStart() {
-    _levelStarted = true;
-    if (_ahead) _ahead->cancel = true;
-    _ahead.reset();
-    _memory = std::make_shared<solver::CheckMemory>();  // a new layout: what was proven is of no use
-  }
+  void OnLevelStart();
   void OnLanded();
   void OnTurnMade() { ClearMarks(); }
   void Request(Ask ask);
@@ -104,15 +96,15 @@ class HintControl : public engine::Component {
   engine::Ref<ElementSwitcher> _switcher;
   engine::Ref<BottleFactory> _factory;
   engine::Ref<ColorGenerator> _colors;
-  std::shared_ptr<Search> _check;  // level start or landing
-  std::shared_ptr<Search> _hint;
-  std::shared_ptr<Search> _ahead;
+  engine::Shared<Search> _check;  // level start or landing
+  engine::Shared<Search> _hint;
+  engine::Shared<Search> _ahead;
   // The cells made for the board last checked. A board that changed without a landing (the extra cell added)
   // is checked again once nothing is handed over, so what the hint says is about the board shown.
   size_t _checkedCells = 0;
   // What this layout's checks proved (lost positions, the last solution), so a check after a landing
   // mostly answers from it.
-  std::shared_ptr<solver::CheckMemory> _memory = std::make_shared<solver::CheckMemory>();
+  engine::Shared<solver::CheckMemory> _memory;
   bool _levelStarted = false;
   bool _stuck = false;
   engine::Ref<engine::GameObject> _sourceMark;
@@ -121,7 +113,7 @@ class HintControl : public engine::Component {
   int _markTarget = -1;
   float _markUntil = 0;
   bool _stuckShown = false;
-  rules::Board _stuckBoard;  // the board the notice speaks of
+  engine::Owned<rules::Board> _stuckBoard;  // the board the notice speaks of
 };
 
 }  // namespace velmora

@@ -39,7 +39,7 @@ void LVLsUIelement::Start() {
 void LVLsUIelement::UpdateState() {
   PlayerStat* player = PlayerStat::Player();
   if (!player) return;
-  const std::vector<int>& passed = player->PassedLVL();
+  const engine::List<int>& passed = player->PassedLVL();
   if (std::find(passed.begin(), passed.end(), _lvlToSet) != passed.end()) {
     if (engine::GameObject* marker = _passedMarker.Get()) marker->SetActive(true);
   }

@@ -1,12 +1,11 @@
 #pragma once
 // Small layout helpers of the level-complete panel, which the assembly cannot settle once: they follow
 // what the panel's code shows at run time.
-#include <string>
-#include <vector>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 #include "engine/Math.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class GameObject;
@@ -27,7 +26,7 @@ class WellDoneLayout final : public engine::Component {
     engine::Ref<engine::RectTransform> rect;
     engine::Vector2 withRow, withoutRow;  // anchored positions
   };
-  std::vector<Placement> placements;
+  engine::List<Placement> placements;
   float heightWithRow = 1000, heightWithoutRow = 1000;
 
  protected:
@@ -45,7 +44,7 @@ class RevealCountdown final : public engine::Component {
   engine::Ref<engine::GameObject> _button;       // shown by the panel's code after delay
   engine::Ref<engine::GameObject> _placeholder;  // in the button's rect
   engine::Ref<engine::Text> _label;
-  std::string caption;  // "No, thanks"
+  engine::StringField caption;  // "No, thanks"
   float delay = 3;
 
   static std::string Words(const std::string& caption, float remaining);

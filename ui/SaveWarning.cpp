@@ -1,7 +1,10 @@
 #include "ui/SaveWarning.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/Text.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 // Tells the player, once, that progress is not being saved (a read-only or unusable save file), instead
 // of letting every win vanish in silence. The notice stays until tapped.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class Text;
@@ -27,7 +26,7 @@ class SaveWarning : public engine::Component {
   void Update() override;
 
  private:
-  std::string _said;  // the problem last shown, so each one is shown once
+  engine::StringField _said;  // the problem last shown, so each one is shown once
 };
 
 }  // namespace velmora

@@ -1,10 +1,12 @@
 #include "ui/ScoresPanel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/Text.h"
+#include "engine/services/RealtimeDatabase.h"
 #include "services/OnlineDataCore.h"
 #include "services/PlayerAdder.h"
 

@@ -1,17 +1,20 @@
 #pragma once
 // The score table in the menu: the best rows of the leaderboard (best level, then fewest steps), the
 // player's own row marked, how to get on the table without a login, or a message when it cannot be read.
-#include <string>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 #include "engine/Math.h"
-#include "engine/services/RealtimeDatabase.h"
+#include "engine/StringField.h"
 
 namespace engine {
+struct Leaderboard;
 class Text;
-}
+}  // namespace engine
 
 namespace velmora {
 
@@ -26,7 +29,7 @@ class ScoresPanel : public engine::Component {
 
   struct Row {
     int64_t rank = 0;  // 1 for the best
-    std::string userName;
+    engine::StringField userName;
     int64_t bestLevel = 0;
     int64_t steps = 0;
     bool own = false;
@@ -35,7 +38,7 @@ class ScoresPanel : public engine::Component {
 
   // Scene data: TOP_ROWS + 1 labels (the last one holds the player's own row when it is below the top),
   // the line for loading and failures, and the line that says how to get on the table.
-  std::vector<engine::Ref<engine::Text>> _rows;
+  engine::List<engine::Ref<engine::Text>> _rows;
   engine::Ref<engine::Text> _status;
   engine::Ref<engine::Text> _loginHint;
   engine::Color ownColor{1.0f, 0.82f, 0.25f, 1};

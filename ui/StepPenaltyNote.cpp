@@ -1,5 +1,7 @@
 #include "ui/StepPenaltyNote.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 // A short note by the step counter when steps are added without a move (the extra cell costs steps):
 // "+N steps", shown for a moment, so the jump of the counter has a reason on screen.
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringFwd.h"
 
 namespace engine {
 class Text;

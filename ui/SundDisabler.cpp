@@ -1,5 +1,7 @@
 #include "ui/SundDisabler.h"
 
+#include <string>
+
 #include "engine/AudioMixer.h"
 #include "engine/Image.h"
 #include "engine/Log.h"

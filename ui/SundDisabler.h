@@ -1,9 +1,8 @@
 #pragma once
 // The sound button: mutes and unmutes the game's mixer; the level persists as the float "Sounds".
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class AudioMixer;
@@ -17,8 +16,8 @@ class SundDisabler : public engine::Component {
   // Scene data.
   engine::AudioMixer* audioMixer = nullptr;
   engine::Ref<engine::Image> image;
-  std::string onSprite;
-  std::string offSprite;
+  engine::StringField onSprite;
+  engine::StringField offSprite;
 
   void SetVolume();
 

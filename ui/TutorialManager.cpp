@@ -1,5 +1,7 @@
 #include "ui/TutorialManager.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"

@@ -1,12 +1,10 @@
 #pragma once
 // The step-list tutorial: an ordered list of steps shown one at a time on level 1, then the shop
 // tutorial when level 7 is set up. Shares "TutorialStep" and "TutorialComplete" with the text tutorial.
-#include <string>
-#include <vector>
-
 #include "core/PrefKeys.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/List.h"
 
 namespace velmora {
 
@@ -51,7 +49,7 @@ class TutorialManager : public engine::Component {
   static TutorialManager* Instance() { return instance_; }
 
   // Scene data.
-  std::vector<engine::Ref<Tutorial>> _tutorialsList;
+  engine::List<engine::Ref<Tutorial>> _tutorialsList;
   engine::Ref<ShopTutorial> _shopTutorial;
 
   void NextTutorialStep();

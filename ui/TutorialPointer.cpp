@@ -8,6 +8,7 @@
 #include "core/ColorGeneratorOLD.h"
 #include "core/Element.h"
 #include "engine/BoxCollider2D.h"
+#include "engine/FoundVector.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -30,8 +31,8 @@ bool HasPrisoners(const Bottle& bottle) {
 const Element* Top(const Bottle& bottle, int& room) {
   room = 0;
   const auto& slots = bottle.Elements();
-  for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
-    if (!IsEmpty(*it)) return *it;
+  for (size_t k = slots.size(); k-- > 0;) {
+    if (!IsEmpty(slots[k])) return slots[k];
     ++room;
   }
   return nullptr;

@@ -1,5 +1,7 @@
 #include "ui/VibrateControl.h"
 
+#include <string>
+
 #include "engine/Image.h"
 #include "engine/Prefs.h"
 #include "ui/Constants.h"

@@ -1,9 +1,8 @@
 #pragma once
 // The vibration button; the switch persists as the int "vibrate" (1 on, anything else off).
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/StringField.h"
 
 namespace engine {
 class Image;
@@ -15,8 +14,8 @@ class VibrateControl : public engine::Component {
  public:
   // Scene data.
   engine::Ref<engine::Image> image;
-  std::string onSprite;
-  std::string offSprite;
+  engine::StringField onSprite;
+  engine::StringField offSprite;
 
   void ToggleVibrate();
 

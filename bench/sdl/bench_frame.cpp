@@ -17,6 +17,7 @@
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/DrawList.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

@@ -76,7 +76,8 @@ void SdlAudio::Play(const std::string& clip, float volume, bool oneShot, bool lo
   Channel& c = channels_[ch];
   c.busy = true;
   c.volume = volume;
-  c.parameter = source && !source->outputParameter.empty() ? source->outputParameter : kDefaultParameter;
+  c.parameter =
+      source && !source->outputParameter.empty() ? source->outputParameter.str() : kDefaultParameter;
   c.oneShot = oneShot;
   c.source = const_cast<AudioSource*>(source);
   Mix_Volume(ch, static_cast<int>(std::lround(Level(c) * MIX_MAX_VOLUME)));

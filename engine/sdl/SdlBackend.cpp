@@ -211,7 +211,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
-      if (InputField* field = Focused()) field->SetText(field->text + e.text.text);
+      if (InputField* field = Focused()) field->SetText(field->text.str() + e.text.text);
       break;
     case SDL_KEYDOWN:
       if (InputField* field = Focused()) {

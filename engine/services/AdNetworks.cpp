@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/RuntimeParts.h"
+#include "engine/services/AdScreen.h"
 #include "engine/services/TestAdNetworks.h"
 
 namespace engine {

@@ -1,18 +1,16 @@
 #pragma once
 // The two advertising networks the game talks to, and what both share: how a show ends, the screen
-// that shows it, and the installed instances (test-mode networks unless another was set).
+// that shows it (engine/services/AdScreen.h), and the installed instances (test-mode networks unless
+// another was set).
 //
 // The first network works with ad objects requested ahead of use; the second is initialised once with
 // a game id and shows named placements. Their notifications are delivered by Tick(), once a frame on the
 // main thread (AdNetworkUpdater does it in a scene); nothing is delivered inside the call that asks.
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Function.h"
+#include "engine/Shared.h"
+#include "engine/StringFwd.h"
 
 namespace engine {
 
@@ -55,11 +53,11 @@ class IRewardedAd : public IFullScreenAd {
 class IFirstAdNetwork {
  public:
   virtual ~IFirstAdNetwork() = default;
-  virtual void Initialize(std::function<void()> onComplete) = 0;
-  virtual std::shared_ptr<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size,
-                                                      AdPosition position) = 0;
-  virtual std::shared_ptr<IInterstitialAd> MakeInterstitial(const std::string& adUnitId) = 0;
-  virtual std::shared_ptr<IRewardedAd> MakeRewarded(const std::string& adUnitId) = 0;
+  virtual void Initialize(Function<void()> onComplete) = 0;
+  virtual Shared<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) = 0;
+  virtual Shared<IInterstitialAd> MakeInterstitial(const std::string& adUnitId) = 0;
+  virtual Shared<IRewardedAd> MakeRewarded(const std::string& adUnitId) = 0;
 };
 
 // --- The second network -------------------------------------------------------------------------
@@ -87,47 +85,6 @@ class ISecondAdNetwork {
   virtual void SetBannerPosition(BannerPosition position) = 0;
   virtual void ShowBanner(const std::string& placementId) = 0;
   virtual void HideBanner() = 0;  // hidden, not destroyed
-};
-
-// --- The screen a test-mode show appears on -------------------------------------------------------
-
-// One show or banner as the player sees it.
-struct AdShow {
-  uint64_t id = 0;
-  std::string network;    // "first" or "second"
-  std::string placement;  // first: "banner", "interstitial", "rewarded"; second: the placement name
-  std::string adUnit;     // first network: the ad unit id
-  AdKind kind = AdKind::Interstitial;
-};
-
-// Scripted (the default, headless): a show ends on the frame after it starts, with the result the
-// script set for its network, and a load fills on the next frame while the network is set ready.
-// Interactive (the window): a show waits on the screen until the player ends it through the presenter
-// (the overlay), loads take the adLoadSeconds setting and fill with the adFill share.
-class AdScreen {
- public:
-  static bool Interactive();
-  static void SetInteractive(bool interactive);
-
-  // The show waiting for the player (interactive only), or null.
-  static const AdShow* Showing();
-  // The player ends the show on screen; nothing happens when none is showing.
-  static void End(ShowResult result);
-  // Banners on screen now, in the order they appeared.
-  static const std::vector<AdShow>& Banners();
-  // Everything shown since the last take (full-screen shows and banners as they appear).
-  static std::vector<AdShow> TakeShown();
-
-  // The overlay says it is there; without one an interactive show fails at once, so nothing waits for
-  // a player who cannot see it.
-  static void AttachPresenter();
-  static void DetachPresenter();
-
-  // Used by the networks.
-  static uint64_t Begin(AdShow show, std::function<void(ShowResult)> onEnd);
-  static void SetBanner(const std::string& network,
-                        const AdShow* banner);  // null: that network's banner gone
-  static void Reset();
 };
 
 // What a script or a test sets per network.

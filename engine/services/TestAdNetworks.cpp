@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "engine/services/AdScreen.h"
 
 namespace engine {
 
@@ -180,25 +181,24 @@ class TestAdObject : public IRewardedAd,
 TestFirstAdNetwork::TestFirstAdNetwork() = default;
 TestFirstAdNetwork::~TestFirstAdNetwork() = default;
 
-void TestFirstAdNetwork::Initialize(std::function<void()> onComplete) {
+void TestFirstAdNetwork::Initialize(Function<void()> onComplete) {
   if (initFrame_ < 0) initFrame_ = Time::frameCount();
   if (onComplete) initCallbacks_.push_back(std::move(onComplete));
 }
 
-std::shared_ptr<IBannerView> TestFirstAdNetwork::MakeBannerView(const std::string& adUnitId, AdSize,
-                                                                AdPosition) {
+Shared<IBannerView> TestFirstAdNetwork::MakeBannerView(const std::string& adUnitId, AdSize, AdPosition) {
   auto ad = std::make_shared<detail::TestAdObject>(adUnitId, AdKind::Banner, &fill_);
   objects_.push_back(ad);
   return ad;
 }
 
-std::shared_ptr<IInterstitialAd> TestFirstAdNetwork::MakeInterstitial(const std::string& adUnitId) {
+Shared<IInterstitialAd> TestFirstAdNetwork::MakeInterstitial(const std::string& adUnitId) {
   auto ad = std::make_shared<detail::TestAdObject>(adUnitId, AdKind::Interstitial, &fill_);
   objects_.push_back(ad);
   return ad;
 }
 
-std::shared_ptr<IRewardedAd> TestFirstAdNetwork::MakeRewarded(const std::string& adUnitId) {
+Shared<IRewardedAd> TestFirstAdNetwork::MakeRewarded(const std::string& adUnitId) {
   auto ad = std::make_shared<detail::TestAdObject>(adUnitId, AdKind::Rewarded, &fill_);
   objects_.push_back(ad);
   return ad;

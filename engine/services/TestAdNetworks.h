@@ -21,11 +21,10 @@ class TestFirstAdNetwork : public IFirstAdNetwork {
   TestFirstAdNetwork();
   ~TestFirstAdNetwork() override;
 
-  void Initialize(std::function<void()> onComplete) override;
-  std::shared_ptr<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size,
-                                              AdPosition position) override;
-  std::shared_ptr<IInterstitialAd> MakeInterstitial(const std::string& adUnitId) override;
-  std::shared_ptr<IRewardedAd> MakeRewarded(const std::string& adUnitId) override;
+  void Initialize(Function<void()> onComplete) override;
+  Shared<IBannerView> MakeBannerView(const std::string& adUnitId, AdSize size, AdPosition position) override;
+  Shared<IInterstitialAd> MakeInterstitial(const std::string& adUnitId) override;
+  Shared<IRewardedAd> MakeRewarded(const std::string& adUnitId) override;
 
   void Tick();
   bool initialized() const { return initialized_; }
@@ -35,7 +34,7 @@ class TestFirstAdNetwork : public IFirstAdNetwork {
  private:
   friend class detail::TestAdObject;
   std::vector<std::weak_ptr<detail::TestAdObject>> objects_;
-  std::vector<std::function<void()>> initCallbacks_;
+  std::vector<Function<void()>> initCallbacks_;
   int initFrame_ = -1;
   bool initialized_ = false;
   RandomGenerator fill_{1};

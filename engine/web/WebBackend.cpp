@@ -141,7 +141,7 @@ void WebBackend::EndFocusedEdit() {
 const std::string& WebBackend::FocusedText() const {
   static const std::string kNone;
   InputField* field = focus_.Get();
-  return field ? field->text : kNone;
+  return field ? field->text.str() : kNone;
 }
 
 void WebBackend::FocusRect(float out[4]) const {

@@ -33,6 +33,7 @@
 #include "scene/HeadlessGame.h"
 #include "scene/Scenes.h"
 #include "services/OnlineDataCore.h"
+#include "services/UserData.h"
 #include "tests/redis/RedisProcess.h"
 #include "tests/support/TestRuntime.h"
 

@@ -15,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
+#include "engine/FoundVector.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -79,7 +80,7 @@ void Collect(Level1& out, BottleFactory& factory, const engine::SdlBackend& back
   }
   const std::vector<Bottle*> bottles = factory.Bottles();
   for (size_t b = 0; b < bottles.size(); ++b) {
-    const std::vector<Element*>& slots = bottles[b]->Elements();
+    const engine::List<Element*>& slots = bottles[b]->Elements();
     for (size_t s = 0; s < slots.size(); ++s) {
       ElementDraw* draw = slots[s]->DrawElement();
       if (!draw || !draw->_ColorSprite || slots[s]->IsHide()) continue;

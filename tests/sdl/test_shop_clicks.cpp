@@ -15,6 +15,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/PreferencesStore.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
