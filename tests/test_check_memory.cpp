@@ -213,7 +213,9 @@ Board At(const Place& place) {
   if (place.extra) board = velmora::rules::WithExtraCell(board);
   const std::vector<Move> line = solver::Decide(board, {.shorten = false}).moves;
   for (size_t i = 0; i < place.steps && i < line.size(); ++i) velmora::rules::ApplyMove(board, line[i]);
-  if (place.off.from >= 0) EXPECT_TRUE(velmora::rules::ApplyMove(board, place.off)) << place.what;
+  if (place.off.from >= 0) {
+    EXPECT_TRUE(velmora::rules::ApplyMove(board, place.off)) << place.what;
+  }
   if (place.nth >= 0) {
     std::vector<Move> other = Allowed(board);
     if (place.steps < line.size()) std::erase(other, line[place.steps]);

@@ -44,7 +44,9 @@ TEST(NumberText, ReadsWhatFromCharsReadsAndNothingMore) {
   for (const Case& c : cases) {
     double out = 123;
     EXPECT_EQ(engine::ParseWholeDouble(c.text, out), c.accepted) << "'" << c.text << "'";
-    if (c.accepted) EXPECT_EQ(out, c.value) << "'" << c.text << "'";
+    if (c.accepted) {
+      EXPECT_EQ(out, c.value) << "'" << c.text << "'";
+    }
   }
   // Infinity and NaN read as from_chars reads them; the callers refuse what is not finite.
   double out = 0;
