@@ -15,7 +15,8 @@ build, files = sys.argv[1], sys.argv[2:]
 commands = json.load(open(build + "/compile_commands.json"))
 
 
-def headers_alone(commands):
+def component_headers():
+    """Headers declaring a class that derives from engine::Component, directly or through another component."""
     decl = re.compile(r"class\s+(\w+)(?:\s+final)?\s*:\s*public\s+([\w:]+)")
     headers = sorted(h for h in glob.glob("**/*.h", recursive=True) if not h.startswith(("build", "tests", "bench", "web")))
     found = [(h, m.group(1), m.group(2).split("::")[-1]) for h in headers for m in decl.finditer(open(h).read())]
@@ -26,17 +27,27 @@ def headers_alone(commands):
             if base in bases and name not in bases:
                 bases.add(name)
                 grew = True
-    entry = next(e for e in commands if e["file"].endswith("/core/Bottle.cpp"))
+    return sorted({h for h, name, base in found if name in bases and name != "Component"})
+
+
+def preprocess_args(entry, drop_source=False):
+    """The entry's compile command without its output and -c (and without the source file, if asked)."""
     args, skip = [], False
     for a in shlex.split(entry["command"]):
         if skip:
             skip = False
         elif a == "-o":
             skip = True
-        elif a != "-c" and not a.endswith("Bottle.cpp"):
+        elif a != "-c" and not (drop_source and a == entry["file"]):
             args.append(a)
+    return args
+
+
+if files == ["--headers"]:
+    entry = next(e for e in commands if e["file"].endswith("/core/Bottle.cpp"))
+    args = preprocess_args(entry, drop_source=True)
     lines = []
-    for h in sorted({h for h, name, base in found if name in bases and name != "Component"}):
+    for h in component_headers():
         source = f'#include "{os.path.abspath(h)}"\n'
         out = subprocess.run(args + ["-E", "-x", "c++", "-"], input=source, cwd=entry["directory"], capture_output=True, text=True)
         if out.returncode != 0:  # a header that needs another included first: counted as not within
@@ -45,44 +56,16 @@ def headers_alone(commands):
     for n, h in sorted(lines, reverse=True):
         print(f"{h}: {n} preprocessed lines")
     print(f"{sum(n <= 25000 for n, h in lines)} of {len(lines)} component headers within 25000 lines")
-
-
-if files == ["--headers"]:
-    headers_alone(commands)
     sys.exit(0)
 if files == ["--components"]:
-    decl = re.compile(r"class\s+(\w+)(?:\s+final)?\s*:\s*public\s+([\w:]+)")
-    bases, where = {"engine::Component", "Component"}, {}
-    headers = sorted(h for h in glob.glob("**/*.h", recursive=True) if not h.startswith(("build", "tests", "bench")))
-    found = [(h, m.group(1), m.group(2)) for h in headers for m in decl.finditer(open(h).read())]
-    grew = True
-    while grew:  # components of components
-        grew = False
-        for h, name, base in found:
-            if base.split("::")[-1] in {b.split("::")[-1] for b in bases} and name not in bases:
-                bases.add(name)
-                grew = True
-    if files == ["--headers"]:
-        headers_alone(sorted({h for h, name, base in found if name in bases and name != "Component"}))
-    for h, name, base in found:
-        if name in bases and name not in ("Component",) and os.path.exists(h[:-2] + ".cpp"):
-            where[h[:-2] + ".cpp"] = True
-    files = sorted(where)
+    files = [h[:-2] + ".cpp" for h in component_headers() if os.path.exists(h[:-2] + ".cpp")]
 within, total = 0, 0
 for name in files:
     entry = next((e for e in commands if e["file"].endswith("/" + name)), None)
     if entry is None:
         print(f"{name}: not in {build}/compile_commands.json")
         continue
-    args, skip = [], False
-    for a in shlex.split(entry["command"]):
-        if skip:
-            skip = False
-        elif a == "-o":
-            skip = True
-        elif a != "-c":
-            args.append(a)
-    out = subprocess.run(args + ["-E"], cwd=entry["directory"], capture_output=True, text=True)
+    out = subprocess.run(preprocess_args(entry) + ["-E"], cwd=entry["directory"], capture_output=True, text=True)
     lines = len(out.stdout.splitlines())
     total += 1
     within += lines <= 25000
