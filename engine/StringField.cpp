@@ -1,30 +1,88 @@
 #include "engine/StringField.h"
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <utility>
 
 namespace engine {
 
+struct StringField::Text {
+  explicit Text(const std::string& v) : value(v) {}
+  // Counted atomically: a copy may end on another thread than the one that made it.
+  std::atomic<unsigned> refs{1};
+  const std::string value;
+};
+
+void StringField::Release() {
+  if (shared_ && shared_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared_;
+  shared_ = nullptr;
+}
+
 StringField::StringField(const char* text) : value_(std::string(text)) {}
 StringField::StringField(const std::string& text) : value_(std::string(text)) {}
+StringField::StringField(const StringField& other) : value_(other.value_), shared_(other.shared_) {
+  if (shared_) shared_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+StringField::~StringField() {
+  Release();
+}
+
+StringField StringField::Shared(const std::string& text) {
+  StringField field;
+  field.shared_ = new Text(text);
+  return field;
+}
+
 StringField& StringField::operator=(const char* text) {
-  value_.get() = text;
+  value_.get() = text;  // first: `text` may be the shared text's own
+  Release();
   return *this;
 }
+
 StringField& StringField::operator=(const std::string& text) {
   value_.get() = text;
+  Release();
   return *this;
 }
+
 StringField& StringField::operator=(std::string&& text) {
   value_.Set(std::move(text));
+  Release();
   return *this;
 }
+
+StringField& StringField::operator=(const StringField& other) {
+  if (this == &other) return *this;
+  if (other.shared_) {
+    other.shared_->refs.fetch_add(1, std::memory_order_relaxed);
+    Release();
+    shared_ = other.shared_;
+    value_.get().clear();
+  } else {
+    value_ = other.value_;
+    Release();
+  }
+  return *this;
+}
+
+const std::string& StringField::str() const {
+  return shared_ ? shared_->value : value_.get();
+}
+
+std::string& StringField::str() {
+  if (shared_) {
+    value_.get() = shared_->value;
+    Release();
+  }
+  return value_.get();
+}
+
 bool StringField::empty() const {
-  return value_.get().empty();
+  return str().empty();
 }
 bool operator==(const StringField& a, const StringField& b) {
-  return a.str() == b.str();
+  return (a.shared_ && a.shared_ == b.shared_) || a.str() == b.str();
 }
 bool operator==(const StringField& a, const std::string& b) {
   return a.str() == b;
