@@ -1,28 +1,45 @@
 #include "engine/StringField.h"
 
-#include <atomic>
+#include <cassert>
 #include <ostream>
 #include <string>
 #include <utility>
+#ifndef NDEBUG
+#include <thread>
+#endif
 
 namespace engine {
 
 struct StringField::Text {
   explicit Text(const std::string& v) : value(v) {}
-  // Counted atomically: a copy may end on another thread than the one that made it.
-  std::atomic<unsigned> refs{1};
+  // Counted without atomics: components and the templates and catalogues that fill them live on the
+  // game's own thread (each runtime's scene on the thread that runs it). Checked in debug builds.
+  unsigned refs = 1;
   const std::string value;
+#ifndef NDEBUG
+  const std::thread::id thread = std::this_thread::get_id();
+  void Check() const {
+    assert(thread == std::this_thread::get_id() && "a shared text crossed threads");
+  }
+#else
+  void Check() const {}
+#endif
 };
 
 void StringField::Release() {
-  if (shared_ && shared_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared_;
+  if (!shared_) return;
+  shared_->Check();
+  if (--shared_->refs == 0) delete shared_;
   shared_ = nullptr;
 }
 
 StringField::StringField(const char* text) : value_(std::string(text)) {}
 StringField::StringField(const std::string& text) : value_(std::string(text)) {}
 StringField::StringField(const StringField& other) : value_(other.value_), shared_(other.shared_) {
-  if (shared_) shared_->refs.fetch_add(1, std::memory_order_relaxed);
+  if (shared_) {
+    shared_->Check();
+    ++shared_->refs;
+  }
 }
 StringField::~StringField() {
   Release();
@@ -55,7 +72,8 @@ StringField& StringField::operator=(std::string&& text) {
 StringField& StringField::operator=(const StringField& other) {
   if (this == &other) return *this;
   if (other.shared_) {
-    other.shared_->refs.fetch_add(1, std::memory_order_relaxed);
+    other.shared_->Check();
+    ++other.shared_->refs;
     Release();
     shared_ = other.shared_;
     value_.get().clear();
