@@ -70,9 +70,12 @@ class RangeOf {
   }
 
  private:
+  // The top 32 bits of (inverse * r mod 2^64) * bound, a 96-bit product, in two 64-bit products.
   uint32_t Remainder(uint32_t r) const {
     const uint64_t low = inverse_ * r;
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * bound_) >> 64);
+    const uint64_t below = (low & 0xFFFFFFFFu) * bound_;
+    const uint64_t above = (low >> 32) * bound_ + (below >> 32);
+    return static_cast<uint32_t>(above >> 32);
   }
 
   uint32_t bound_;
