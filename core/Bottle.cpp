@@ -54,7 +54,7 @@ void Bottle::createElement(bool isEmty, bool isHide, int elementAmount, bool isR
   if (elementAmount > 0) _elements.reserve(_elements.size() + static_cast<size_t>(elementAmount));
   for (int i = 0; i < elementAmount; ++i) {
     engine::GameObject* slotObject = scene()->Instantiate(_spawnElement, gameObject());
-    Element* slot = slotObject ? slotObject->GetComponent<Element>() : nullptr;
+    Element* slot = slotObject ? slotObject->GetComponentExact<Element>() : nullptr;
     if (!slot) {
       engine::Debug::LogError("Bottle: the slot template has no Element");
       if (slotObject) Destroy(slotObject);

@@ -125,7 +125,7 @@ Bottle* BottleFactory::MakeBottle(engine::GameObject* parent, engine::Vector3 po
   object->transform().SetPosition(position);
   object->transform().SetRotation(rotation);
   object->transform().SetLocalScale(object->transform().localScale() * _scaleBottle);
-  Bottle* bottle = object->GetComponent<Bottle>();
+  Bottle* bottle = object->GetComponentExact<Bottle>();
   if (!bottle) {
     engine::Debug::LogError("BottleFactory: the bottle template has no Bottle");
     Destroy(object);

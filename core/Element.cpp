@@ -57,7 +57,7 @@ void Element::CreateDraw(engine::Color color, bool isHide, int number) {
   }
   drawObject->transform().SetPosition(transform().position());
   drawObject->transform().SetRotation(engine::Quaternion::Identity());
-  ElementDraw* draw = drawObject->GetComponent<ElementDraw>();
+  ElementDraw* draw = drawObject->GetComponentExact<ElementDraw>();
   if (!draw) {
     engine::Debug::LogError("Element: the prisoner template has no ElementDraw");
     Destroy(drawObject);

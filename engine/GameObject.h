@@ -64,6 +64,10 @@ class GameObject : public Object {
   T* GetComponent() const;
   template <typename T>
   FoundList<T> GetComponents() const;
+  // The first component whose type is T itself, not a type derived from it: a comparison of types
+  // instead of a cast, for building code that knows what it made.
+  template <typename T>
+  T* GetComponentExact() const;
   template <typename T>
   T* GetComponentInParent() const;  // this object, then its ancestors
   template <typename T>
@@ -120,6 +124,14 @@ T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
     if (c->destroyPending_) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+T* GameObject::GetComponentExact() const {
+  for (const auto& c : components_) {
+    if (!c->destroyPending_ && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
   }
   return nullptr;
 }

@@ -148,12 +148,15 @@ bool Quaternion::operator==(Quaternion o) const {
 Quaternion Quaternion::Inverse() const {
   const float n = x * x + y * y + z * z + w * w;
   if (n <= 0.0f) return Identity();
+  // Dividing by exactly one changes nothing, so a unit norm skips the divisions (same bits).
+  if (n == 1.0f) return {-x, -y, -z, w};
   return {-x / n, -y / n, -z / n, w / n};
 }
 
 Quaternion Quaternion::Normalized() const {
   const float m = std::sqrt(x * x + y * y + z * z + w * w);
   if (m <= std::numeric_limits<float>::epsilon()) return Identity();
+  if (m == 1.0f) return *this;  // as above: x / 1 is x
   return {x / m, y / m, z / m, w / m};
 }
 

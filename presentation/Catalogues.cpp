@@ -1,6 +1,9 @@
 #include "presentation/Catalogues.h"
 
+#include <string>
+
 #include "engine/Json.h"
+#include "engine/StringField.h"
 
 namespace velmora {
 
@@ -16,8 +19,14 @@ bool ReadLook(const engine::Json& race, const std::string& field, PrisonerGender
   engine::Json look;
   if (!engine::ReadObject(race, field, look, error, where)) return false;
   const std::string inner = where + "." + field;
-  return ReadSprite(look, "gameModel", out.gameModel, error, inner) &&
-         ReadSprite(look, "clothModel", out.clothModel, error, inner);
+  std::string body, clothes;
+  if (!ReadSprite(look, "gameModel", body, error, inner) ||
+      !ReadSprite(look, "clothModel", clothes, error, inner)) {
+    return false;
+  }
+  out.gameModel = engine::StringField::Shared(body);
+  out.clothModel = engine::StringField::Shared(clothes);
+  return true;
 }
 
 bool ReadRace(const engine::Json& race, Catalogues& out, std::string& error, const std::string& where) {

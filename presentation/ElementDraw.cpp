@@ -51,7 +51,7 @@ void ElementDraw::SetSprite() {
   const PrisonerGenderModel* model = assets->GetPrisonerModel();
   if (!model) return;  // logged by the catalogue
   // Only sprites change here: tints, orders and the cover's state belong to the slot.
-  auto put = [this](engine::SpriteRenderer* renderer, const char* field, const std::string& sprite) {
+  auto put = [this](engine::SpriteRenderer* renderer, const char* field, const engine::StringField& sprite) {
     if (!renderer) return Missing(field);
     renderer->sprite = sprite;
   };

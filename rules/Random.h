@@ -52,4 +52,35 @@ class Pcg32 {
   uint64_t draws_ = 0;
 };
 
+// Range(0, bound) drawn many times over one bound: the rejection threshold is worked out once and the
+// remainder is taken by multiplying with a precomputed inverse instead of dividing. It draws exactly
+// what Range draws, draw for draw (the remainder is exact for every 32-bit value and bound).
+class RangeOf {
+ public:
+  explicit RangeOf(int bound)
+      : bound_(bound > 0 ? static_cast<uint32_t>(bound) : 1u),
+        threshold_((0u - bound_) % bound_),
+        inverse_(UINT64_MAX / bound_ + 1) {}
+
+  int Draw(Pcg32& generator) const {
+    for (;;) {
+      const uint32_t r = generator.Next();
+      if (r >= threshold_) return static_cast<int>(Remainder(r));
+    }
+  }
+
+ private:
+  // The top 32 bits of (inverse * r mod 2^64) * bound, a 96-bit product, in two 64-bit products.
+  uint32_t Remainder(uint32_t r) const {
+    const uint64_t low = inverse_ * r;
+    const uint64_t below = (low & 0xFFFFFFFFu) * bound_;
+    const uint64_t above = (low >> 32) * bound_ + (below >> 32);
+    return static_cast<uint32_t>(above >> 32);
+  }
+
+  uint32_t bound_;
+  uint32_t threshold_;
+  uint64_t inverse_;
+};
+
 }  // namespace velmora::rules

@@ -19,7 +19,7 @@ namespace velmora {
 
 namespace {
 
-engine::SpriteRenderer* AddSprite(engine::GameObject* object, const std::string& sprite,
+engine::SpriteRenderer* AddSprite(engine::GameObject* object, const engine::StringField& sprite,
                                   engine::Vector2 size) {
   auto* renderer = object->AddComponent<engine::SpriteRenderer>();
   renderer->sprite = sprite;
@@ -41,7 +41,8 @@ const engine::Color kCoverTint{0.22f, 0.22f, 0.26f, 1};
 struct PrisonerParts {
   engine::Scene* scene = nullptr;
   engine::Vector2 size;
-  std::string body, clothes, coverBody, coverClothes;
+  // Made with StringField::Shared: each renderer's copy shares the name.
+  engine::StringField body, clothes, coverBody, coverClothes;
   engine::Vector3 markPosition;
   engine::Vector2 markSize;
   engine::Vector3 symbolPosition;
@@ -66,6 +67,7 @@ struct BottleParts {
   engine::Vector3 vfxAnchorPosition;
   engine::Quaternion vfxRotation;
   engine::Quaternion rightOpen, leftOpen;
+  engine::StringField cellSprite, doorSprite;
 };
 
 }  // namespace
@@ -74,10 +76,10 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
   auto parts = std::make_shared<PrisonerParts>();
   parts->scene = &scene;
   parts->size = board->prisonerSize;
-  parts->body = board->bodySprite;
-  parts->clothes = board->clothesSprite;
-  parts->coverBody = board->coverBodySprite;
-  parts->coverClothes = board->coverClothesSprite;
+  parts->body = engine::StringField::Shared(board->bodySprite);
+  parts->clothes = engine::StringField::Shared(board->clothesSprite);
+  parts->coverBody = engine::StringField::Shared(board->coverBodySprite);
+  parts->coverClothes = engine::StringField::Shared(board->coverClothesSprite);
   const engine::Vector2 size = parts->size;
   parts->markPosition = {0, size.y * 0.2f, 0};
   parts->markSize = {size.x * 0.55f, size.x * 0.55f};
@@ -89,14 +91,18 @@ engine::Template BoardTemplates::Prisoner(engine::Scene& scene) const {
     engine::GameObject* root = d.scene->CreateObject("Prisoner", parent);
     const engine::Vector2 size = d.size;
     ElementDraw* draw = root->AddComponent<ElementDraw>();
-    draw->_NoColorSprite = AddSprite(root->CreateChild("Body"), d.body, size);
-    draw->_ColorSprite = AddSprite(root->CreateChild("Clothes"), d.clothes, size);
+    // The figure's shapes all stand on the prisoner's own point, so they are renderers of the prisoner
+    // itself rather than one child object each (a board has a hundred prisoners or more, each made anew
+    // with every layout). They are made in drawing-tie order: body, clothes, overlay, then the cover.
+    draw->_NoColorSprite = AddSprite(root, d.body, size);
+    draw->_ColorSprite = AddSprite(root, d.clothes, size);
     // Skins may lay a texture over the clothes; the plain skin has none.
-    draw->_specialTexture = AddSprite(root->CreateChild("Special"), size);
+    draw->_specialTexture = AddSprite(root, size);
+    // The cover is a group of its own: it is shown and hidden as one.
     engine::GameObject* cover = root->CreateChild("Cover");
     draw->_hideSprite = cover;
-    draw->_hideNoColorSprite = AddSprite(cover->CreateChild("CoverBody"), d.coverBody, size);
-    draw->_hideColorSprite = AddSprite(cover->CreateChild("CoverClothes"), d.coverClothes, size);
+    draw->_hideNoColorSprite = AddSprite(cover, d.coverBody, size);
+    draw->_hideColorSprite = AddSprite(cover, d.coverClothes, size);
     // The cover wears the race's own shapes; a dark tint turns them into a silhouette that hides the colour.
     draw->_hideNoColorSprite->color = kCoverTint;
     draw->_hideColorSprite->color = kCoverTint;
@@ -155,11 +161,13 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
   parts->vfxRotation = engine::Quaternion::AngleZ(-90);
   parts->rightOpen = engine::Quaternion::AngleZ(data.doorOpenRightDegrees);
   parts->leftOpen = engine::Quaternion::AngleZ(data.doorOpenLeftDegrees);
+  parts->cellSprite = engine::StringField::Shared(data.cellSprite);
+  parts->doorSprite = engine::StringField::Shared(data.doorSprite);
   return [p = std::shared_ptr<const BottleParts>(std::move(parts))](engine::GameObject* parent) {
     const BottleParts& d = *p;
     const BoardData& data = *d.data;
     engine::GameObject* root = d.scene->CreateObject("Bottle", parent);
-    AddSprite(root, data.cellSprite, data.cellSize);
+    AddSprite(root, d.cellSprite, data.cellSize);
     auto* highlight = root->AddComponent<CellHighlight>();
     highlight->_glowPosition = d.glowPosition;
     highlight->_glowSize = d.glowSize;
@@ -174,7 +182,7 @@ engine::Template BoardTemplates::Bottle(engine::Scene& scene) const {
     start->transform().SetLocalPosition(data.startSpawnPosition);
     engine::GameObject* door = root->CreateChild("Door");
     door->transform().SetLocalPosition(data.doorPosition);
-    AddSprite(door, data.doorSprite, d.doorSize);
+    AddSprite(door, d.doorSprite, d.doorSize);
     root->CreateChild("OutPoint")->transform().SetLocalPosition(data.outPoint);
     // The closing effect starts hidden: an active one would count its bottle at once.
     // The left-hand placement of the effect is a fixed offset from its parent, so the parent sits that

@@ -74,12 +74,16 @@ std::shared_ptr<const Catalogues> AddWalletAndSkins(engine::Scene& scene, const 
 engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Catalogues> catalogues) {
   // The gates' names are made once here, not per cell.
   std::vector<std::string> gateNames;
+  std::vector<engine::StringField> gateSprites;  // shared by every cell's gates
   gateNames.reserve(catalogues->gates.size());
-  for (size_t race = 0; race < catalogues->gates.size(); ++race)
+  gateSprites.reserve(catalogues->gates.size());
+  for (size_t race = 0; race < catalogues->gates.size(); ++race) {
     gateNames.push_back("Gate." + std::to_string(race));
-  return [bottle, catalogues, gateNames](engine::GameObject* parent) -> engine::GameObject* {
+    gateSprites.push_back(engine::StringField::Shared(catalogues->gates[race]));
+  }
+  return [bottle, catalogues, gateNames, gateSprites](engine::GameObject* parent) -> engine::GameObject* {
     engine::GameObject* root = bottle ? bottle(parent) : nullptr;
-    Bottle* cell = root ? root->GetComponent<Bottle>() : nullptr;
+    Bottle* cell = root ? root->GetComponentExact<Bottle>() : nullptr;
     if (!cell) {
       engine::Debug::LogError("Game scene: the bottle template built no Bottle; it is left undressed");
       return root;
@@ -98,7 +102,7 @@ engine::Template DressBottle(engine::Template bottle, std::shared_ptr<const Cata
     for (size_t race = 0; race < gateNames.size(); ++race) {
       engine::GameObject* gate = gateParent->CreateChild(gateNames[race].c_str());
       auto* sprite = gate->AddComponent<engine::SpriteRenderer>();
-      sprite->sprite = catalogues->gates[race];
+      sprite->sprite = gateSprites[race];
       sprite->size = {kGateSize, kGateSize};
       sprite->sortingOrder = kGateOrder;
       gate->SetActive(false);

@@ -158,6 +158,44 @@ TEST(EngineStringField, ReadsAndAssignsLikeAString) {
   EXPECT_EQ(printed.str(), "door_3");
 }
 
+// A shared text: copies read the same bytes without a copy of their own, and whichever copy is changed,
+// in place or by assignment (also from the shared text itself), the others keep what they read.
+TEST(EngineStringField, CopiesOfASharedTextShareItUntilOneIsChanged) {
+  const std::string name = "prisoner_0_m_clothes_long_enough_for_the_heap";
+  engine::StringField source = engine::StringField::Shared(name);
+  engine::StringField a = source;
+  engine::StringField b;
+  b = source;
+  // One text, not three (read through const: str() on a field that may change makes it its own).
+  EXPECT_EQ(&std::as_const(a).str(), &std::as_const(source).str());
+  EXPECT_EQ(&std::as_const(b).str(), &std::as_const(source).str());
+  EXPECT_EQ(a, name);
+
+  a.str() += "!";  // changed in place: a's own text from now on
+  EXPECT_EQ(a.str(), name + "!");
+  EXPECT_EQ(source.str(), name);
+  EXPECT_EQ(b.str(), name);
+
+  b = std::as_const(source).str();  // assigned the shared bytes themselves
+  EXPECT_EQ(b.str(), name);
+  EXPECT_NE(&std::as_const(b).str(), &std::as_const(source).str());
+  b = std::as_const(source).str().c_str();
+  EXPECT_EQ(b.str(), name);
+
+  {
+    engine::StringField last = source;
+    source = "cell";  // the source lets go; the copy still holds the text
+    EXPECT_EQ(last.str(), name);
+    EXPECT_EQ(source, "cell");
+  }
+  engine::StringField empty = engine::StringField::Shared("");
+  engine::StringField fromEmpty = empty;
+  EXPECT_TRUE(fromEmpty.empty());
+  fromEmpty = a;  // a plain text is copied as before
+  EXPECT_EQ(fromEmpty, a);
+  EXPECT_NE(&std::as_const(fromEmpty).str(), &std::as_const(a).str());
+}
+
 TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
   std::weak_ptr<const int> watch;
   engine::Held<int> held;

@@ -36,6 +36,24 @@ TEST(RulesDeal, TheGeneratorDrawsWhatTheEnginesDraws) {
   }
 }
 
+// The deal's mixing draws with the range worked out once: draw for draw what Range draws, also for
+// bounds whose rejection threshold is large (just over half of 2^32) and for the largest bounds.
+TEST(RulesDeal, ARangeWorkedOutOnceDrawsWhatRangeDraws) {
+  const int bounds[] = {1, 2, 3, 7, 29, 95, 150, 1 << 20, (1 << 30) + 1, (1 << 31) - 1};
+  for (uint64_t seed : {0ull, 7ull, 1501ull, 0x123456789ABCull}) {
+    for (int bound : bounds) {
+      rules::Pcg32 plain(seed);
+      rules::Pcg32 once(seed);
+      const rules::RangeOf range(bound);
+      for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(range.Draw(once), plain.Range(0, bound))
+            << "seed " << seed << " bound " << bound << " draw " << i;
+      }
+      EXPECT_EQ(once.Draws(), plain.Draws());
+    }
+  }
+}
+
 TEST(RulesDeal, DealingOnThreadsIsTheSameAndTouchesNothingShared) {
   std::vector<int> palette;
   std::string error;
