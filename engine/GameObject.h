@@ -131,7 +131,8 @@ T* GameObject::GetComponent() const {
 template <typename T>
 T* GameObject::GetComponentExact() const {
   for (const auto& c : components_) {
-    if (!c->destroyPending_ && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+    const Component* raw = c.get();
+    if (!raw->destroyPending_ && typeid(*raw) == typeid(T)) return static_cast<T*>(c.get());
   }
   return nullptr;
 }
