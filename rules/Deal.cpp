@@ -71,12 +71,11 @@ bool DealColors(int level, const std::vector<int>& palette, int colours, int slo
   } else {
     const int n = static_cast<int>(dealt.slots.size());
     const int minimumSwaps = 50 * colours;
-    // DrawIndex(mix, n) for every draw, with the range's arithmetic done once.
+    // DrawIndex(mix, n) for every draw (n is at least 4 here), with the range's arithmetic done once.
     const RangeOf slot(n - 1);
-    auto draw = [&] { return n == 1 ? 0 : slot.Draw(mix); };
     for (int i = 0; i < minimumSwaps || SomeCellComplete(palette, dealt.slots, colours, slotsPerCell); ++i) {
-      const int a = draw();
-      const int b = draw();
+      const int a = slot.Draw(mix);
+      const int b = slot.Draw(mix);
       swap(a, b);
     }
   }

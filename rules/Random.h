@@ -54,7 +54,8 @@ class Pcg32 {
 
 // Range(0, bound) drawn many times over one bound: the rejection threshold is worked out once and the
 // remainder is taken by multiplying with a precomputed inverse instead of dividing. It draws exactly
-// what Range draws, draw for draw (the remainder is exact for every 32-bit value and bound).
+// what Range(0, bound) draws, draw for draw (the remainder is exact for every 32-bit value and bound),
+// for a bound of at least 1; an empty range is the caller's to leave out, as Range draws nothing for it.
 class RangeOf {
  public:
   explicit RangeOf(int bound)
