@@ -36,10 +36,10 @@ TEST(RulesDeal, TheGeneratorDrawsWhatTheEnginesDraws) {
   }
 }
 
-// The deal's mixing draws with the range worked out once: draw for draw what Range draws, also for
-// bounds whose rejection threshold is large (just over half of 2^32) and for the largest bounds.
+// The deal's mixing draws with the range worked out once: draw for draw what Range draws, also for a
+// bound just over a third of 2^32 (about a third of the draws rejected) and the largest bounds.
 TEST(RulesDeal, ARangeWorkedOutOnceDrawsWhatRangeDraws) {
-  const int bounds[] = {1, 2, 3, 7, 29, 95, 150, 1 << 20, (1 << 30) + 1, 0x7FFFFFFF};
+  const int bounds[] = {1, 2, 3, 7, 29, 95, 150, 1 << 20, (1 << 30) + 1, 1431655766, 0x7FFFFFFF};
   for (uint64_t seed : {0ull, 7ull, 1501ull, 0x123456789ABCull}) {
     for (int bound : bounds) {
       rules::Pcg32 plain(seed);
