@@ -1,8 +1,8 @@
 #pragma once
 // Hands out the art of the selected race and gender, the race catalogue and the coin picture.
 #include "engine/Component.h"
-#include "engine/Held.h"
 #include "engine/List.h"
+#include "engine/Shared.h"
 #include "engine/StringField.h"
 
 namespace velmora {
@@ -19,9 +19,9 @@ class GameAssetsManager : public engine::Component {
 
   // Catalogues and the coin picture, set by the scene. One race index addresses all three catalogues.
   // Each kept alive by the shared pointer it is assigned from.
-  engine::Held<PrisonerModelDatabase> _prisoners;
-  engine::Held<PrisonModelDatabase> _prisons;
-  engine::Held<PrisonerShopDatabase> _prisonerShop;
+  engine::Shared<const PrisonerModelDatabase> _prisoners;
+  engine::Shared<const PrisonModelDatabase> _prisons;
+  engine::Shared<const PrisonerShopDatabase> _prisonerShop;
   engine::StringField _coinSprite;
 
   // The look of the selected race and gender. A selected race outside the catalogue is logged and

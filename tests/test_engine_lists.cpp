@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Held.h"
 #include "engine/List.h"
 #include "engine/Owned.h"
 #include "engine/Shared.h"
@@ -196,9 +195,10 @@ TEST(EngineStringField, CopiesOfASharedTextShareItUntilOneIsChanged) {
   EXPECT_NE(&std::as_const(fromEmpty).str(), &std::as_const(a).str());
 }
 
-TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
+// A read-only target kept alive, as components hold the scene's shared catalogues.
+TEST(EngineShared, KeepsAReadOnlyTargetAliveUntilItLetsGo) {
   std::weak_ptr<const int> watch;
-  engine::Held<int> held;
+  engine::Shared<const int> held;
   EXPECT_FALSE(held);
   {
     auto shared = std::make_shared<int>(7);
@@ -209,7 +209,7 @@ TEST(EngineHeld, KeepsWhatItWasGivenAliveUntilItLetsGo) {
   EXPECT_EQ(*held, 7);
   EXPECT_EQ(held.get(), watch.lock().get());
 
-  engine::Held<int> moved = static_cast<engine::Held<int>&&>(held);
+  engine::Shared<const int> moved = static_cast<engine::Shared<const int>&&>(held);
   EXPECT_FALSE(held);
   EXPECT_EQ(held.get(), nullptr);
   EXPECT_EQ(*moved, 7);
